@@ -1,0 +1,36 @@
+# Thin wrappers: the real work is in scripts/ and CMake.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build run run-tandamo test bench clean format
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@mkdir -p station
+	@cd station && ../$(BUILD_DIR)/bin/logger
+
+run-tandamo: build
+	@mkdir -p station
+	@cd station && ../$(BUILD_DIR)/bin/tandamo
+
+test: build
+	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
+
+format:
+	@find common logger tandamo tests bench \( -name '*.cpp' -o -name '*.h' \) | xargs clang-format -i
+
+clean:
+	@rm -rf $(BUILD_DIR)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "common/result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace common {
+
+// Replaces the file at `path` whole: the bytes go to a temporary file in the same folder, are
+// flushed to disk and renamed over the target, so that a crash, a kill or a full disk never
+// leaves a truncated file. On any failure the old file stays as it was.
+Status write_file_atomically(const QString& path, const QByteArray& data);
+
+// Test hook: called after the data is written and before the rename. A non-empty message makes
+// the write fail at that point. Pass an empty function to remove it.
+using AtomicWriteFault = std::function<QString(const QString& path)>;
+void set_atomic_write_fault_for_testing(AtomicWriteFault fault);
+
+} // namespace common

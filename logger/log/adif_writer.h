@@ -1,0 +1,28 @@
+#pragma once
+
+#include "common/result.h"
+#include "logger/log/contact_record.h"
+
+#include <QString>
+
+#include <string>
+
+namespace logger {
+
+// Settings my_call at the time of writing, "STATION" when absent.
+QString station_callsign(const Json& settings);
+
+// The two header lines written when an ADIF file is created, with the platform's line ends.
+std::string adif_header();
+// One record line, all eleven fields in order, ending with " <EOR>" and the platform's line end.
+// Lengths count characters (Unicode code points), not bytes.
+std::string adif_record_line(const Json& record, const QString& station_call);
+
+// Appends one record to the ADIF file at `target`, writing the header first when the file is new.
+common::Status export_to_adif(const Json& record, const QString& target, const QString& station_call);
+
+// Replaces `target` whole with the header and every record in file order, atomically.
+// An empty log leaves no file.
+common::Status rebuild_adif(const Json& records, const QString& target, const QString& station_call);
+
+} // namespace logger

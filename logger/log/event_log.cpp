@@ -1,0 +1,145 @@
+#include "logger/log/event_log.h"
+
+#include "common/atomic_file.h"
+#include "logger/log/adif_writer.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace logger {
+
+using common::Result;
+using common::Status;
+using common::text_member;
+
+EventLog read_event_log(const QString& path) {
+    EventLog log;
+    QFile file(path);
+    if (!file.exists()) {
+        return log;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        log.state = EventLog::State::unreadable;
+        log.error = file.errorString();
+        return log;
+    }
+    const QByteArray bytes = file.readAll();
+    try {
+        Json parsed = Json::parse(bytes.begin(), bytes.end());
+        if (!parsed.is_array()) {
+            log.state = EventLog::State::unreadable;
+            log.error = QStringLiteral("isi file bukan array JSON");
+            return log;
+        }
+        log.state = EventLog::State::ok;
+        log.records = std::move(parsed);
+    } catch (const Json::exception& e) {
+        log.state = EventLog::State::unreadable;
+        log.error = QString::fromUtf8(e.what());
+    }
+    return log;
+}
+
+Status write_event_log(const QString& path, const Json& records) {
+    return common::write_file_atomically(path, common::to_house_json_bytes(records));
+}
+
+Result<QString> move_aside_broken_log(const QString& path, const QDateTime& utc) {
+    const QString stamp = utc.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString target = QStringLiteral("%1.broken-%2").arg(path, stamp);
+    for (int n = 2; QFileInfo::exists(target); ++n) {
+        target = QStringLiteral("%1.broken-%2-%3").arg(path, stamp).arg(n);
+    }
+    if (!QFile::rename(path, target)) {
+        return Result<QString>::failure(QStringLiteral("tidak dapat memindahkan %1 ke %2").arg(path, target));
+    }
+    return target;
+}
+
+std::optional<qsizetype> find_duplicate(const Json& records, const QString& call, const QString& date,
+                                        const QString& band, const QString& freq) {
+    const std::string c = call.toStdString(), d = date.toStdString(), b = band.toStdString(),
+                      f = freq.toStdString();
+    const auto equals = [](const Json& record, const char* key, const std::string& value) {
+        const auto it = record.find(key);
+        return it != record.end() && it->is_string() && it->get_ref<const std::string&>() == value;
+    };
+    for (qsizetype i = 0; i < static_cast<qsizetype>(records.size()); ++i) {
+        const Json& record = records[static_cast<size_t>(i)];
+        if (record.is_object() && equals(record, "call", c) && equals(record, "date", d) &&
+            equals(record, "band", b) && equals(record, "freq", f)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+QString hhmmss(const QTime& time) { return time.toString(QStringLiteral("HHmmss")); }
+QString yyyymmdd(const QDate& date) { return date.toString(QStringLiteral("yyyyMMdd")); }
+
+SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
+    SaveOutcome outcome;
+    outcome.call = request.call.trimmed().toUpper();
+    if (outcome.call.isEmpty()) {
+        outcome.kind = SaveOutcome::Kind::empty_call;
+        return outcome;
+    }
+
+    EventLog log = read_event_log(request.log_json);
+    const QDateTime utc = request.utc.toUTC();
+    const QString date = yyyymmdd(utc.date());
+    const StationValues station = station_values(settings);
+
+    if (const auto dup = find_duplicate(log.records, outcome.call, date, station.band, station.freq)) {
+        outcome.kind = SaveOutcome::Kind::duplicate;
+        outcome.duplicate_time = text_member(log.records[static_cast<size_t>(*dup)], "time",
+                                             QStringLiteral("waktu tidak diketahui"));
+        return outcome;
+    }
+
+    const int extra = request.draw_seconds ? request.draw_seconds() : 10;
+    ContactRecord record;
+    record.date = date;
+    record.time = hhmmss(utc.time());
+    // The date stays that of the save even when time_off passes midnight.
+    record.time_off = hhmmss(utc.time().addSecs(extra));
+    record.call = outcome.call;
+    record.name = request.name;
+    record.prov = request.prov;
+    record.operator_ = station.operator_;
+    record.mode = station.mode;
+    record.band = station.band;
+    record.freq = station.freq;
+    record.rst_s = request.rst_s;
+    record.rst_r = request.rst_r;
+    record.grid = request.grid;
+    outcome.record = record.to_json();
+
+    // An unreadable log is never overwritten: its bytes go aside before the new array is written.
+    if (log.state == EventLog::State::unreadable) {
+        auto moved = move_aside_broken_log(request.log_json, utc);
+        if (!moved) {
+            outcome.kind = SaveOutcome::Kind::failed;
+            outcome.error = moved.error();
+            return outcome;
+        }
+        outcome.moved_aside_to = moved.value();
+    }
+
+    log.records.push_back(outcome.record);
+    if (const Status written = write_event_log(request.log_json, log.records); !written) {
+        outcome.kind = SaveOutcome::Kind::failed;
+        outcome.error = written.error();
+        return outcome;
+    }
+    if (const Status appended = export_to_adif(outcome.record, request.log_adif, station_callsign(settings));
+        !appended) {
+        outcome.kind = SaveOutcome::Kind::failed;
+        outcome.error = appended.error();
+        return outcome;
+    }
+    outcome.kind = SaveOutcome::Kind::saved;
+    return outcome;
+}
+
+} // namespace logger

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "common/result.h"
+#include "logger/log/contact_record.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace logger {
+
+// "logs/{event}.json": one JSON array of contact records, oldest first.
+struct EventLog {
+    enum class State { missing, ok, unreadable };
+    State state = State::missing;
+    Json records = Json::array(); // empty unless ok
+    QString error;                // why an unreadable file could not be used
+};
+
+EventLog read_event_log(const QString& path);
+
+// Writes the array whole in the house style, atomically.
+common::Status write_event_log(const QString& path, const Json& records);
+
+// Moves an unreadable log aside as "{path}.broken-{UTC yyyyMMddTHHmmssZ}", its bytes unchanged,
+// and returns the new path.
+common::Result<QString> move_aside_broken_log(const QString& path, const QDateTime& utc);
+
+// First record, in file order, with the same call, date, band and frequency text.
+std::optional<qsizetype> find_duplicate(const Json& records, const QString& call, const QString& date,
+                                        const QString& band, const QString& freq);
+
+// HHMMSS of `time` plus `seconds`, wrapping at midnight.
+QString hhmmss(const QTime& time);
+QString yyyymmdd(const QDate& date);
+
+// One save of a contact: read the log, duplicate rule, write the log, append the live ADIF line.
+struct SaveRequest {
+    QString log_json;
+    QString log_adif;
+    QString call; // as typed; upper-cased and trimmed here
+    QString name = QStringLiteral("-");
+    QString prov = QStringLiteral("-");
+    QString grid;
+    QString rst_s;
+    QString rst_r;
+    QDateTime utc;                      // the one clock reading of this save
+    std::function<int()> draw_seconds;  // a whole number from 10 to 15
+};
+
+struct SaveOutcome {
+    enum class Kind { saved, empty_call, duplicate, failed };
+    Kind kind = Kind::failed;
+    QString call;
+    QString duplicate_time;  // the earlier record's time, or "waktu tidak diketahui"
+    QString moved_aside_to;  // where an unreadable log went before the save, if it was one
+    QString error;           // for failed
+    Json record;             // for saved
+};
+
+SaveOutcome save_contact(const SaveRequest& request, const Json& settings);
+
+} // namespace logger

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "common/settings_store.h"
+
+namespace tandamo {
+
+// The card maker's settings map when there is no settings file; not written until a save.
+common::SettingsMap default_settings();
+
+} // namespace tandamo
