@@ -90,8 +90,14 @@ FakeRegistry::FakeRegistry(Transport transport) {
     if (port_ <= 0) {
         throw std::runtime_error("the fake registry found no free port");
     }
-    // Listening already: requests wait in the backlog until the loop below takes them.
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() is ignored until the accept loop runs, so the fake is only handed out once it does.
+    for (int waited_ms = 0; !server_->is_running(); ++waited_ms) {
+        if (waited_ms > 10000) {
+            throw std::runtime_error("the fake registry did not start listening");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 FakeRegistry::~FakeRegistry() {

@@ -50,6 +50,7 @@ public:
     FakeRegistry& operator=(const FakeRegistry&) = delete;
 
     QString base_url() const;
+    int port() const { return port_; }
     QString certificate_file() const;
 
     void set_record(const QString& callsign, const QStringList& fields);
