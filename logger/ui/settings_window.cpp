@@ -191,7 +191,8 @@ void SettingsWindow::setup_ui() {
     add_row(QStringLiteral("Freq (MHz) :"), freq_entry_);
     grid->setColumnStretch(3, 1);
 
-    auto* save_button = new QPushButton(QStringLiteral("Save & Switch Event"));
+    // "&&" shows one "&" rather than marking a shortcut key.
+    auto* save_button = new QPushButton(QStringLiteral("Save && Switch Event"));
     save_button->setObjectName(QStringLiteral("save_button"));
     save_button->setFixedHeight(40);
     common_ui::style_button(save_button, QStringLiteral("green"), QStringLiteral("#006400"));
