@@ -64,6 +64,20 @@ private:
     QObject* receiver_;
 };
 
+// The window's end of a LookupChannel: closes it when the window goes away, so that a worker
+// still waiting on the registry then reaches nothing.
+class LookupInbox {
+public:
+    explicit LookupInbox(QObject* receiver) : channel_(std::make_shared<LookupChannel>(receiver)) {}
+    ~LookupInbox() { channel_->close(); }
+    LookupInbox(const LookupInbox&) = delete;
+    LookupInbox& operator=(const LookupInbox&) = delete;
+    const std::shared_ptr<LookupChannel>& channel() const { return channel_; }
+
+private:
+    std::shared_ptr<LookupChannel> channel_;
+};
+
 using LookupApply = std::function<void(const LookupJob&, const LookupStep&)>;
 
 // Runs run_lookup on a background thread of its own that never delays the program's exit. Every

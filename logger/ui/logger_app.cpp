@@ -8,6 +8,7 @@
 #include "logger/log/contact_removal.h"
 #include "logger/log/current_event.h"
 #include "logger/log/event_log.h"
+#include "logger/lookup/registry_client.h"
 #include "logger/ui/contact_table.h"
 #include "logger/ui/settings_window.h"
 
@@ -209,6 +210,7 @@ void LoggerApp::setup_ui() {
 
     connect(callsign_entry, &QLineEdit::returnPressed, this, &LoggerApp::start_lookup_thread);
     connect(cari_button, &QPushButton::clicked, this, &LoggerApp::start_lookup_thread);
+    connect(callsign_entry, &QLineEdit::textEdited, this, &LoggerApp::forget_lookup_details);
     connect(rst_s_entry, &QLineEdit::returnPressed, this, [this] { rst_r_entry->setFocus(); });
     connect(rst_r_entry, &QLineEdit::returnPressed, this, &LoggerApp::simpan_log);
     connect(save_button, &QPushButton::clicked, this, &LoggerApp::simpan_log);
@@ -368,7 +370,115 @@ void LoggerApp::manual_generate_adif() {
 
 void LoggerApp::generate_pdf() {}
 
-void LoggerApp::start_lookup_thread() {}
+namespace {
+
+QString typed_callsign(const QLineEdit* entry) {
+    return entry->text().toUpper().trimmed();
+}
+
+} // namespace
+
+void LoggerApp::start_lookup_thread() {
+    const QString callsign = typed_callsign(callsign_entry);
+    if (callsign.size() < 3) {
+        return;
+    }
+    LookupJob job;
+    job.callsign = callsign;
+    job.sequence = ++lookup_sequence_;
+    job.db_file = db_file;
+    job.salt = secret_salt;
+    job.registry.base_url = registry_base_url(app_settings);
+    lookup_details_shown_ = true;
+    const common::Status started = start_lookup_worker(
+        std::move(job), lookup_inbox_.channel(),
+        [this](const LookupJob& of, const LookupStep& step) { lookup_process(of, step); });
+    if (!started) {
+        show_lookup_name(QStringLiteral("Error: ") + started.error(), QStringLiteral("red"));
+    }
+}
+
+void LoggerApp::lookup_process(const LookupJob& job, const LookupStep& step) {
+    if (job.sequence != lookup_sequence_ || job.callsign != typed_callsign(callsign_entry)) {
+        return;
+    }
+    switch (step.kind) {
+    case LookupStep::Kind::cache_hit:
+        tmp_name = step.name;
+        tmp_prov = step.province;
+        show_lookup_name(QStringLiteral("Nama: ") + step.name, name_color);
+        show_lookup_province(step.province);
+        return;
+    case LookupStep::Kind::failed:
+        show_lookup_name(QStringLiteral("Error: ") + step.error, QStringLiteral("red"));
+        return;
+    case LookupStep::Kind::focus:
+        if (tmp_name != missing_detail) {
+            focus_report_sent();
+        } else {
+            callsign_entry->setFocus();
+        }
+        return;
+    default:
+        lookup_sdppi_online(step);
+        return;
+    }
+}
+
+void LoggerApp::lookup_sdppi_online(const LookupStep& step) {
+    switch (step.kind) {
+    case LookupStep::Kind::registry_searching:
+        show_lookup_name(QStringLiteral("Mencari di SDPPI..."), QStringLiteral("orange"));
+        return;
+    case LookupStep::Kind::registry_found:
+        tmp_name = step.name;
+        tmp_prov = step.province;
+        show_lookup_name(QStringLiteral("Nama: %1 (SDPPI)").arg(step.name), QStringLiteral("#2ecc71"));
+        show_lookup_province(step.province);
+        return;
+    case LookupStep::Kind::registry_not_found:
+        tmp_name = missing_detail;
+        tmp_prov = missing_detail;
+        show_lookup_name(QStringLiteral("Nama: Tidak Ditemukan"), QStringLiteral("#e74c3c"));
+        show_lookup_province(missing_detail);
+        return;
+    case LookupStep::Kind::registry_failed:
+        // The province goes too: a half-kept record would be saved under the wrong call.
+        tmp_name = missing_detail;
+        tmp_prov = missing_detail;
+        show_lookup_name(step.http_status != 0
+                             ? QStringLiteral("Error Koneksi SDPPI (HTTP %1)").arg(step.http_status)
+                             : QStringLiteral("Error Koneksi SDPPI"),
+                         QStringLiteral("red"));
+        show_lookup_province(missing_detail);
+        return;
+    default:
+        return;
+    }
+}
+
+void LoggerApp::forget_lookup_details() {
+    if (!lookup_details_shown_) {
+        return;
+    }
+    lookup_details_shown_ = false;
+    tmp_name = missing_detail;
+    tmp_prov = missing_detail;
+    show_lookup_name(QStringLiteral("Nama: -"), name_color);
+    show_lookup_province(missing_detail);
+}
+
+void LoggerApp::show_lookup_name(const QString& text, const QString& color) {
+    // Registry and cache texts are shown as they are, never read as markup.
+    name_label->setTextFormat(Qt::PlainText);
+    name_label->setText(text);
+    set_label_color(name_label, color);
+}
+
+void LoggerApp::show_lookup_province(const QString& province) {
+    prov_label->setTextFormat(Qt::PlainText);
+    prov_label->setText(QStringLiteral("Provinsi: ") + province);
+}
 
 void LoggerApp::buka_aplikasi_qsl() {
     const QString working = common::working_dir();

@@ -2,6 +2,8 @@
 
 #include "common/settings_store.h"
 #include "common/ui/services.h"
+#include "logger/lookup/callsign_cache.h"
+#include "logger/lookup/lookup_worker.h"
 #include "logger/ui/logic_data.h"
 #include "logger/ui/settings_owner.h"
 
@@ -52,6 +54,11 @@ public:
     void manual_generate_adif();
     void generate_pdf();
     void start_lookup_thread();
+    // The window's part of one lookup step, on the UI thread. Steps of a lookup that is no longer
+    // the latest, or whose callsign has left the entry, change nothing.
+    void lookup_process(const LookupJob& job, const LookupStep& step);
+    // The window's part of the registry steps of a lookup.
+    void lookup_sdppi_online(const LookupStep& step);
     void buka_aplikasi_qsl();
     void open_settings_window();
     // Where a successful lookup sends the operator next.
@@ -62,6 +69,7 @@ public:
 
     QString settings_file;
     QString db_file;
+    QString secret_salt = QString::fromLatin1(cache_value_salt);
     LogicData logic_data;
     common::SettingsMap app_settings;
     QString log_json;
@@ -94,6 +102,15 @@ private:
     QString event_name_;
     ContactTableModel* table_model_ = nullptr;
     ContactTableDelegate* table_delegate_ = nullptr;
+
+    // Editing the callsign after a lookup: the details shown belong to another callsign.
+    void forget_lookup_details();
+    void show_lookup_name(const QString& text, const QString& color);
+    void show_lookup_province(const QString& province);
+    quint64 lookup_sequence_ = 0;
+    bool lookup_details_shown_ = false;
+    // Last, so that it closes first: workers then reach nothing of a window going away.
+    LookupInbox lookup_inbox_{this};
 };
 
 // Sets the label's text colour, keeping its font.
