@@ -15,6 +15,22 @@ using test_support::RegistryReply;
 
 namespace {
 
+// What the information strip shows and what the next save would write.
+struct Strip {
+    QString name;
+    QString color;
+    QString province;
+    QString tmp_name;
+    QString tmp_prov;
+    bool operator==(const Strip&) const = default;
+};
+
+[[maybe_unused]] void PrintTo(const Strip& s, std::ostream* out) {
+    *out << "{\"" << s.name.toStdString() << "\" in " << s.color.toStdString() << ", \""
+         << s.province.toStdString() << "\", pending \"" << s.tmp_name.toStdString() << "\" / \""
+         << s.tmp_prov.toStdString() << "\"}";
+}
+
 const QString salt = QString::fromLatin1(logger::cache_value_salt);
 
 class LookupWindowTest : public LoggerWindowTest {
@@ -46,8 +62,13 @@ protected:
     QLabel* name_label() const { return find<QLabel>("name_label"); }
     QString name_text() const { return name_label()->text(); }
     QString prov_text() const { return find<QLabel>("prov_label")->text(); }
-    bool name_color_is(const char* color) const {
-        return name_label()->styleSheet().contains(QStringLiteral("color: %1;").arg(QLatin1String(color)));
+    QString name_color() const {
+        const QString style = name_label()->styleSheet();
+        const qsizetype start = style.indexOf(QStringLiteral("color: ")) + 7;
+        return style.mid(start, style.indexOf(QLatin1Char(';'), start) - start);
+    }
+    Strip strip() const {
+        return Strip{name_text(), name_color(), prov_text(), app->tmp_name, app->tmp_prov};
     }
     QWidget* focused() const { return QApplication::focusWidget(); }
     // Waits until the name label leaves the texts of a lookup in progress.
@@ -65,9 +86,8 @@ TEST_F(LookupWindowTest, CacheHitShowsTheNameWithoutSdppiAndAsksNoOne) {
     type_and_enter(QStringLiteral("yb1abc"));
     wait_for_outcome();
 
-    EXPECT_EQ(name_text(), QStringLiteral("Nama: BUDI SANTOSO"));
-    EXPECT_TRUE(name_color_is("#3498db"));
-    EXPECT_EQ(prov_text(), QStringLiteral("Provinsi: JAWA TIMUR"));
+    EXPECT_EQ(strip(),
+              (Strip{"Nama: BUDI SANTOSO", "#3498db", "Provinsi: JAWA TIMUR", "BUDI SANTOSO", "JAWA TIMUR"}));
     EXPECT_EQ(focused(), entry("rst_s_entry"));
     EXPECT_EQ(fake.request_count(), 0);
 }
@@ -78,9 +98,8 @@ TEST_F(LookupWindowTest, RegistryAnswerIsShownCachedAndSavedByEnterEnter) {
     open();
     type_and_enter(QStringLiteral("YB1ABC"));
     wait_for_outcome();
-    EXPECT_EQ(name_text(), QStringLiteral("Nama: BUDI SANTOSO ST (SDPPI)"));
-    EXPECT_TRUE(name_color_is("#2ecc71"));
-    EXPECT_EQ(prov_text(), QStringLiteral("Provinsi: JAWA TIMUR"));
+    EXPECT_EQ(strip(), (Strip{"Nama: BUDI SANTOSO ST (SDPPI)", "#2ecc71", "Provinsi: JAWA TIMUR",
+                              "BUDI SANTOSO ST", "JAWA TIMUR"}));
     ASSERT_EQ(focused(), entry("rst_s_entry"));
 
     QTest::keyClick(focused(), Qt::Key_Return);
@@ -131,11 +150,7 @@ TEST_F(LookupWindowTest, NotFoundLeavesTheCursorInTheCallsign) {
     open();
     type_and_enter(QStringLiteral("YB9NON"));
     wait_for_outcome();
-    EXPECT_EQ(name_text(), QStringLiteral("Nama: Tidak Ditemukan"));
-    EXPECT_TRUE(name_color_is("#e74c3c"));
-    EXPECT_EQ(prov_text(), QStringLiteral("Provinsi: -"));
-    EXPECT_EQ(std::make_pair(app->tmp_name, app->tmp_prov),
-              std::make_pair(QStringLiteral("-"), QStringLiteral("-")));
+    EXPECT_EQ(strip(), (Strip{"Nama: Tidak Ditemukan", "#e74c3c", "Provinsi: -", "-", "-"}));
     EXPECT_EQ(focused(), entry("callsign_entry"));
     EXPECT_FALSE(workdir.exists(QStringLiteral("excent.dat")));
 }
@@ -165,11 +180,7 @@ TEST_F(LookupWindowTest, RegistryFailuresResetNameAndProvince) {
         QTest::keyClick(entry("callsign_entry"), Qt::Key_Return);
         wait_for_outcome();
 
-        EXPECT_EQ(name_text(), c.shown);
-        EXPECT_TRUE(name_color_is("red"));
-        EXPECT_EQ(prov_text(), QStringLiteral("Provinsi: -"));
-        EXPECT_EQ(std::make_pair(app->tmp_name, app->tmp_prov),
-                  std::make_pair(QStringLiteral("-"), QStringLiteral("-")));
+        EXPECT_EQ(strip(), (Strip{c.shown, "red", "Provinsi: -", "-", "-"}));
         EXPECT_EQ(focused(), entry("callsign_entry"));
     }
     EXPECT_EQ(logger::find_in_local_db(db_file(), QStringLiteral("YB1ERR")).value(), std::nullopt);
@@ -183,9 +194,7 @@ TEST_F(LookupWindowTest, UnreadableCacheShowsTheErrorAndKeepsThePendingDetails) 
     type_and_enter(QStringLiteral("YB1ABC"));
     QTRY_VERIFY_WITH_TIMEOUT(name_text().startsWith(QStringLiteral("Error: ")), 5000);
     EXPECT_GT(name_text().size(), QStringLiteral("Error: ").size());
-    EXPECT_TRUE(name_color_is("red"));
-    EXPECT_EQ(std::make_pair(app->tmp_name, app->tmp_prov),
-              std::make_pair(QStringLiteral("BUDI"), QStringLiteral("BALI")));
+    EXPECT_EQ(strip(), (Strip{name_text(), "red", "Provinsi: -", "BUDI", "BALI"}));
     EXPECT_EQ(fake.request_count(), 0);
 }
 
@@ -205,8 +214,7 @@ TEST_F(LookupWindowTest, SlowAnswerForAMistypedCallChangesNothingOnScreen) {
     QTRY_VERIFY_WITH_TIMEOUT(logger::find_in_local_db(db_file(), QStringLiteral("YB1AB")).value().has_value(),
                              10000);
     QTest::qWait(100);
-    EXPECT_EQ(name_text(), QStringLiteral("Nama: BUDI"));
-    EXPECT_EQ(prov_text(), QStringLiteral("Provinsi: JAWA TIMUR"));
+    EXPECT_EQ(strip(), (Strip{"Nama: BUDI", "#3498db", "Provinsi: JAWA TIMUR", "BUDI", "JAWA TIMUR"}));
     EXPECT_EQ(focused(), entry("rst_s_entry"));
     click("save_button");
     EXPECT_EQ(read_log()[0]["name"], "BUDI");
@@ -225,9 +233,7 @@ TEST_F(LookupWindowTest, EarlierLookupOfTheSameCallLosesToTheLaterOne) {
 
     QTRY_COMPARE_WITH_TIMEOUT(fake.request_count(), 1, 5000);
     QTest::qWait(1200);
-    EXPECT_EQ(name_text(), QStringLiteral("Nama: DARI CACHE"));
-    EXPECT_EQ(app->tmp_name, QStringLiteral("DARI CACHE"));
-    EXPECT_EQ(app->tmp_prov, QStringLiteral("BALI"));
+    EXPECT_EQ(strip(), (Strip{"Nama: DARI CACHE", "#3498db", "Provinsi: BALI", "DARI CACHE", "BALI"}));
 }
 
 TEST_F(LookupWindowTest, EditingTheCallsignAfterALookupDropsItsDetails) {
@@ -239,11 +245,7 @@ TEST_F(LookupWindowTest, EditingTheCallsignAfterALookupDropsItsDetails) {
 
     entry("callsign_entry")->setFocus();
     QTest::keyClick(entry("callsign_entry"), Qt::Key_Backspace);
-    EXPECT_EQ(std::make_pair(app->tmp_name, app->tmp_prov),
-              std::make_pair(QStringLiteral("-"), QStringLiteral("-")));
-    EXPECT_EQ(name_text(), QStringLiteral("Nama: -"));
-    EXPECT_TRUE(name_color_is("#3498db"));
-    EXPECT_EQ(prov_text(), QStringLiteral("Provinsi: -"));
+    EXPECT_EQ(strip(), (Strip{"Nama: -", "#3498db", "Provinsi: -", "-", "-"}));
     click("save_button");
     EXPECT_EQ(read_log()[0]["call"], "YB1AB");
     EXPECT_EQ(read_log()[0]["name"], "-");
@@ -264,7 +266,7 @@ TEST_F(LookupWindowTest, EventLoopKeepsTurningWhileTheRegistryIsSlow) {
     type_and_enter(QStringLiteral("YB1ABC"));
     EXPECT_LT(enter_time.elapsed(), 500);
     QTRY_COMPARE_WITH_TIMEOUT(name_text(), QStringLiteral("Mencari di SDPPI..."), 5000);
-    EXPECT_TRUE(name_color_is("orange"));
+    EXPECT_EQ(name_color(), QStringLiteral("orange"));
     const int ticks_before_answer = ticks;
     wait_for_outcome();
     EXPECT_EQ(name_text(), QStringLiteral("Nama: BUDI (SDPPI)"));
