@@ -53,6 +53,27 @@ std::string page_text(const QString& pdf, int page = 0) {
     return text.toStdString();
 }
 
+// Box of the first word `word` on a page, in millimetres from the top-left corner.
+struct WordBox {
+    double left = -1, top = -1, right = -1, bottom = -1;
+};
+WordBox word_box(const QString& pdf, int page, const QString& word) {
+    const QString html = poppler(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                  QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    const QRegularExpression pattern(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">%1</word>")
+            .arg(QRegularExpression::escape(word)));
+    const QRegularExpressionMatch match = pattern.match(html);
+    if (!match.hasMatch()) {
+        ADD_FAILURE() << "no word " << word.toStdString() << " on page " << page;
+        return {};
+    }
+    const auto mm = [&](int i) { return match.captured(i).toDouble() * 25.4 / 72.0; };
+    return {mm(1), mm(2), mm(3), mm(4)};
+}
+
 QString info_member(const QString& pdf, const QString& key) {
     const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(key),
                                   QRegularExpression::MultilineOption);
@@ -189,6 +210,9 @@ TEST_F(LogbookReportTest, ContinuesOnASecondPageWithoutTheHeaderRow) {
     EXPECT_THAT(first, HasSubstr("1 YB1ABC"));
     EXPECT_THAT(last, Not(HasSubstr("CALLSIGN")));
     EXPECT_THAT(last, HasSubstr("25 YB25ABC"));
+    // Rows stop 20 mm above the bottom edge: 19 fit below the title and the header row.
+    EXPECT_THAT(first, HasSubstr("19 YB19ABC"));
+    EXPECT_THAT(last, HasSubstr("20 YB20ABC"));
     for (const std::string summary :
          {"Jumlah peserta : 25", "dimulai dari Pukul", "Salam \"YB0STN\" 73", "Created by : 7ZQK Logger"}) {
         SCOPED_TRACE(summary);
@@ -204,6 +228,27 @@ TEST_F(LogbookReportTest, ContinuesOnASecondPageWithoutTheHeaderRow) {
         EXPECT_NE(at, std::string::npos) << "row " << i;
         previous = at == std::string::npos ? previous : at;
     }
+}
+
+TEST_F(LogbookReportTest, PlacesColumnsSummaryAndCreditWhereTheLayoutPutsThem) {
+    write_log(Json::array({contact("YB1ABC", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "101500")}));
+    const QString pdf = written(settings);
+
+    // A long name is narrowed into its 60 mm cell: the province still starts 1 mm into its column.
+    const WordBox name = word_box(pdf, 1, QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
+    const WordBox province = word_box(pdf, 1, QStringLiteral("JAWA"));
+    EXPECT_NEAR(name.left, 10 + 12 + 30 + 1, 0.5);
+    EXPECT_LT(name.right, 10 + 12 + 30 + 60);
+    EXPECT_NEAR(province.left, 10 + 12 + 30 + 60 + 1, 0.5);
+    // Centred: the number sits in the middle of its 12 mm cell.
+    const WordBox number = word_box(pdf, 1, QStringLiteral("1"));
+    EXPECT_NEAR((number.left + number.right) / 2, 10 + 6, 0.5);
+    // Summary lines end 1 mm inside the right margin; the credit line sits 15 mm above the bottom.
+    EXPECT_NEAR(word_box(pdf, 1, QStringLiteral("73")).right, 297 - 10 - 1, 0.5);
+    const WordBox credit = word_box(pdf, 1, QStringLiteral("Logger"));
+    EXPECT_NEAR(credit.right, 297 - 10 - 1, 0.5);
+    EXPECT_GT(credit.top, 210 - 15);
+    EXPECT_LT(credit.bottom, 210 - 5);
 }
 
 TEST_F(LogbookReportTest, TimeSpanIsThatOfTheFirstAndLastRecordsOfTheFile) {
