@@ -1,7 +1,6 @@
 #include "common/atomic_file.h"
 
 #include <QSaveFile>
-
 #include <mutex>
 
 namespace common {

@@ -4,8 +4,12 @@
 
 namespace common {
 
-QDateTime SystemClock::now_utc() const { return QDateTime::currentDateTimeUtc(); }
-QDateTime SystemClock::now_local() const { return QDateTime::currentDateTime(); }
+QDateTime SystemClock::now_utc() const {
+    return QDateTime::currentDateTimeUtc();
+}
+QDateTime SystemClock::now_local() const {
+    return QDateTime::currentDateTime();
+}
 
 int SystemRandom::uniform_int(int low, int high) {
     return QRandomGenerator::global()->bounded(low, high + 1);

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <QByteArray>
 #include <QString>
-
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace common {
@@ -22,7 +20,11 @@ QByteArray to_house_json_bytes(const Json& value);
 QString text_member(const Json& object, const char* key, const QString& fallback = QString());
 bool has_member(const Json& object, const char* key);
 
-inline QString qstr(const std::string& utf8) { return QString::fromStdString(utf8); }
-inline std::string utf8(const QString& text) { return text.toStdString(); }
+inline QString qstr(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+inline std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
 } // namespace common

@@ -13,7 +13,9 @@ bool is_unsafe_char(QChar c) {
 }
 } // namespace
 
-QString working_dir() { return QDir::currentPath(); }
+QString working_dir() {
+    return QDir::currentPath();
+}
 
 QString program_dir() {
     if (QCoreApplication::instance() != nullptr) {

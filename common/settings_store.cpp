@@ -19,12 +19,12 @@ Result<LoadedSettings> load_settings(const QString& path) {
     try {
         Json parsed = Json::parse(bytes.begin(), bytes.end());
         if (!parsed.is_object()) {
-            return Result<LoadedSettings>::failure(
-                QStringLiteral("%1: isi file bukan objek JSON").arg(path));
+            return Result<LoadedSettings>::failure(QStringLiteral("%1: isi file bukan objek JSON").arg(path));
         }
         return LoadedSettings{std::move(parsed)};
     } catch (const Json::exception& e) {
-        return Result<LoadedSettings>::failure(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())));
+        return Result<LoadedSettings>::failure(
+            QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())));
     }
 }
 

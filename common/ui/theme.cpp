@@ -43,26 +43,27 @@ void apply_theme(QApplication& app) {
     app.setPalette(p);
     app.setFont(ui_font(13));
 
-    app.setStyleSheet(QStringLiteral(
-                          "QLineEdit { background: %1; border: 2px solid %2; border-radius: 6px; padding: 0 6px;"
-                          " color: %3; }"
-                          "QLineEdit:focus { border-color: %4; }"
-                          "QPushButton { background: %4; color: white; border: none; border-radius: 6px;"
-                          " padding: 0 8px; }"
-                          "QPushButton:hover { background: %5; }"
-                          "QComboBox { background: %4; color: white; border: none; border-radius: 6px;"
-                          " padding: 0 8px; }"
-                          "QComboBox:hover { background: %5; }"
-                          "QComboBox QAbstractItemView { background: %6; color: %3;"
-                          " selection-background-color: %4; }"
-                          "QScrollArea { background: transparent; border: none; }"
-                          "QScrollArea > QWidget > QWidget { background: transparent; }"
-                          "QScrollBar:vertical { background: transparent; width: 12px; }"
-                          "QScrollBar::handle:vertical { background: #4a4d50; border-radius: 6px; min-height: 24px; }"
-                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }")
-                          .arg(QLatin1String(theme::entry), QLatin1String(theme::entry_border),
-                               QLatin1String(theme::text), QLatin1String(theme::accent),
-                               QLatin1String(theme::accent_hover), QLatin1String(theme::frame)));
+    app.setStyleSheet(
+        QStringLiteral(
+            "QLineEdit { background: %1; border: 2px solid %2; border-radius: 6px; padding: 0 6px;"
+            " color: %3; }"
+            "QLineEdit:focus { border-color: %4; }"
+            "QPushButton { background: %4; color: white; border: none; border-radius: 6px;"
+            " padding: 0 8px; }"
+            "QPushButton:hover { background: %5; }"
+            "QComboBox { background: %4; color: white; border: none; border-radius: 6px;"
+            " padding: 0 8px; }"
+            "QComboBox:hover { background: %5; }"
+            "QComboBox QAbstractItemView { background: %6; color: %3;"
+            " selection-background-color: %4; }"
+            "QScrollArea { background: transparent; border: none; }"
+            "QScrollArea > QWidget > QWidget { background: transparent; }"
+            "QScrollBar:vertical { background: transparent; width: 12px; }"
+            "QScrollBar::handle:vertical { background: #4a4d50; border-radius: 6px; min-height: 24px; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }")
+            .arg(QLatin1String(theme::entry), QLatin1String(theme::entry_border), QLatin1String(theme::text),
+                 QLatin1String(theme::accent), QLatin1String(theme::accent_hover),
+                 QLatin1String(theme::frame)));
 }
 
 QFont ui_font(int pixel_size, bool bold) {

@@ -29,7 +29,8 @@ void apply_theme(QApplication& app);
 QFont ui_font(int pixel_size, bool bold = false);
 
 // Style sheet of a rounded, filled button with a hover colour.
-QString button_style(const QString& fill, const QString& hover, const QString& text_color = QStringLiteral("#ffffff"));
+QString button_style(const QString& fill, const QString& hover,
+                     const QString& text_color = QStringLiteral("#ffffff"));
 void style_button(QPushButton* button, const QString& fill, const QString& hover,
                   const QString& text_color = QStringLiteral("#ffffff"));
 

@@ -38,7 +38,9 @@ QString station_callsign(const Json& settings) {
     return text_member(settings, "my_call", QStringLiteral("STATION"));
 }
 
-std::string adif_header() { return std::string("ADIF Export 7ZQK Logger") + line_end + "<EOH>" + line_end; }
+std::string adif_header() {
+    return std::string("ADIF Export 7ZQK Logger") + line_end + "<EOH>" + line_end;
+}
 
 std::string adif_record_line(const Json& record, const QString& station_call) {
     const QString time = text_member(record, "time");
@@ -46,7 +48,8 @@ std::string adif_record_line(const Json& record, const QString& station_call) {
     if (!common::has_member(record, "time_off")) {
         time_off = common::has_member(record, "time") ? time : QStringLiteral("000000");
     }
-    const QString op = common::has_member(record, "operator") ? text_member(record, "operator") : station_call;
+    const QString op =
+        common::has_member(record, "operator") ? text_member(record, "operator") : station_call;
 
     std::string line;
     line.reserve(256);
@@ -92,7 +95,8 @@ Status rebuild_adif(const Json& records, const QString& target, const QString& s
     for (const Json& record : records) {
         text += adif_record_line(record, station_call);
     }
-    return common::write_file_atomically(target, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    return common::write_file_atomically(target,
+                                         QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 } // namespace logger

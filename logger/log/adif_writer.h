@@ -4,7 +4,6 @@
 #include "logger/log/contact_record.h"
 
 #include <QString>
-
 #include <string>
 
 namespace logger {

@@ -5,6 +5,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <mutex>
+#include <string_view>
+#include <sys/stat.h>
+#include <unordered_map>
 
 namespace logger {
 
@@ -12,36 +16,172 @@ using common::Result;
 using common::Status;
 using common::text_member;
 
-EventLog read_event_log(const QString& path) {
-    EventLog log;
-    QFile file(path);
-    if (!file.exists()) {
-        return log;
+namespace {
+
+// Identity of a file's current contents. Every write goes through a rename, so a new write is a
+// new inode; size and nanosecond modification time catch edits in place.
+struct FileStamp {
+    qint64 size = -1;
+    qint64 mtime_ns = 0;
+    quint64 inode = 0;
+    quint64 device = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stamp_of(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return std::nullopt;
     }
+    FileStamp stamp;
+    stamp.size = static_cast<qint64>(st.st_size);
+#ifdef Q_OS_WIN
+    stamp.mtime_ns = static_cast<qint64>(st.st_mtime) * 1000000000LL;
+#elif defined(Q_OS_MACOS)
+    stamp.mtime_ns = static_cast<qint64>(st.st_mtimespec.tv_sec) * 1000000000LL + st.st_mtimespec.tv_nsec;
+#else
+    stamp.mtime_ns = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+#endif
+    stamp.inode = static_cast<quint64>(st.st_ino);
+    stamp.device = static_cast<quint64>(st.st_dev);
+    return stamp;
+}
+
+struct CacheEntry {
+    FileStamp stamp;
+    std::shared_ptr<Json> records;
+    // The file's bytes when they are known to be in the house style (written by us); empty otherwise.
+    std::string house_bytes;
+};
+
+std::mutex cache_mutex;
+std::unordered_map<QString, CacheEntry>& cache() {
+    static std::unordered_map<QString, CacheEntry> entries;
+    return entries;
+}
+
+QString cache_key(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
+
+void forget(const QString& path) {
+    std::lock_guard lock(cache_mutex);
+    cache().erase(cache_key(path));
+}
+
+void remember(const QString& path, std::shared_ptr<Json> records, std::string house_bytes) {
+    const auto stamp = stamp_of(path);
+    std::lock_guard lock(cache_mutex);
+    if (!stamp) {
+        cache().erase(cache_key(path));
+        return;
+    }
+    cache()[cache_key(path)] = CacheEntry{*stamp, std::move(records), std::move(house_bytes)};
+}
+
+// The cached entry when it still matches the file; otherwise the file is read and parsed.
+struct Loaded {
+    EventLog::State state = EventLog::State::missing;
+    std::shared_ptr<Json> records;
+    std::string house_bytes;
+    QString error;
+};
+
+Loaded load(const QString& path) {
+    Loaded loaded;
+    const auto stamp = stamp_of(path);
+    if (!stamp) {
+        forget(path);
+        loaded.records = std::make_shared<Json>(Json::array());
+        return loaded;
+    }
+    {
+        std::lock_guard lock(cache_mutex);
+        const auto it = cache().find(cache_key(path));
+        if (it != cache().end() && it->second.stamp == *stamp) {
+            loaded.state = EventLog::State::ok;
+            loaded.records = it->second.records;
+            loaded.house_bytes = it->second.house_bytes;
+            return loaded;
+        }
+    }
+    loaded.records = std::make_shared<Json>(Json::array());
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        log.state = EventLog::State::unreadable;
-        log.error = file.errorString();
-        return log;
+        loaded.state = EventLog::State::unreadable;
+        loaded.error = file.errorString();
+        return loaded;
     }
     const QByteArray bytes = file.readAll();
     try {
         Json parsed = Json::parse(bytes.begin(), bytes.end());
         if (!parsed.is_array()) {
-            log.state = EventLog::State::unreadable;
-            log.error = QStringLiteral("isi file bukan array JSON");
-            return log;
+            loaded.state = EventLog::State::unreadable;
+            loaded.error = QStringLiteral("isi file bukan array JSON");
+            return loaded;
         }
-        log.state = EventLog::State::ok;
-        log.records = std::move(parsed);
+        loaded.state = EventLog::State::ok;
+        *loaded.records = std::move(parsed);
+        std::lock_guard lock(cache_mutex);
+        cache()[cache_key(path)] = CacheEntry{*stamp, loaded.records, {}};
     } catch (const Json::exception& e) {
-        log.state = EventLog::State::unreadable;
-        log.error = QString::fromUtf8(e.what());
+        loaded.state = EventLog::State::unreadable;
+        loaded.error = QString::fromUtf8(e.what());
+    }
+    return loaded;
+}
+
+// House-style bytes of `array_bytes` (a house-style array) with `record` appended, without
+// serialising the whole log again. Empty when the bytes do not have the expected shape.
+std::string append_in_house_style(const std::string& array_bytes, const Json& record) {
+    std::string element = "    " + common::to_house_json(record);
+    for (size_t pos = element.find('\n'); pos != std::string::npos; pos = element.find('\n', pos + 1)) {
+        element.insert(pos + 1, "    ");
+    }
+    if (array_bytes == "[]") {
+        return "[\n" + element + "\n]";
+    }
+    constexpr std::string_view tail = "    }\n]";
+    if (array_bytes.size() < tail.size() ||
+        array_bytes.compare(array_bytes.size() - tail.size(), tail.size(), tail) != 0) {
+        return {};
+    }
+    std::string result;
+    result.reserve(array_bytes.size() + element.size() + 4);
+    result.append(array_bytes, 0, array_bytes.size() - 2);
+    result += ",\n";
+    result += element;
+    result += "\n]";
+    return result;
+}
+
+} // namespace
+
+SharedEventLog read_event_log_shared(const QString& path) {
+    Loaded loaded = load(path);
+    return SharedEventLog{loaded.state, std::move(loaded.records), loaded.error};
+}
+
+EventLog read_event_log(const QString& path) {
+    const SharedEventLog shared = read_event_log_shared(path);
+    EventLog log;
+    log.state = shared.state;
+    log.error = shared.error;
+    if (shared.state == EventLog::State::ok) {
+        log.records = *shared.records;
     }
     return log;
 }
 
 Status write_event_log(const QString& path, const Json& records) {
-    return common::write_file_atomically(path, common::to_house_json_bytes(records));
+    std::string bytes = common::to_house_json(records);
+    const Status written =
+        common::write_file_atomically(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!written) {
+        return written;
+    }
+    remember(path, std::make_shared<Json>(records), std::move(bytes));
+    return written;
 }
 
 Result<QString> move_aside_broken_log(const QString& path, const QDateTime& utc) {
@@ -74,8 +214,12 @@ std::optional<qsizetype> find_duplicate(const Json& records, const QString& call
     return std::nullopt;
 }
 
-QString hhmmss(const QTime& time) { return time.toString(QStringLiteral("HHmmss")); }
-QString yyyymmdd(const QDate& date) { return date.toString(QStringLiteral("yyyyMMdd")); }
+QString hhmmss(const QTime& time) {
+    return time.toString(QStringLiteral("HHmmss"));
+}
+QString yyyymmdd(const QDate& date) {
+    return date.toString(QStringLiteral("yyyyMMdd"));
+}
 
 SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     SaveOutcome outcome;
@@ -85,14 +229,14 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         return outcome;
     }
 
-    EventLog log = read_event_log(request.log_json);
+    Loaded log = load(request.log_json);
     const QDateTime utc = request.utc.toUTC();
     const QString date = yyyymmdd(utc.date());
     const StationValues station = station_values(settings);
 
-    if (const auto dup = find_duplicate(log.records, outcome.call, date, station.band, station.freq)) {
+    if (const auto dup = find_duplicate(*log.records, outcome.call, date, station.band, station.freq)) {
         outcome.kind = SaveOutcome::Kind::duplicate;
-        outcome.duplicate_time = text_member(log.records[static_cast<size_t>(*dup)], "time",
+        outcome.duplicate_time = text_member((*log.records)[static_cast<size_t>(*dup)], "time",
                                              QStringLiteral("waktu tidak diketahui"));
         return outcome;
     }
@@ -126,12 +270,29 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         outcome.moved_aside_to = moved.value();
     }
 
-    log.records.push_back(outcome.record);
-    if (const Status written = write_event_log(request.log_json, log.records); !written) {
+    // The records are changed in place when only the cache holds them besides this save;
+    // a reader that still holds a view keeps its own unchanged copy.
+    std::shared_ptr<Json> records = std::move(log.records);
+    if (records.use_count() > 2) {
+        records = std::make_shared<Json>(*records);
+    }
+    std::string bytes =
+        log.house_bytes.empty() ? std::string() : append_in_house_style(log.house_bytes, outcome.record);
+    records->push_back(outcome.record);
+    if (bytes.empty()) {
+        bytes = common::to_house_json(*records);
+    }
+    const Status written = common::write_file_atomically(
+        request.log_json, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!written) {
+        records->erase(records->end() - 1);
+        forget(request.log_json);
         outcome.kind = SaveOutcome::Kind::failed;
         outcome.error = written.error();
         return outcome;
     }
+    remember(request.log_json, std::move(records), std::move(bytes));
+
     if (const Status appended = export_to_adif(outcome.record, request.log_adif, station_callsign(settings));
         !appended) {
         outcome.kind = SaveOutcome::Kind::failed;

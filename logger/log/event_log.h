@@ -5,8 +5,8 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace logger {
@@ -20,6 +20,16 @@ struct EventLog {
 };
 
 EventLog read_event_log(const QString& path);
+
+// The same reading without a copy of the records: the parsed log is kept in memory while the
+// file (identity, size, modification time) is unchanged, so that the table rebuild and the save
+// after a contact do not parse thousands of records again.
+struct SharedEventLog {
+    EventLog::State state = EventLog::State::missing;
+    std::shared_ptr<const Json> records; // never null; an empty array unless ok
+    QString error;
+};
+SharedEventLog read_event_log_shared(const QString& path);
 
 // Writes the array whole in the house style, atomically.
 common::Status write_event_log(const QString& path, const Json& records);
@@ -46,18 +56,18 @@ struct SaveRequest {
     QString grid;
     QString rst_s;
     QString rst_r;
-    QDateTime utc;                      // the one clock reading of this save
-    std::function<int()> draw_seconds;  // a whole number from 10 to 15
+    QDateTime utc;                     // the one clock reading of this save
+    std::function<int()> draw_seconds; // a whole number from 10 to 15
 };
 
 struct SaveOutcome {
     enum class Kind { saved, empty_call, duplicate, failed };
     Kind kind = Kind::failed;
     QString call;
-    QString duplicate_time;  // the earlier record's time, or "waktu tidak diketahui"
-    QString moved_aside_to;  // where an unreadable log went before the save, if it was one
-    QString error;           // for failed
-    Json record;             // for saved
+    QString duplicate_time; // the earlier record's time, or "waktu tidak diketahui"
+    QString moved_aside_to; // where an unreadable log went before the save, if it was one
+    QString error;          // for failed
+    Json record;            // for saved
 };
 
 SaveOutcome save_contact(const SaveRequest& request, const Json& settings);

@@ -21,12 +21,17 @@ TEST(HouseJson, WritesFourSpacesMembersInOrderAndEscapes) {
     updated["a"] = "3";
     updated["c"] = 4;
     const std::vector<Case> cases = {
-        {"update keeps places, new key last", updated, "{\n    \"b\": \"1\",\n    \"a\": \"3\",\n    \"c\": 4\n}"},
-        {"N with tilde escaped lower-case", Json{{"name", "PE\xc3\x91" "A"}}, "{\n    \"name\": \"PE\\u00d1A\"\n}"},
+        {"update keeps places, new key last", updated,
+         "{\n    \"b\": \"1\",\n    \"a\": \"3\",\n    \"c\": 4\n}"},
+        {"N with tilde escaped lower-case",
+         Json{{"name", "PE\xc3\x91"
+                       "A"}},
+         "{\n    \"name\": \"PE\\u00d1A\"\n}"},
         {"beyond the basic plane as a surrogate pair", Json{{"x", "\xf0\x9f\x93\xbb"}},
          "{\n    \"x\": \"\\ud83d\\udcfb\"\n}"},
         {"empty array", Json::array(), "[]"},
-        {"array of objects", Json::array({Json{{"call", "YB1ABC"}}}), "[\n    {\n        \"call\": \"YB1ABC\"\n    }\n]"},
+        {"array of objects", Json::array({Json{{"call", "YB1ABC"}}}),
+         "[\n    {\n        \"call\": \"YB1ABC\"\n    }\n]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -51,8 +56,9 @@ TEST_F(SettingsStoreTest, UnknownKeysSurviveARoundTrip) {
     map["event_name"] = "B";
     map["my_call"] = "YB1ABC";
     ASSERT_TRUE(common::save_settings(QStringLiteral("settings.json"), map).ok());
-    EXPECT_EQ(workdir.read(QStringLiteral("settings.json")),
-              QByteArray("{\n    \"call_x\": 40,\n    \"event_name\": \"B\",\n    \"my_call\": \"YB1ABC\"\n}"));
+    EXPECT_EQ(
+        workdir.read(QStringLiteral("settings.json")),
+        QByteArray("{\n    \"call_x\": 40,\n    \"event_name\": \"B\",\n    \"my_call\": \"YB1ABC\"\n}"));
 }
 
 TEST_F(SettingsStoreTest, InvalidOrNonObjectFileIsAFailureNamingTheFile) {
@@ -94,9 +100,15 @@ TEST(FileNameParts, UnsafeNamesAreRefusedAndMapped) {
         QString mapped;
     };
     const std::vector<Case> cases = {
-        {"HUT_SULTENG", true, "HUT_SULTENG"}, {"YB1ABC/P", false, "YB1ABC-P"},   {"A\\B", false, "A-B"},
-        {"..", false, "--"},                  {"A:B*C?", false, "A-B-C-"},       {"X\"<>|", false, "X----"},
-        {QString("A\tB"), false, "A-B"},      {"", false, ""},                   {"A.B", true, "A.B"},
+        {"HUT_SULTENG", true, "HUT_SULTENG"},
+        {"YB1ABC/P", false, "YB1ABC-P"},
+        {"A\\B", false, "A-B"},
+        {"..", false, "--"},
+        {"A:B*C?", false, "A-B-C-"},
+        {"X\"<>|", false, "X----"},
+        {QString("A\tB"), false, "A-B"},
+        {"", false, ""},
+        {"A.B", true, "A.B"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());

@@ -1,7 +1,6 @@
 #include "tests/support/recorders.h"
 
 #include <QTimeZone>
-
 #include <algorithm>
 
 namespace test_support {
@@ -9,24 +8,36 @@ namespace test_support {
 namespace {
 const char* kind_name(BoxCall::Kind kind) {
     switch (kind) {
-    case BoxCall::Kind::information: return "information";
-    case BoxCall::Kind::warning: return "warning";
-    case BoxCall::Kind::error: return "error";
-    case BoxCall::Kind::question: return "question";
+    case BoxCall::Kind::information:
+        return "information";
+    case BoxCall::Kind::warning:
+        return "warning";
+    case BoxCall::Kind::error:
+        return "error";
+    case BoxCall::Kind::question:
+        return "question";
     }
     return "?";
 }
 } // namespace
 
 std::ostream& operator<<(std::ostream& out, const BoxCall& call) {
-    return out << kind_name(call.kind) << "(\"" << call.title.toStdString() << "\", \"" << call.text.toStdString()
-               << "\")";
+    return out << kind_name(call.kind) << "(\"" << call.title.toStdString() << "\", \""
+               << call.text.toStdString() << "\")";
 }
 
-BoxCall information(const QString& title, const QString& text) { return {BoxCall::Kind::information, title, text}; }
-BoxCall warning(const QString& title, const QString& text) { return {BoxCall::Kind::warning, title, text}; }
-BoxCall error(const QString& title, const QString& text) { return {BoxCall::Kind::error, title, text}; }
-BoxCall question(const QString& title, const QString& text) { return {BoxCall::Kind::question, title, text}; }
+BoxCall information(const QString& title, const QString& text) {
+    return {BoxCall::Kind::information, title, text};
+}
+BoxCall warning(const QString& title, const QString& text) {
+    return {BoxCall::Kind::warning, title, text};
+}
+BoxCall error(const QString& title, const QString& text) {
+    return {BoxCall::Kind::error, title, text};
+}
+BoxCall question(const QString& title, const QString& text) {
+    return {BoxCall::Kind::question, title, text};
+}
 
 void RecordingMessageBoxes::record(BoxCall call) {
     calls.push_back(call);
@@ -109,7 +120,9 @@ int ScriptedRandom::uniform_int(int low, int high) {
 } // namespace test_support
 
 QT_BEGIN_NAMESPACE
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 void PrintTo(const QStringList& list, std::ostream* out) {
     *out << '[';
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -117,5 +130,7 @@ void PrintTo(const QStringList& list, std::ostream* out) {
     }
     *out << ']';
 }
-void PrintTo(const QByteArray& bytes, std::ostream* out) { *out << '"' << bytes.toStdString() << '"'; }
+void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '"' << bytes.toStdString() << '"';
+}
 QT_END_NAMESPACE

@@ -4,10 +4,9 @@
 #include "common/ui/services.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <QString>
 #include <QStringList>
-
+#include <QTimeZone>
 #include <deque>
 #include <functional>
 #include <optional>

@@ -13,9 +13,13 @@ TempWorkdir::TempWorkdir() : previous_(QDir::currentPath()) {
     QDir::setCurrent(dir_.path());
 }
 
-TempWorkdir::~TempWorkdir() { QDir::setCurrent(previous_); }
+TempWorkdir::~TempWorkdir() {
+    QDir::setCurrent(previous_);
+}
 
-QString TempWorkdir::file(const QString& relative) const { return QDir(dir_.path()).filePath(relative); }
+QString TempWorkdir::file(const QString& relative) const {
+    return QDir(dir_.path()).filePath(relative);
+}
 
 void TempWorkdir::write(const QString& relative, const QByteArray& bytes) const {
     const QString target = file(relative);
@@ -35,13 +39,17 @@ QByteArray TempWorkdir::read(const QString& relative) const {
     return f.readAll();
 }
 
-bool TempWorkdir::exists(const QString& relative) const { return QFileInfo::exists(file(relative)); }
+bool TempWorkdir::exists(const QString& relative) const {
+    return QFileInfo::exists(file(relative));
+}
 
 QStringList TempWorkdir::list(const QString& relative) const {
     return QDir(file(relative)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
-QString test_data_path(const QString& name) { return QStringLiteral(STATION_TEST_DATA_DIR "/") + name; }
+QString test_data_path(const QString& name) {
+    return QStringLiteral(STATION_TEST_DATA_DIR "/") + name;
+}
 
 QByteArray test_data(const QString& name) {
     QFile f(test_data_path(name));

@@ -1,9 +1,8 @@
 // GoogleTest main with a QApplication on the offscreen platform, so that tests can drive the real
 // windows headless.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QLocale>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,0 +1,57 @@
+// The file work of one save with 10,000 contacts in the event: read the log, duplicate check,
+// write the log, append the ADIF line.
+#include "bench/support/bench_data.h"
+#include "logger/log/event_log.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_SaveContact10k(benchmark::State& state) {
+    QTemporaryDir dir;
+    bench_support::write_event_files(dir.path(), QStringLiteral("EV"), static_cast<int>(state.range(0)));
+    const common::Json settings = {{"my_call", "YB0ZZ"}, {"band", "40m"}, {"freq", "7.135"}};
+    logger::SaveRequest request;
+    request.log_json = dir.path() + QStringLiteral("/EV.json");
+    request.log_adif = dir.path() + QStringLiteral("/EV.adi");
+    request.rst_s = request.rst_r = QStringLiteral("59");
+    request.draw_seconds = [] { return 12; };
+    QDateTime when(QDate(2026, 6, 1), QTime(0, 0, 0), QTimeZone::utc());
+    int n = 0;
+    for (auto _ : state) {
+        request.call = QStringLiteral("YC%1").arg(n++);
+        request.utc = when;
+        when = when.addSecs(1);
+        const auto outcome = logger::save_contact(request, settings);
+        if (outcome.kind != logger::SaveOutcome::Kind::saved) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SaveContact10k)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_ReadEventLog10k(benchmark::State& state) {
+    QTemporaryDir dir;
+    bench_support::write_event_files(dir.path(), QStringLiteral("EV"), 10000);
+    const QString path = dir.path() + QStringLiteral("/EV.json");
+    for (auto _ : state) {
+        auto log = logger::read_event_log(path);
+        benchmark::DoNotOptimize(log);
+    }
+}
+BENCHMARK(BM_ReadEventLog10k)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "common/house_json.h"
+
+#include <QString>
+
+namespace bench_support {
+
+// An event log of `count` contacts as the logger writes them (distinct calls, realistic names).
+common::Json make_event_log(int count);
+
+// Writes the log and its live ADIF file into `folder` as "{event}.json" and "{event}.adi".
+void write_event_files(const QString& folder, const QString& event, int count);
+
+// Resident memory of this process in MiB.
+double resident_mib();
+
+} // namespace bench_support

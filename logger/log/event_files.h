@@ -1,0 +1,21 @@
+#pragma once
+
+#include "common/result.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace logger {
+
+// The built-in event: the fallback whenever no event is set; it is never deleted.
+inline constexpr const char* daily_log_event = "DAILY_LOG";
+
+// Names of the events in `logs_dir` (its "*.json" entries without ".json"), without repeats, sorted
+// by character code; just "DAILY_LOG" when there is none. The folder is created when missing.
+QStringList list_events(const QString& logs_dir);
+
+// Deletes "{event}.json" and "{event}.adi" of `logs_dir` where they exist. Only entries found in
+// the folder are removed, so that no event name, however odd, reaches a file outside it.
+common::Status delete_event_files(const QString& logs_dir, const QString& event);
+
+} // namespace logger

@@ -1,0 +1,138 @@
+#include "logger/log/adif_writer.h"
+#include "tests/support/temp_workdir.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using common::Json;
+
+namespace {
+
+struct Field {
+    std::string tag;
+    int length;
+    QString value;
+};
+
+// An independent reading of one ADIF record line: "<tag:length>value" fields separated by one
+// space, the value exactly `length` characters long, ending with " <EOR>".
+std::vector<Field> parse_record_line(const QString& line) {
+    std::vector<Field> fields;
+    qsizetype pos = 0;
+    static const QRegularExpression tag_re(QStringLiteral("<([a-z_]+):(\\d+)>"));
+    while (pos < line.size()) {
+        if (line.mid(pos) == QStringLiteral(" <EOR>")) {
+            return fields;
+        }
+        if (!fields.empty()) {
+            EXPECT_EQ(line[pos], QChar(u' ')) << "at " << pos;
+            ++pos;
+        }
+        const auto m = tag_re.match(line, pos, QRegularExpression::NormalMatch,
+                                    QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch()) {
+            ADD_FAILURE() << "no tag at " << pos << " in " << line.toStdString();
+            return fields;
+        }
+        const int length = m.captured(2).toInt();
+        const qsizetype value_start = m.capturedEnd();
+        fields.push_back({m.captured(1).toStdString(), length, line.mid(value_start, length)});
+        pos = value_start + length;
+    }
+    ADD_FAILURE() << "no <EOR> in " << line.toStdString();
+    return fields;
+}
+
+Json record(const char* call = "YB1ABC") {
+    return Json{{"date", "20260505"}, {"time", "102030"}, {"time_off", "102042"}, {"call", call},
+                {"name", "BUDI"},     {"prov", "JABAR"},  {"operator", "YD1OP"},  {"mode", "SSB"},
+                {"band", "40M"},      {"freq", "7.135"},  {"rst_s", "59"},        {"rst_r", "57"},
+                {"grid", ""}};
+}
+
+TEST(AdifRecordLine, HasElevenFieldsInOrderWithTheirLengths) {
+    Json r = record("YB1ABC/PORTB"); // 12 characters
+    const QString line =
+        QString::fromStdString(logger::adif_record_line(r, QStringLiteral("YB0ZZ"))).chopped(1);
+    const auto fields = parse_record_line(line);
+    ASSERT_EQ(fields.size(), 11u);
+    const std::vector<std::pair<std::string, QString>> expected = {
+        {"call", "YB1ABC/PORTB"}, {"mode", "SSB"},
+        {"rst_sent", "59"},       {"rst_rcvd", "57"},
+        {"qso_date", "20260505"}, {"time_on", "102030"},
+        {"time_off", "102042"},   {"band", "40M"},
+        {"freq", "7.135"},        {"station_callsign", "YB0ZZ"},
+        {"operator", "YD1OP"},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].first);
+        EXPECT_EQ(fields[i].tag, expected[i].first);
+        EXPECT_EQ(fields[i].value, expected[i].second);
+    }
+    EXPECT_EQ(fields[0].length, 12);
+}
+
+TEST(AdifRecordLine, FallbacksAndFixedLengths) {
+    struct Case {
+        const char* what;
+        Json record;
+        const char* expected;
+    };
+    Json no_time_off = record();
+    no_time_off.erase("time_off");
+    Json bare = Json{{"call", "PK1ABC"}};
+    Json odd_date = record();
+    odd_date["date"] = "2026-5-5";
+    const std::vector<Case> cases = {
+        {"time_off falls back to time", no_time_off,
+         "<call:6>YB1ABC <mode:3>SSB <rst_sent:2>59 <rst_rcvd:2>57 <qso_date:8>20260505 <time_on:6>102030 "
+         "<time_off:6>102030 <band:3>40M <freq:5>7.135 <station_callsign:5>YB0ZZ <operator:5>YD1OP <EOR>\n"},
+        {"empty values have length 0, time_off 000000, operator the station", bare,
+         "<call:6>PK1ABC <mode:0> <rst_sent:0> <rst_rcvd:0> <qso_date:8> <time_on:6> <time_off:6>000000 "
+         "<band:0> <freq:0> <station_callsign:5>YB0ZZ <operator:5>YB0ZZ <EOR>\n"},
+        {"qso_date is declared 8 whatever its value", odd_date,
+         "<call:6>YB1ABC <mode:3>SSB <rst_sent:2>59 <rst_rcvd:2>57 <qso_date:8>2026-5-5 <time_on:6>102030 "
+         "<time_off:6>102042 <band:3>40M <freq:5>7.135 <station_callsign:5>YB0ZZ <operator:5>YD1OP <EOR>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(logger::adif_record_line(c.record, QStringLiteral("YB0ZZ")), c.expected);
+    }
+}
+
+TEST(AdifRecordLine, LengthCountsCharactersNotBytes) {
+    Json r = record("\xc3\x91"
+                    "ABC"); // 4 characters, 5 bytes
+    EXPECT_EQ(logger::adif_record_line(r, QStringLiteral("YB0ZZ")).rfind("<call:4>", 0), 0u);
+}
+
+class AdifFileTest : public test_support::WorkdirTest {};
+
+TEST_F(AdifFileTest, HeaderOnlyWhenTheFileIsCreated) {
+    const QString target = workdir.file(QStringLiteral("EV.adi"));
+    ASSERT_TRUE(logger::export_to_adif(record("YB1ABC"), target, QStringLiteral("YB0ZZ")).ok());
+    ASSERT_TRUE(logger::export_to_adif(record("YB2XYZ"), target, QStringLiteral("YB0ZZ")).ok());
+    const QStringList lines = QString::fromUtf8(workdir.read(QStringLiteral("EV.adi"))).split(u'\n');
+    ASSERT_EQ(lines.size(), 5); // header, <EOH>, two records, and the empty piece after the last line end
+    EXPECT_EQ(lines[0], QStringLiteral("ADIF Export 7ZQK Logger"));
+    EXPECT_EQ(lines[1], QStringLiteral("<EOH>"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("<call:6>YB1ABC ")));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("<call:6>YB2XYZ ")));
+    EXPECT_EQ(lines[4], QString());
+}
+
+TEST_F(AdifFileTest, RebuildWritesTheCurrentStationCallAndAnEmptyLogLeavesNoFile) {
+    const QString target = workdir.file(QStringLiteral("EV.adi"));
+    ASSERT_TRUE(logger::export_to_adif(record(), target, QStringLiteral("OLD")).ok());
+    const Json records = Json::array({record("YB1ABC"), record("YB2XYZ")});
+    ASSERT_TRUE(logger::rebuild_adif(records, target, QStringLiteral("YB0NEW")).ok());
+    const QString text = QString::fromUtf8(workdir.read(QStringLiteral("EV.adi")));
+    EXPECT_EQ(text.count(QStringLiteral("<station_callsign:6>YB0NEW")), 2);
+    EXPECT_FALSE(text.contains(QStringLiteral("OLD")));
+    EXPECT_EQ(text.count(QStringLiteral("<EOH>")), 1);
+
+    ASSERT_TRUE(logger::rebuild_adif(Json::array(), target, QStringLiteral("YB0NEW")).ok());
+    EXPECT_FALSE(workdir.exists(QStringLiteral("EV.adi")));
+}
+
+} // namespace

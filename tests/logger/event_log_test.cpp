@@ -1,0 +1,185 @@
+#include "common/atomic_file.h"
+#include "logger/log/event_log.h"
+#include "tests/support/temp_workdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using common::Json;
+using logger::SaveOutcome;
+using logger::SaveRequest;
+
+namespace {
+
+QDateTime utc(int y, int mo, int d, int h, int mi, int s) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc());
+}
+
+class SaveContactTest : public test_support::WorkdirTest {
+protected:
+    void SetUp() override { QDir().mkpath(QStringLiteral("logs")); }
+    void TearDown() override { common::set_atomic_write_fault_for_testing({}); }
+
+    SaveOutcome save(const QString& call, const QDateTime& when, int extra = 12) {
+        SaveRequest r;
+        r.log_json = QStringLiteral("logs/EV.json");
+        r.log_adif = QStringLiteral("logs/EV.adi");
+        r.call = call;
+        r.rst_s = QStringLiteral("59");
+        r.rst_r = QStringLiteral("57");
+        r.utc = when;
+        r.draw_seconds = [extra] { return extra; };
+        return logger::save_contact(r, settings);
+    }
+
+    Json records() { return Json::parse(workdir.read(QStringLiteral("logs/EV.json")).toStdString()); }
+
+    Json settings = Json{{"my_call", "YB0ZZ"}, {"mode", "ssb"}, {"band", "40m"}, {"freq", "7.135"}};
+};
+
+TEST_F(SaveContactTest, WritesTheRecordWithItsMembersInOrder) {
+    const auto outcome = save(QStringLiteral("  yb1abc "), utc(2026, 5, 5, 10, 20, 30), 15);
+    ASSERT_EQ(outcome.kind, SaveOutcome::Kind::saved) << outcome.error.toStdString();
+    EXPECT_EQ(
+        workdir.read(QStringLiteral("logs/EV.json")),
+        QByteArray(
+            "[\n    {\n        \"date\": \"20260505\",\n        \"time\": \"102030\",\n"
+            "        \"time_off\": \"102045\",\n        \"call\": \"YB1ABC\",\n"
+            "        \"name\": \"-\",\n        \"prov\": \"-\",\n        \"operator\": \"YB0ZZ\",\n"
+            "        \"mode\": \"SSB\",\n        \"band\": \"40M\",\n        \"freq\": \"7.135\",\n"
+            "        \"rst_s\": \"59\",\n        \"rst_r\": \"57\",\n        \"grid\": \"\"\n    }\n]"));
+    EXPECT_TRUE(workdir.exists(QStringLiteral("logs/EV.adi")));
+}
+
+TEST_F(SaveContactTest, DuplicateRuleLooksAtCallDateBandAndFrequencyText) {
+    ASSERT_EQ(save(QStringLiteral("YB1ABC"), utc(2026, 5, 5, 10, 0, 0)).kind, SaveOutcome::Kind::saved);
+    struct Case {
+        const char* what;
+        const char* key;
+        const char* value;
+        QDateTime when;
+        SaveOutcome::Kind expected;
+    };
+    const std::vector<Case> cases = {
+        {"same day, band and frequency after a mode change", "mode", "CW", utc(2026, 5, 5, 11, 0, 0),
+         SaveOutcome::Kind::duplicate},
+        {"another frequency text", "freq", "7.140", utc(2026, 5, 5, 11, 0, 1), SaveOutcome::Kind::saved},
+        {"same frequency written differently", "freq", "7.1350", utc(2026, 5, 5, 11, 0, 2),
+         SaveOutcome::Kind::saved},
+        {"another UTC day", "freq", "7.135", utc(2026, 5, 6, 0, 0, 1), SaveOutcome::Kind::saved},
+        {"another band", "band", "20m", utc(2026, 5, 5, 11, 0, 3), SaveOutcome::Kind::saved},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json changed = settings;
+        changed[c.key] = c.value;
+        std::swap(changed, settings);
+        const auto outcome = save(QStringLiteral("yb1abc"), c.when);
+        std::swap(changed, settings);
+        EXPECT_EQ(outcome.kind, c.expected);
+        if (c.expected == SaveOutcome::Kind::duplicate) {
+            EXPECT_EQ(outcome.duplicate_time, QStringLiteral("100000"));
+        }
+    }
+    EXPECT_EQ(records().size(), 5u);
+}
+
+TEST_F(SaveContactTest, DuplicateOfARecordWithoutTimeSaysTheTimeIsUnknown) {
+    workdir.write(QStringLiteral("logs/EV.json"),
+                  R"([{"date": "20260505", "call": "YB1ABC", "band": "40M", "freq": "7.135"}])");
+    const auto outcome = save(QStringLiteral("YB1ABC"), utc(2026, 5, 5, 12, 0, 0));
+    EXPECT_EQ(outcome.kind, SaveOutcome::Kind::duplicate);
+    EXPECT_EQ(outcome.duplicate_time, QStringLiteral("waktu tidak diketahui"));
+}
+
+TEST_F(SaveContactTest, TimeOffIsTenToFifteenSecondsLaterAndKeepsTheDateAtMidnight) {
+    for (int extra = 10; extra <= 15; ++extra) {
+        SCOPED_TRACE(extra);
+        const auto outcome = save(QStringLiteral("YC%1AA").arg(extra), utc(2026, 5, 5, 23, 59, 55), extra);
+        ASSERT_EQ(outcome.kind, SaveOutcome::Kind::saved);
+        EXPECT_EQ(outcome.record["date"], "20260505");
+        EXPECT_EQ(outcome.record["time"], "235955");
+        EXPECT_EQ(outcome.record["time_off"],
+                  QStringLiteral("0000%1").arg(extra - 5, 2, 10, QChar(u'0')).toStdString());
+    }
+}
+
+TEST_F(SaveContactTest, OperatorFallsBackToMyCallThenStation) {
+    struct Case {
+        Json settings;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {Json{{"operator", "yd1op"}, {"my_call", "YB0ZZ"}}, "YD1OP"},
+        {Json{{"my_call", "yb0zz"}}, "YB0ZZ"},
+        {Json{{"event_name", "EV"}}, "STATION"},
+    };
+    int minute = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        settings = c.settings;
+        const auto outcome = save(QStringLiteral("YB%1X").arg(minute), utc(2026, 5, 5, 9, minute, 0));
+        ++minute;
+        ASSERT_EQ(outcome.kind, SaveOutcome::Kind::saved);
+        EXPECT_EQ(outcome.record["operator"], c.expected);
+        EXPECT_EQ(outcome.record["mode"], "SSB");
+        EXPECT_EQ(outcome.record["band"], "40M");
+    }
+}
+
+TEST_F(SaveContactTest, EmptyCallSavesNothing) {
+    EXPECT_EQ(save(QStringLiteral("   "), utc(2026, 5, 5, 9, 0, 0)).kind, SaveOutcome::Kind::empty_call);
+    EXPECT_EQ(workdir.list(QStringLiteral("logs")), QStringList{});
+}
+
+TEST_F(SaveContactTest, UnreadableLogIsMovedAsideWithItsBytesBeforeTheSave) {
+    const QByteArray broken = "[{\"call\": \"YB1ABC\", oops";
+    workdir.write(QStringLiteral("logs/EV.json"), broken);
+    const auto outcome = save(QStringLiteral("YB2XYZ"), utc(2026, 5, 5, 9, 8, 7));
+    ASSERT_EQ(outcome.kind, SaveOutcome::Kind::saved);
+    EXPECT_EQ(outcome.moved_aside_to, QStringLiteral("logs/EV.json.broken-20260505T090807Z"));
+    EXPECT_EQ(workdir.read(outcome.moved_aside_to), broken);
+    EXPECT_EQ(records().size(), 1u);
+}
+
+TEST_F(SaveContactTest, FailedLogWriteKeepsTheOldLogAndAppendsNoAdif) {
+    ASSERT_EQ(save(QStringLiteral("YB1ABC"), utc(2026, 5, 5, 9, 0, 0)).kind, SaveOutcome::Kind::saved);
+    const QByteArray before_log = workdir.read(QStringLiteral("logs/EV.json"));
+    const QByteArray before_adif = workdir.read(QStringLiteral("logs/EV.adi"));
+    common::set_atomic_write_fault_for_testing([](const QString&) { return QStringLiteral("disk penuh"); });
+    const auto outcome = save(QStringLiteral("YB2XYZ"), utc(2026, 5, 5, 9, 1, 0));
+    EXPECT_EQ(outcome.kind, SaveOutcome::Kind::failed);
+    EXPECT_EQ(outcome.error, QStringLiteral("disk penuh"));
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/EV.json")), before_log);
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/EV.adi")), before_adif);
+}
+
+TEST_F(SaveContactTest, SuccessiveSavesStayInTheHouseStyle) {
+    workdir.write(QStringLiteral("logs/EV.json"), "[ ]");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(save(QStringLiteral("YB%1ABC").arg(i), utc(2026, 5, 5, 9, i, 0)).kind,
+                  SaveOutcome::Kind::saved);
+        EXPECT_EQ(workdir.read(QStringLiteral("logs/EV.json")).toStdString(),
+                  common::to_house_json(records()));
+    }
+    EXPECT_EQ(records().size(), 3u);
+}
+
+TEST_F(SaveContactTest, AnEditOfTheFileOutsideTheProgramIsSeen) {
+    ASSERT_EQ(save(QStringLiteral("YB1ABC"), utc(2026, 5, 5, 9, 0, 0)).kind, SaveOutcome::Kind::saved);
+    EXPECT_EQ(logger::read_event_log_shared(QStringLiteral("logs/EV.json")).records->size(), 1u);
+    // Rewritten in place by another program: same inode, other size.
+    QFile file(workdir.file(QStringLiteral("logs/EV.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"([{"call": "YB7AAA"}, {"call": "YB8BBB"}])");
+    file.close();
+    const auto log = logger::read_event_log_shared(QStringLiteral("logs/EV.json"));
+    ASSERT_EQ(log.records->size(), 2u);
+    EXPECT_EQ((*log.records)[1]["call"], "YB8BBB");
+    ASSERT_EQ(save(QStringLiteral("YB1ABC"), utc(2026, 5, 5, 9, 1, 0)).kind, SaveOutcome::Kind::saved);
+    EXPECT_EQ(records().size(), 3u);
+}
+
+} // namespace
