@@ -141,7 +141,7 @@ Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
         report.kind = LogbookReport::Kind::no_log;
         return report;
     }
-    const EventLog log = read_event_log(request.log_json);
+    const SharedEventLog log = read_event_log_shared(request.log_json);
     if (log.state == EventLog::State::missing) {
         report.kind = LogbookReport::Kind::no_log;
         return report;
@@ -149,17 +149,18 @@ Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
     if (log.state == EventLog::State::unreadable) {
         return Result<LogbookReport>::failure(log.error);
     }
-    if (log.records.empty()) {
+    const Json& records = *log.records;
+    if (records.empty()) {
         report.kind = LogbookReport::Kind::empty_log;
         return report;
     }
 
-    const QString date = logbook_date(log.records);
+    const QString date = logbook_date(records);
     if (!common::ensure_folder(request.report_folder)) {
         return Result<LogbookReport>::failure(
             QStringLiteral("folder %1 tidak dapat dibuat").arg(request.report_folder));
     }
-    auto pdf = build_logbook_pdf(log.records, request.settings, request.unicode_fonts);
+    auto pdf = build_logbook_pdf(records, request.settings, request.unicode_fonts);
     if (!pdf) {
         return Result<LogbookReport>::failure(pdf.error());
     }
