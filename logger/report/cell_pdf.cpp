@@ -1,6 +1,7 @@
 #include "logger/report/cell_pdf.h"
 
 #include <QList>
+#include <algorithm>
 #include <array>
 #include <hpdf.h>
 #include <optional>
@@ -87,11 +88,13 @@ struct CellPdf::Impl {
         }
         HPDF_Font& face = unicode_faces[static_cast<size_t>(style_index(wanted))];
         if (face == nullptr) {
-            const QString& file = wanted == FontStyle::bold     ? fonts->bold
-                                  : wanted == FontStyle::italic ? fonts->italic
-                                                                : fonts->regular;
-            const QByteArray path = (file.isEmpty() ? fonts->regular : file).toLocal8Bit();
-            const char* name = HPDF_LoadTTFontFromFile(doc, path.constData(), HPDF_TRUE);
+            QString file = wanted == FontStyle::bold     ? fonts->bold
+                           : wanted == FontStyle::italic ? fonts->italic
+                                                         : fonts->regular;
+            if (file.isEmpty()) {
+                file = fonts->regular;
+            }
+            const char* name = HPDF_LoadTTFontFromFile(doc, file.toLocal8Bit().constData(), HPDF_TRUE);
             if (name == nullptr) {
                 failure = QStringLiteral("font %1 tidak dapat dimuat").arg(file);
                 return nullptr;
@@ -216,7 +219,8 @@ void CellPdf::cell(double width, double height, const QString& text, Border bord
             font, reinterpret_cast<const HPDF_BYTE*>(bytes.data()), static_cast<HPDF_UINT>(bytes.size()));
         const double text_mm = measured.width * impl_->size / 1000.0 / points_per_mm;
         const double room = width - 2 * cell_padding;
-        const double scale = text_mm > room && room > 0 ? room / text_mm : 1.0;
+        // libharu refuses scalings below 10 %; a text that would need less overflows instead.
+        const double scale = text_mm > room && room > 0 ? std::max(room / text_mm, 0.1) : 1.0;
         const double drawn = text_mm * scale;
         const double left = align == Align::left    ? x_ + cell_padding
                             : align == Align::right ? x_ + width - cell_padding - drawn

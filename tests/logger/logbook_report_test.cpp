@@ -251,6 +251,15 @@ TEST_F(LogbookReportTest, PlacesColumnsSummaryAndCreditWhereTheLayoutPutsThem) {
     EXPECT_LT(credit.bottom, 210 - 5);
 }
 
+TEST_F(LogbookReportTest, AnyLengthOfCallsignOrEventNameStillPrints) {
+    const std::string call(400, 'Y');
+    write_log(Json::array({contact(call, "BUDI", "101500")}));
+    const auto result = run(Json{{"event_name", std::string(150, 'E')}});
+    ASSERT_TRUE(result.ok()) << result.error().toStdString();
+    // Narrowed as far as libharu allows, the call then runs over its cell; the rest of the row prints.
+    EXPECT_THAT(page_text(result->path), HasSubstr("JAWA BARAT YB1OPR 20260505 101500 40M 59/57"));
+}
+
 TEST_F(LogbookReportTest, TimeSpanIsThatOfTheFirstAndLastRecordsOfTheFile) {
     write_log(Json::array({contact("YB1A", "A", "120000"), contact("YB2B", "B", "080000"),
                            contact("YB3C", "C", "150000"), contact("YB4D", "D", "100000")}));
