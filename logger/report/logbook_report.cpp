@@ -6,7 +6,6 @@
 #include "logger/report/cell_pdf.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <array>
 
 namespace logger {
@@ -137,10 +136,6 @@ Result<QByteArray> build_logbook_pdf(const Json& records, const Json& settings,
 
 Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
     LogbookReport report;
-    if (!QFileInfo::exists(request.log_json)) {
-        report.kind = LogbookReport::Kind::no_log;
-        return report;
-    }
     const SharedEventLog log = read_event_log_shared(request.log_json);
     if (log.state == EventLog::State::missing) {
         report.kind = LogbookReport::Kind::no_log;
