@@ -1,9 +1,17 @@
+#include "common/ui/services.h"
 #include "common/ui/theme.h"
+#include "logger/ui/logger_app.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     common_ui::apply_theme(app);
-    return 0;
+    logger::LoggerApp window(common_ui::Services::production());
+    // The error box has been shown; a settings file that cannot be read ends the program.
+    if (!window.startup_ok()) {
+        return 1;
+    }
+    window.show();
+    return app.exec();
 }

@@ -1,0 +1,40 @@
+#include "logger/log/adif_export.h"
+
+#include "common/paths.h"
+#include "logger/log/adif_writer.h"
+#include "logger/log/event_log.h"
+
+#include <QDir>
+
+namespace logger {
+
+AdifExportOutcome export_event_adif(const QString& log_json, const QString& export_folder,
+                                    const QString& event, const QString& station_call) {
+    AdifExportOutcome outcome;
+    const EventLog log = read_event_log(log_json);
+    if (log.state == EventLog::State::missing) {
+        outcome.kind = AdifExportOutcome::Kind::missing_log;
+        return outcome;
+    }
+    if (log.state == EventLog::State::unreadable) {
+        outcome.error = log.error;
+        return outcome;
+    }
+    if (log.records.empty()) {
+        outcome.kind = AdifExportOutcome::Kind::empty_log;
+        return outcome;
+    }
+    if (!common::ensure_folder(export_folder)) {
+        outcome.error = QStringLiteral("tidak dapat membuat folder %1").arg(export_folder);
+        return outcome;
+    }
+    outcome.target = QDir(export_folder).filePath(QStringLiteral("LOG_%1.adi").arg(event));
+    if (const common::Status written = rebuild_adif(log.records, outcome.target, station_call); !written) {
+        outcome.error = written.error();
+        return outcome;
+    }
+    outcome.kind = AdifExportOutcome::Kind::exported;
+    return outcome;
+}
+
+} // namespace logger

@@ -1,0 +1,269 @@
+#include "logger/ui/contact_table.h"
+
+#include "common/ui/theme.h"
+
+#include <QAbstractItemView>
+#include <QColor>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTableView>
+
+namespace logger {
+
+namespace {
+
+constexpr const char* header_fill = "#1f538d";
+constexpr const char* row_even = "#2b2b2b";
+constexpr const char* row_odd = "#333333";
+constexpr const char* call_color = "#ffcc00";
+constexpr const char* operator_color = "#1abc9c";
+constexpr const char* button_fill = "#c0392b";
+constexpr const char* button_hover = "#e74c3c";
+constexpr int button_width = 70;
+constexpr int button_height = 24;
+constexpr int name_column = 2;
+constexpr int prov_column = 3;
+
+// The columns' texts come from these members; the RS column joins the two reports.
+constexpr std::array<RowField, 9> text_fields = {RowField::call,      RowField::name, RowField::prov,
+                                                 RowField::operator_, RowField::date, RowField::band,
+                                                 RowField::mode,      RowField::freq, RowField::rst_s};
+
+} // namespace
+
+const std::array<TableColumn, table_column_count>& table_columns() {
+    static const std::array<TableColumn, table_column_count> columns = {{
+        {"NO", 40, 2},
+        {"CALLSIGN", 110, 2},
+        {"NAMA PEMILIK", 230, 5},
+        {"PROVINSI", 140, 5},
+        {"OPERATOR", 90, 2},
+        {"DATE", 80, 2},
+        {"BAND", 60, 2},
+        {"MODE", 60, 2},
+        {"FREQ", 80, 2},
+        {"RS", 60, 2},
+        {"AKSI", 80, 5},
+    }};
+    return columns;
+}
+
+int table_cell_width(int column) {
+    return table_columns()[static_cast<size_t>(column)].width + 4;
+}
+
+ContactTableModel::ContactTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ContactTableModel::reload(const QString& path) {
+    ContactRows read = read_contact_rows(path);
+    beginResetModel();
+    rows_ = std::move(read.rows);
+    endResetModel();
+}
+
+const ContactRow* ContactTableModel::row_at_position(qsizetype position) const {
+    // Rows hold increasing file positions (elements that are not objects have none).
+    const auto it = std::lower_bound(rows_.begin(), rows_.end(), position,
+                                     [](const ContactRow& row, qsizetype p) { return row.position < p; });
+    return it != rows_.end() && it->position == position ? &*it : nullptr;
+}
+
+int ContactTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ContactTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : table_column_count;
+}
+
+QString ContactTableModel::cell_text(const ContactRow& row, int column) const {
+    if (column == 0) {
+        return QString::number(row.position + 1);
+    }
+    if (column == aksi_column) {
+        return QStringLiteral("Hapus");
+    }
+    if (column == 9) {
+        return QStringLiteral("%1/%2").arg(row.text(RowField::rst_s), row.text(RowField::rst_r));
+    }
+    return row.text(text_fields[static_cast<size_t>(column - 1)]);
+}
+
+QVariant ContactTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) {
+        return {};
+    }
+    // Row 0 is the newest record, the last of the file.
+    const ContactRow& row = rows_[rows_.size() - 1 - static_cast<size_t>(index.row())];
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return cell_text(row, column);
+    case Qt::ForegroundRole:
+        if (column == 1) {
+            return QColor(call_color);
+        }
+        if (column == 4) {
+            return QColor(operator_color);
+        }
+        return QColor(common_ui::theme::text);
+    case Qt::FontRole:
+        return column == 1 ? common_ui::ui_font(12, true) : common_ui::ui_font(13);
+    case Qt::TextAlignmentRole:
+        if (column == name_column || column == prov_column) {
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        return QVariant::fromValue(Qt::AlignCenter);
+    case Qt::BackgroundRole:
+        return QColor(index.row() % 2 == 0 ? row_even : row_odd);
+    case file_position_role:
+        return static_cast<int>(row.position);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ContactTableModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+ContactTableDelegate::ContactTableDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {
+    view_->setMouseTracking(true);
+    view_->viewport()->installEventFilter(this);
+}
+
+QRect ContactTableDelegate::button_rect(const QRect& cell) {
+    const int padding = table_columns()[aksi_column].padding;
+    const int left = cell.left() + (table_cell_width(aksi_column) - 2 * padding - button_width) / 2 + padding;
+    const int top = cell.top() + (table_row_height - 1 - button_height) / 2;
+    return QRect(left, top, button_width, button_height);
+}
+
+void ContactTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    // Square row frames with a 1 px gap below each, as separate frames would look.
+    const QRect band = option.rect.adjusted(0, 0, 0, -1);
+    painter->fillRect(band, index.data(Qt::BackgroundRole).value<QColor>());
+
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int column = index.column();
+    if (column == aksi_column) {
+        const QRect button = button_rect(option.rect);
+        const bool hover = hovered_ == index && (option.state & QStyle::State_MouseOver);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(hover ? button_hover : button_fill));
+        painter->drawRoundedRect(QRectF(button), 6, 6);
+        painter->setPen(QColor(Qt::white));
+        painter->setFont(common_ui::ui_font(13));
+        painter->drawText(button, Qt::AlignCenter, text);
+    } else {
+        const TableColumn& spec = table_columns()[static_cast<size_t>(column)];
+        const int left = option.rect.left() + 2 + spec.padding;
+        const QRect area(left, band.top(), spec.width, band.height());
+        const QFont font = index.data(Qt::FontRole).value<QFont>();
+        painter->setFont(font);
+        painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
+        const auto alignment = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        painter->drawText(area, static_cast<int>(alignment),
+                          QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width()));
+    }
+    painter->restore();
+}
+
+QSize ContactTableDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    return QSize(table_cell_width(index.column()), table_row_height);
+}
+
+bool ContactTableDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) {
+    if (index.column() != aksi_column || event->type() != QEvent::MouseButtonRelease) {
+        return false;
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton ||
+        !button_rect(option.rect).contains(mouse->position().toPoint())) {
+        return false;
+    }
+    emit remove_clicked(index.data(ContactTableModel::file_position_role).toInt());
+    return true;
+}
+
+bool ContactTableDelegate::eventFilter(QObject* watched, QEvent* event) {
+    // Item views repaint on entering a cell only; the button's hover needs the exact position.
+    const auto type = event->type();
+    if (type == QEvent::MouseMove || type == QEvent::Leave) {
+        QPersistentModelIndex now;
+        if (type == QEvent::MouseMove) {
+            const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+            const QModelIndex at = view_->indexAt(pos);
+            if (at.column() == aksi_column && button_rect(view_->visualRect(at)).contains(pos)) {
+                now = at;
+            }
+        }
+        if (now != hovered_) {
+            if (hovered_.isValid()) {
+                view_->viewport()->update(view_->visualRect(hovered_));
+            }
+            hovered_ = now;
+            if (hovered_.isValid()) {
+                view_->viewport()->update(view_->visualRect(hovered_));
+            }
+        }
+    }
+    return false;
+}
+
+QFrame* make_table_header(QWidget* parent) {
+    auto* header = new QFrame(parent);
+    header->setObjectName(QStringLiteral("table_header"));
+    header->setFixedHeight(35);
+    header->setStyleSheet(
+        QStringLiteral("QFrame#table_header { background: %1; border: none; }").arg(header_fill));
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int column = 0; column < table_column_count; ++column) {
+        auto* label =
+            new QLabel(QString::fromLatin1(table_columns()[static_cast<size_t>(column)].header), header);
+        label->setFont(common_ui::ui_font(11, true));
+        label->setAlignment(Qt::AlignCenter);
+        label->setFixedWidth(table_cell_width(column));
+        label->setStyleSheet(QStringLiteral("background: transparent; color: %1; padding: 0 2px;")
+                                 .arg(QLatin1String(common_ui::theme::text)));
+        layout->addWidget(label);
+    }
+    layout->addStretch(1);
+    return header;
+}
+
+void configure_table_view(QTableView* view) {
+    view->setObjectName(QStringLiteral("contact_table"));
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->setShowGrid(false);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setWordWrap(false);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(table_row_height);
+    view->horizontalHeader()->setMinimumSectionSize(1);
+    // The last section stretches so that each row's colour runs across the whole area.
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setStyleSheet(QStringLiteral("QTableView { background: transparent; border: none; }"));
+    view->viewport()->setAutoFillBackground(false);
+    for (int column = 0; column < table_column_count; ++column) {
+        view->setColumnWidth(column, table_cell_width(column));
+    }
+}
+
+} // namespace logger

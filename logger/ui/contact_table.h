@@ -1,0 +1,90 @@
+#pragma once
+
+#include "logger/log/contact_rows.h"
+
+#include <QAbstractTableModel>
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QStyledItemDelegate>
+#include <optional>
+#include <vector>
+
+class QAbstractItemView;
+class QFrame;
+class QTableView;
+
+namespace logger {
+
+// Columns of the contact table, shared by the header strip and the rows so that they line up.
+struct TableColumn {
+    const char* header;
+    int width;   // of the text or button, without the side padding
+    int padding; // on each side
+};
+inline constexpr int table_column_count = 11;
+inline constexpr int aksi_column = 10;
+const std::array<TableColumn, table_column_count>& table_columns();
+// Width of a column's cell: its width plus the header's 2 px padding on each side.
+int table_cell_width(int column);
+
+inline constexpr int table_row_height = 29; // 28 px row and the 1 px gap below it
+
+// The current event's contacts, newest first: row 0 is the last record of the file.
+class ContactTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role { file_position_role = Qt::UserRole + 1 };
+
+    explicit ContactTableModel(QObject* parent = nullptr);
+
+    // Rebuilds every row from the event log at `path`; a missing or unreadable file gives none.
+    void reload(const QString& path);
+    // The row that shows the record at `position` of the file, if any.
+    const ContactRow* row_at_position(qsizetype position) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    QString cell_text(const ContactRow& row, int column) const;
+
+    std::vector<ContactRow> rows_; // file order
+};
+
+// Paints the rows (alternating backgrounds with a 1 px gap, padded texts) and the "Hapus" button
+// of each row, and reports clicks on that button.
+class ContactTableDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit ContactTableDelegate(QAbstractItemView* view);
+
+    // Where the "Hapus" button sits in the cell `cell` of the AKSI column.
+    static QRect button_rect(const QRect& cell);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+signals:
+    // The "Hapus" button of the row that shows the record at `position` of the file.
+    void remove_clicked(int position);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAbstractItemView* view_;
+    QPersistentModelIndex hovered_; // AKSI cell whose button is under the mouse
+};
+
+// The header strip: one label per column on the table's header colour.
+QFrame* make_table_header(QWidget* parent);
+// Sets up a view that already has its model: column widths, no grid, no selection, fixed rows, no
+// horizontal scrolling.
+void configure_table_view(QTableView* view);
+
+} // namespace logger

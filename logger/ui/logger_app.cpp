@@ -1,0 +1,406 @@
+#include "logger/ui/logger_app.h"
+
+#include "common/paths.h"
+#include "common/ui/theme.h"
+#include "logger/log/adif_export.h"
+#include "logger/log/adif_writer.h"
+#include "logger/log/card_maker.h"
+#include "logger/log/contact_removal.h"
+#include "logger/log/current_event.h"
+#include "logger/log/event_log.h"
+#include "logger/ui/contact_table.h"
+#include "logger/ui/settings_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace logger {
+
+namespace {
+
+const QString missing_detail = QStringLiteral("-");
+const QString default_report = QStringLiteral("59");
+const QString name_color = QStringLiteral("#3498db");
+const QString prov_color = QStringLiteral("#bdc3c7");
+const QString export_folder = QStringLiteral("adif_exports");
+
+int floor_div(int a, int b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+QLineEdit* make_entry(QWidget* parent, const char* name, const QString& placeholder, int width) {
+    auto* entry = new QLineEdit(parent);
+    entry->setObjectName(QString::fromLatin1(name));
+    entry->setPlaceholderText(placeholder);
+    entry->setFixedSize(width, 35);
+    return entry;
+}
+
+QPushButton* make_button(QWidget* parent, const char* name, const QString& text, int width,
+                         const QString& fill, const QString& hover) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedSize(width, 35);
+    button->setFocusPolicy(Qt::TabFocus);
+    common_ui::style_button(button, fill, hover);
+    return button;
+}
+
+} // namespace
+
+QRect logger_window_geometry(const QSize& screen) {
+    const int width = 1350;
+    const int height = std::min(850, static_cast<int>(screen.height() * 0.85));
+    const int left = floor_div(screen.width(), 2) - floor_div(width, 2);
+    const int top = floor_div(screen.height(), 2) - floor_div(height, 2);
+    return QRect(left, top, width, height);
+}
+
+void set_label_color(QLabel* label, const QString& color) {
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
+}
+
+LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
+    : QWidget(parent), settings_file(QStringLiteral("settings.json")),
+      db_file(QDir(common::program_dir()).filePath(QStringLiteral("excent.dat"))),
+      logic_data(default_logic_data()), app_settings(common::SettingsMap::object()), tmp_name(missing_detail),
+      tmp_prov(missing_detail), services_(services) {
+    common::ensure_folder(QStringLiteral("logs"));
+    if (!load_from_file()) {
+        return;
+    }
+    startup_ok_ = true;
+    setWindowTitle(QStringLiteral("ADIF QSO LOGGER"));
+    setup_ui();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(logger_window_geometry(screen->size()));
+    }
+    refresh_app_state();
+    QTimer::singleShot(100, this, [this] { callsign_entry->setFocus(); });
+}
+
+LoggerApp::~LoggerApp() = default;
+
+bool LoggerApp::load_from_file() {
+    auto loaded = common::load_settings(settings_file);
+    if (!loaded) {
+        services_.boxes->error(nullptr, QStringLiteral("Error"),
+                               QStringLiteral("Gagal membaca settings: %1").arg(loaded.error()));
+        return false;
+    }
+    if (loaded->map) {
+        app_settings = std::move(*loaded.value().map);
+    }
+    return true;
+}
+
+bool LoggerApp::save_to_file() {
+    if (const common::Status saved = common::save_settings(settings_file, app_settings); !saved) {
+        services_.boxes->error(nullptr, QStringLiteral("Error"),
+                               QStringLiteral("Gagal menyimpan settings: %1").arg(saved.error()));
+        return false;
+    }
+    return true;
+}
+
+void LoggerApp::setup_ui() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    heading_label = new QLabel(QStringLiteral("7ZQK LOGGER AMATIR"), this);
+    heading_label->setObjectName(QStringLiteral("heading_label"));
+    heading_label->setFont(common_ui::ui_font(24, true));
+    heading_label->setAlignment(Qt::AlignCenter);
+    heading_label->setContentsMargins(0, 15, 0, 15);
+    root->addWidget(heading_label);
+
+    auto* input_frame = new QFrame(this);
+    input_frame->setObjectName(QStringLiteral("input_frame"));
+    input_frame->setStyleSheet(QStringLiteral("QFrame#input_frame { background: %1; border-radius: 6px; }")
+                                   .arg(QLatin1String(common_ui::theme::frame)));
+    auto* grid = new QGridLayout(input_frame);
+    grid->setContentsMargins(10, 15, 10, 10);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(15);
+
+    callsign_entry = make_entry(input_frame, "callsign_entry", QStringLiteral("CALLSIGN LAWAN"), 150);
+    common_ui::force_upper_case(callsign_entry);
+    cari_button =
+        make_button(input_frame, "cari_button", QStringLiteral("CARI"), 60,
+                    QLatin1String(common_ui::theme::accent), QLatin1String(common_ui::theme::accent_hover));
+    rst_s_entry = make_entry(input_frame, "rst_s_entry", QStringLiteral("SENT"), 55);
+    rst_s_entry->setText(default_report);
+    rst_r_entry = make_entry(input_frame, "rst_r_entry", QStringLiteral("RCVD"), 55);
+    rst_r_entry->setText(default_report);
+    save_button = make_button(input_frame, "save_button", QStringLiteral("SAVE QSO"), 120,
+                              QStringLiteral("#28a745"), QStringLiteral("#218838"));
+    save_button->setFont(common_ui::ui_font(12, true));
+    qsl_button = make_button(input_frame, "qsl_button", QStringLiteral("Generate QSL"), 110,
+                             QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad"));
+    pdf_button = make_button(input_frame, "pdf_button", QStringLiteral("Create PDF"), 100,
+                             QStringLiteral("#e74c3c"), QStringLiteral("#c0392b"));
+    adif_button = make_button(input_frame, "adif_button", QStringLiteral("Create ADIF"), 100,
+                              QStringLiteral("#f39c12"), QStringLiteral("#d68910"));
+    // No hover colour of its own: the theme's hover applies, as on every other plain button.
+    settings_button = make_button(input_frame, "settings_button", QStringLiteral("⚙ Settings"), 100,
+                                  QStringLiteral("#333333"), QLatin1String(common_ui::theme::accent_hover));
+
+    grid->addWidget(callsign_entry, 0, 0);
+    grid->addWidget(cari_button, 0, 1);
+    grid->addWidget(rst_s_entry, 0, 2);
+    grid->addWidget(rst_r_entry, 0, 3);
+    grid->addWidget(save_button, 0, 4);
+    grid->addWidget(qsl_button, 0, 5, Qt::AlignRight);
+    grid->addWidget(pdf_button, 0, 6);
+    grid->addWidget(adif_button, 0, 7);
+    grid->addWidget(settings_button, 0, 8);
+    grid->setColumnStretch(5, 1);
+
+    auto* info_strip = new QFrame(input_frame);
+    info_strip->setObjectName(QStringLiteral("info_strip"));
+    info_strip->setStyleSheet(
+        QStringLiteral("QFrame#info_strip { background: #1a1a1a; border-radius: 6px; }"));
+    auto* info = new QHBoxLayout(info_strip);
+    info->setContentsMargins(20, 4, 20, 4);
+    info->setSpacing(40);
+    name_label = new QLabel(QStringLiteral("Nama: -"), info_strip);
+    name_label->setObjectName(QStringLiteral("name_label"));
+    name_label->setFont(common_ui::ui_font(12, true));
+    set_label_color(name_label, name_color);
+    prov_label = new QLabel(QStringLiteral("Provinsi: -"), info_strip);
+    prov_label->setObjectName(QStringLiteral("prov_label"));
+    prov_label->setFont(common_ui::ui_font(12));
+    set_label_color(prov_label, prov_color);
+    info->addWidget(name_label);
+    info->addWidget(prov_label);
+    info->addStretch(1);
+    grid->addWidget(info_strip, 1, 0, 1, 9);
+
+    auto* input_area = new QHBoxLayout;
+    input_area->setContentsMargins(20, 10, 20, 10);
+    input_area->addWidget(input_frame);
+    root->addLayout(input_area);
+
+    auto* table_area = new QVBoxLayout;
+    table_area->setContentsMargins(20, 0, 20, 10);
+    table_area->setSpacing(0);
+    table_area->addWidget(make_table_header(this));
+    contact_table = new QTableView(this);
+    table_model_ = new ContactTableModel(this);
+    contact_table->setModel(table_model_);
+    configure_table_view(contact_table);
+    table_delegate_ = new ContactTableDelegate(contact_table);
+    contact_table->setItemDelegate(table_delegate_);
+    table_area->addWidget(contact_table, 1);
+    root->addLayout(table_area, 1);
+
+    connect(callsign_entry, &QLineEdit::returnPressed, this, &LoggerApp::start_lookup_thread);
+    connect(cari_button, &QPushButton::clicked, this, &LoggerApp::start_lookup_thread);
+    connect(rst_s_entry, &QLineEdit::returnPressed, this, [this] { rst_r_entry->setFocus(); });
+    connect(rst_r_entry, &QLineEdit::returnPressed, this, &LoggerApp::simpan_log);
+    connect(save_button, &QPushButton::clicked, this, &LoggerApp::simpan_log);
+    connect(qsl_button, &QPushButton::clicked, this, &LoggerApp::buka_aplikasi_qsl);
+    connect(pdf_button, &QPushButton::clicked, this, &LoggerApp::generate_pdf);
+    connect(adif_button, &QPushButton::clicked, this, &LoggerApp::manual_generate_adif);
+    connect(settings_button, &QPushButton::clicked, this, &LoggerApp::open_settings_window);
+    // Queued: the removal asks a modal question and rebuilds the model, which must not happen
+    // inside the view's own mouse handling.
+    connect(table_delegate_, &ContactTableDelegate::remove_clicked, this, &LoggerApp::hapus_log,
+            Qt::QueuedConnection);
+}
+
+void LoggerApp::refresh_app_state() {
+    const CurrentEvent event = current_event(app_settings);
+    event_name_ = event.name;
+    log_json = event_log_path(event.name);
+    log_adif = event_adif_path(event.name);
+    const QString my_call = common::text_member(app_settings, "my_call", QStringLiteral("Station"));
+    setWindowTitle(QStringLiteral("Logger - %1 | EVENT: %2").arg(my_call, event.name));
+    muat_tabel();
+    if (!event.refused.isEmpty()) {
+        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
+                                 QStringLiteral("Nama Event tidak valid: %1\nLog memakai event %2.")
+                                     .arg(event.refused, event.name));
+    }
+}
+
+void LoggerApp::reset_form() {
+    callsign_entry->clear();
+    tmp_name = missing_detail;
+    tmp_prov = missing_detail;
+    tmp_grid.clear();
+    name_label->setText(QStringLiteral("Nama: -"));
+    set_label_color(name_label, name_color);
+    prov_label->setText(QStringLiteral("Provinsi: -"));
+    rst_s_entry->setText(default_report);
+    rst_r_entry->setText(default_report);
+    callsign_entry->setFocus();
+}
+
+void LoggerApp::simpan_log() {
+    if (app_settings.empty()) {
+        services_.boxes->warning(nullptr, QStringLiteral("Konfigurasi Diperlukan"),
+                                 QStringLiteral("Lakukan setting terlebih dahulu!"));
+        open_settings_window();
+        return;
+    }
+    SaveRequest request;
+    request.log_json = log_json;
+    request.log_adif = log_adif;
+    request.call = callsign_entry->text();
+    request.name = tmp_name;
+    request.prov = tmp_prov;
+    request.grid = tmp_grid;
+    request.rst_s = rst_s_entry->text();
+    request.rst_r = rst_r_entry->text();
+    request.utc = services_.clock->now_utc();
+    request.draw_seconds = [this] { return services_.random->uniform_int(10, 15); };
+
+    const SaveOutcome outcome = save_contact(request, app_settings);
+    if (!outcome.moved_aside_to.isEmpty()) {
+        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
+                                 QStringLiteral("File log tidak dapat dibaca dan telah dipindahkan ke:\n%1")
+                                     .arg(outcome.moved_aside_to));
+    }
+    switch (outcome.kind) {
+    case SaveOutcome::Kind::empty_call:
+        return;
+    case SaveOutcome::Kind::duplicate:
+        services_.boxes->warning(nullptr, QStringLiteral("Data Duplikat"),
+                                 QStringLiteral("Data dengan %1 sudah tersimpan pada %2")
+                                     .arg(outcome.call, outcome.duplicate_time));
+        return;
+    case SaveOutcome::Kind::failed:
+        services_.boxes->error(nullptr, QStringLiteral("Error"),
+                               QStringLiteral("Gagal menyimpan QSO: %1").arg(outcome.error));
+        // The log may have been written before the failure; the table shows what the file holds.
+        muat_tabel();
+        return;
+    case SaveOutcome::Kind::saved:
+        reset_form();
+        muat_tabel();
+        return;
+    }
+}
+
+void LoggerApp::muat_tabel() {
+    if (table_model_ != nullptr) {
+        table_model_->reload(log_json);
+    }
+}
+
+void LoggerApp::hapus_log(int index) {
+    if (!services_.boxes->question(nullptr, QStringLiteral("Konfirmasi"),
+                                   QStringLiteral("Hapus data QSO ini?"))) {
+        return;
+    }
+    const ContactRow* row = table_model_->row_at_position(index);
+    const RowIdentity shown =
+        row != nullptr
+            ? RowIdentity{row->text(RowField::call), row->text(RowField::date), row->text(RowField::time)}
+            : RowIdentity{};
+    const RemovalOutcome outcome =
+        row != nullptr ? remove_contact(log_json, log_adif, index, shown, station_callsign(app_settings))
+                       : RemovalOutcome{RemovalOutcome::Kind::stale, {}};
+    switch (outcome.kind) {
+    case RemovalOutcome::Kind::missing_log:
+        return;
+    case RemovalOutcome::Kind::stale:
+        muat_tabel();
+        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
+                                 QStringLiteral("File log telah berubah, tidak ada data yang dihapus. "
+                                                "Tabel telah dimuat ulang."));
+        return;
+    case RemovalOutcome::Kind::failed:
+        muat_tabel();
+        services_.boxes->error(nullptr, QStringLiteral("Error"),
+                               QStringLiteral("Gagal menghapus data: %1").arg(outcome.error));
+        return;
+    case RemovalOutcome::Kind::removed:
+        muat_tabel();
+        services_.boxes->information(nullptr, QStringLiteral("Sukses"),
+                                     QStringLiteral("Data QSO telah dihapus."));
+        return;
+    }
+}
+
+void LoggerApp::manual_generate_adif() {
+    const QString folder = QDir(common::working_dir()).absoluteFilePath(export_folder);
+    const AdifExportOutcome outcome =
+        export_event_adif(log_json, folder, event_name_, station_callsign(app_settings));
+    switch (outcome.kind) {
+    case AdifExportOutcome::Kind::missing_log:
+        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
+                                 QStringLiteral("Data log JSON tidak ditemukan."));
+        return;
+    case AdifExportOutcome::Kind::empty_log:
+        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
+                                 QStringLiteral("Data JSON masih kosong."));
+        return;
+    case AdifExportOutcome::Kind::failed:
+        services_.boxes->error(nullptr, QStringLiteral("Error"),
+                               QStringLiteral("Gagal generate ADIF: %1").arg(outcome.error));
+        return;
+    case AdifExportOutcome::Kind::exported:
+        break;
+    }
+    services_.boxes->information(
+        nullptr, QStringLiteral("Success"),
+        QStringLiteral("File ADIF berhasil diperbarui!\nLokasi: %1").arg(export_folder));
+    if (const common::Status opened = services_.shell->open_folder(folder); !opened) {
+        services_.boxes->error(nullptr, QStringLiteral("Error"),
+                               QStringLiteral("Gagal generate ADIF: %1").arg(opened.error()));
+    }
+}
+
+void LoggerApp::generate_pdf() {}
+
+void LoggerApp::start_lookup_thread() {}
+
+void LoggerApp::buka_aplikasi_qsl() {
+    const QString working = common::working_dir();
+    const QString program = find_card_maker({working, common::program_dir()});
+    if (program.isEmpty()) {
+        services_.boxes->warning(
+            nullptr, QStringLiteral("File Tidak Ditemukan"),
+            QStringLiteral("File '%1' tidak ditemukan di folder aplikasi.").arg(card_maker_file_name()));
+        return;
+    }
+    if (const common::Status started = services_.shell->start_program(program, working); !started) {
+        services_.boxes->error(nullptr, QStringLiteral("Error"),
+                               QStringLiteral("Gagal membuka aplikasi QSL: %1").arg(started.error()));
+    }
+}
+
+void LoggerApp::open_settings_window() {
+    auto* window = new SettingsWindow(this, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+void LoggerApp::focus_report_sent() {
+    rst_s_entry->setFocus();
+}
+
+void LoggerApp::closeEvent(QCloseEvent* event) {
+    // Closing the main window ends the program, whatever settings windows are still open.
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) {
+        QCoreApplication::quit();
+    }
+}
+
+} // namespace logger

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "common/settings_store.h"
+#include "common/ui/services.h"
+#include "logger/ui/logic_data.h"
+#include "logger/ui/settings_owner.h"
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace logger {
+
+class ContactTableDelegate;
+class ContactTableModel;
+
+// Width 1350, height min(850, 85 % of the screen), centred on a screen of `screen` size.
+QRect logger_window_geometry(const QSize& screen);
+
+// The logger's main window: the entry form, the lookup strip and the event's contact table. It owns
+// the settings map and the run-time state for the whole run.
+class LoggerApp final : public QWidget, public SettingsOwner {
+    Q_OBJECT
+public:
+    explicit LoggerApp(common_ui::Services services, QWidget* parent = nullptr);
+    ~LoggerApp() override;
+
+    // False when start-up failed (the settings file could not be read); the program must then end.
+    bool startup_ok() const { return startup_ok_; }
+
+    // SettingsOwner
+    common::SettingsMap& settings_map() override { return app_settings; }
+    const LogicData& logic() const override { return logic_data; }
+    bool save_to_file() override;
+    void refresh_app_state() override;
+    common_ui::Services services() const override { return services_; }
+    QWidget* owner_widget() override { return this; }
+
+    // Reads settings.json into app_settings; on failure shows the error and returns false.
+    bool load_from_file();
+    void setup_ui();
+    void reset_form();
+    void simpan_log();
+    void muat_tabel();
+    void hapus_log(int index);
+    void manual_generate_adif();
+    void generate_pdf();
+    void start_lookup_thread();
+    void buka_aplikasi_qsl();
+    void open_settings_window();
+    // Where a successful lookup sends the operator next.
+    void focus_report_sent();
+
+    // The event whose files log_json and log_adif are.
+    const QString& event_name() const { return event_name_; }
+
+    QString settings_file;
+    QString db_file;
+    LogicData logic_data;
+    common::SettingsMap app_settings;
+    QString log_json;
+    QString log_adif;
+    // Pending lookup details of the contact being typed.
+    QString tmp_name;
+    QString tmp_prov;
+    QString tmp_grid;
+
+    QLabel* heading_label = nullptr;
+    QLineEdit* callsign_entry = nullptr;
+    QPushButton* cari_button = nullptr;
+    QLineEdit* rst_s_entry = nullptr;
+    QLineEdit* rst_r_entry = nullptr;
+    QPushButton* save_button = nullptr;
+    QPushButton* qsl_button = nullptr;
+    QPushButton* pdf_button = nullptr;
+    QPushButton* adif_button = nullptr;
+    QPushButton* settings_button = nullptr;
+    QLabel* name_label = nullptr;
+    QLabel* prov_label = nullptr;
+    QTableView* contact_table = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    common_ui::Services services_;
+    bool startup_ok_ = false;
+    QString event_name_;
+    ContactTableModel* table_model_ = nullptr;
+    ContactTableDelegate* table_delegate_ = nullptr;
+};
+
+// Sets the label's text colour, keeping its font.
+void set_label_color(QLabel* label, const QString& color);
+
+} // namespace logger

@@ -1,0 +1,269 @@
+#include "common/atomic_file.h"
+#include "logger/log/contact_rows.h"
+#include "logger/ui/contact_table.h"
+#include "tests/logger/logger_window_fixture.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+
+using common::Json;
+using logger_test::contact;
+using logger_test::LoggerWindowTest;
+using logger_test::parse_adif;
+using logger_test::station_settings;
+using test_support::BoxCall;
+using test_support::error;
+using test_support::information;
+using test_support::question;
+
+namespace {
+
+class ContactTableTest : public LoggerWindowTest {
+protected:
+    void SetUp() override { common::set_atomic_write_fault_for_testing({}); }
+    void TearDown() override {
+        common::set_atomic_write_fault_for_testing({});
+        LoggerWindowTest::TearDown();
+    }
+
+    // Settings for event TEST and its log, the window shown.
+    void start_with(const Json& records) {
+        write_settings(station_settings());
+        write_log(QStringLiteral("TEST"), records);
+        start_shown();
+    }
+    static Json three_contacts() {
+        return Json::array({contact("YB1AAA", "20260505", "080000"), contact("YB2BBB", "20260505", "090000"),
+                            contact("YB3CCC", "20260505", "100000")});
+    }
+    QTableView* table() const { return find<QTableView>("contact_table"); }
+    QString cell(int row, int column) const { return table()->model()->index(row, column).data().toString(); }
+    QStringList column(int c) const {
+        QStringList values;
+        for (int row = 0; row < table()->model()->rowCount(); ++row) {
+            values << cell(row, c);
+        }
+        return values;
+    }
+    // Clicks the "Hapus" button of `row` where the delegate paints it, and lets the queued removal run.
+    void click_hapus(int row) const {
+        const QRect cell_rect = table()->visualRect(table()->model()->index(row, logger::aksi_column));
+        ASSERT_TRUE(cell_rect.isValid());
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
+                          logger::ContactTableDelegate::button_rect(cell_rect).center());
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ContactTableTest, ShowsNewestFirstWithFilePositionNumbers) {
+    Json records = three_contacts();
+    records[1].erase("prov");
+    records[1].erase("band");
+    records[2]["rst_s"] = "55";
+    start_with(records);
+
+    EXPECT_EQ(column(0), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(column(1), (QStringList{"YB3CCC", "YB2BBB", "YB1AAA"}));
+    EXPECT_EQ(column(3), (QStringList{"JAWA BARAT", "-", "JAWA BARAT"}));
+    EXPECT_EQ(column(6), (QStringList{"40M", "-", "40M"}));
+    EXPECT_EQ(column(9), (QStringList{"55/57", "59/57", "59/57"}));
+    const QStringList row = {cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3), cell(0, 4), cell(0, 5),
+                             cell(0, 6), cell(0, 7), cell(0, 8), cell(0, 9), cell(0, 10)};
+    EXPECT_EQ(row, (QStringList{"3", "YB3CCC", "BUDI", "JAWA BARAT", "YC1OP", "20260505", "40M", "SSB",
+                                "7.135", "55/57", "Hapus"}));
+
+    const QAbstractItemModel* model = table()->model();
+    EXPECT_EQ(model->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor("#ffcc00"));
+    EXPECT_TRUE(model->index(0, 1).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(model->index(0, 1).data(Qt::FontRole).value<QFont>().pixelSize(), 12);
+    EXPECT_EQ(model->index(0, 4).data(Qt::ForegroundRole).value<QColor>(), QColor("#1abc9c"));
+    EXPECT_EQ(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor("#2b2b2b"));
+    EXPECT_EQ(model->index(1, 5).data(Qt::BackgroundRole).value<QColor>(), QColor("#333333"));
+    EXPECT_TRUE(rec.boxes.calls.empty());
+}
+
+// The header strip's labels sit over the columns they name.
+TEST_F(ContactTableTest, HeaderStripLinesUpWithTheColumns) {
+    start_with(three_contacts());
+    const auto* header = find<QWidget>("table_header");
+    EXPECT_EQ(header->height(), 35);
+    const auto labels = header->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), logger::table_column_count);
+    for (int c = 0; c < logger::table_column_count; ++c) {
+        SCOPED_TRACE(c);
+        const QLabel* label = labels[c];
+        EXPECT_EQ(label->text(), QString::fromLatin1(logger::table_columns()[static_cast<size_t>(c)].header));
+        const int label_x = label->mapTo(app.get(), QPoint(0, 0)).x();
+        const int column_x =
+            table()->viewport()->mapTo(app.get(), QPoint(table()->columnViewportPosition(c), 0)).x();
+        EXPECT_EQ(label_x, column_x);
+        if (c < logger::aksi_column) {
+            EXPECT_EQ(label->width(), table()->columnWidth(c));
+        }
+    }
+    EXPECT_EQ(labels[2]->width(), 234);
+    EXPECT_EQ(table()->rowHeight(0), logger::table_row_height);
+}
+
+TEST_F(ContactTableTest, EmptyMissingOrUnreadableLogShowsNoRowsAndNoBox) {
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"missing", std::nullopt},
+        {"empty array", QByteArray("[]")},
+        {"not JSON", QByteArray("[{\"call\": ")},
+        {"an object", QByteArray("{\"call\": \"YB1ABC\"}")},
+        {"empty file", QByteArray()},
+    };
+    write_settings(station_settings());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bytes) {
+            workdir.write(QStringLiteral("logs/TEST.json"), *c.bytes);
+        }
+        start();
+        EXPECT_EQ(table()->model()->rowCount(), 0);
+        EXPECT_TRUE(rec.boxes.calls.empty());
+    }
+}
+
+TEST(ContactRows, TakeValuesAsTextAndKeepFilePositions) {
+    const QByteArray bytes = R"([
+        {"call": "YB1ABC", "freq": 7.135, "band": 40, "name": null, "prov": {"nested": "x"}, "time": "1"},
+        "not a record",
+        [{"call": "INSIDE"}],
+        {"call": "YB2DEF", "extra": {"call": "NESTED"}, "rst_s": "59", "grid": "OI33"}
+    ])";
+    const logger::ContactRows read = logger::parse_contact_rows(bytes);
+    ASSERT_EQ(read.state, logger::EventLog::State::ok);
+    ASSERT_EQ(read.rows.size(), 2u);
+    const logger::ContactRow& first = read.rows[0];
+    EXPECT_EQ(first.position, 0);
+    EXPECT_EQ(first.value(logger::RowField::freq), "7.135");
+    EXPECT_EQ(first.value(logger::RowField::band), "40");
+    EXPECT_EQ(first.value(logger::RowField::name), "-");
+    EXPECT_EQ(first.value(logger::RowField::prov), "-");
+    EXPECT_EQ(first.value(logger::RowField::mode), "-");
+    const logger::ContactRow& second = read.rows[1];
+    EXPECT_EQ(second.position, 3);
+    EXPECT_EQ(second.value(logger::RowField::call), "YB2DEF");
+    EXPECT_EQ(second.value(logger::RowField::rst_s), "59");
+    EXPECT_EQ(second.value(logger::RowField::time), "-");
+}
+
+TEST_F(ContactTableTest, HapusOnTheTopRowRemovesTheNewestAndRebuildsTheAdif) {
+    start_with(three_contacts());
+    click_hapus(0);
+
+    EXPECT_EQ(rec.boxes.calls,
+              (std::vector<BoxCall>{
+                  question(QStringLiteral("Konfirmasi"), QStringLiteral("Hapus data QSO ini?")),
+                  information(QStringLiteral("Sukses"), QStringLiteral("Data QSO telah dihapus."))}));
+    Json expected = three_contacts();
+    expected.erase(2);
+    EXPECT_EQ(read_log(), expected);
+    EXPECT_EQ(column(1), (QStringList{"YB2BBB", "YB1AAA"}));
+    const auto adif = parse_adif(workdir.read(QStringLiteral("logs/TEST.adi")));
+    ASSERT_EQ(adif.error, "");
+    ASSERT_EQ(adif.records.size(), 2u);
+    EXPECT_EQ(adif.records[0].at("call"), "YB1AAA");
+    EXPECT_EQ(adif.records[1].at("call"), "YB2BBB");
+}
+
+TEST_F(ContactTableTest, HapusOnALowerRowRemovesThatRecord) {
+    start_with(three_contacts());
+    click_hapus(2);
+    EXPECT_EQ(column(1), (QStringList{"YB3CCC", "YB2BBB"}));
+    EXPECT_EQ(column(0), (QStringList{"2", "1"}));
+}
+
+TEST_F(ContactTableTest, RemovingTheOnlyContactLeavesAnEmptyLogAndNoAdif) {
+    write_settings(station_settings());
+    start_shown();
+    type_contact(QStringLiteral("YB1ABC"));
+    click("save_button");
+    ASSERT_TRUE(workdir.exists(QStringLiteral("logs/TEST.adi")));
+    click_hapus(0);
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), QByteArray("[]"));
+    EXPECT_FALSE(workdir.exists(QStringLiteral("logs/TEST.adi")));
+    EXPECT_EQ(table()->model()->rowCount(), 0);
+}
+
+TEST_F(ContactTableTest, AnsweringNoChangesNothing) {
+    start_with(three_contacts());
+    workdir.write(QStringLiteral("logs/TEST.adi"), "live adif as it was\n");
+    const QByteArray before = workdir.read(QStringLiteral("logs/TEST.json"));
+    rec.boxes.answers = {false};
+    click_hapus(0);
+    EXPECT_EQ(rec.boxes.calls, std::vector<BoxCall>{question(QStringLiteral("Konfirmasi"),
+                                                             QStringLiteral("Hapus data QSO ini?"))});
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), before);
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.adi")), QByteArray("live adif as it was\n"));
+    EXPECT_EQ(table()->model()->rowCount(), 3);
+}
+
+// The file changed after the table was built: the row no longer stands for the record at its index.
+TEST_F(ContactTableTest, StaleRowRemovesNothingAndRebuildsTheTable) {
+    start_with(three_contacts());
+    Json changed = three_contacts();
+    changed.erase(0); // another program removed the oldest contact: positions moved
+    write_log(QStringLiteral("TEST"), changed);
+    const QByteArray before = workdir.read(QStringLiteral("logs/TEST.json"));
+
+    click_hapus(0); // shows YB3CCC at position 2, which no longer exists
+    ASSERT_EQ(rec.boxes.calls.size(), 2u);
+    EXPECT_EQ(rec.boxes.calls[1].kind, BoxCall::Kind::warning);
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), before);
+    EXPECT_EQ(column(1), (QStringList{"YB3CCC", "YB2BBB"}));
+
+    Json swapped = Json::array({changed[1], changed[0]});
+    write_log(QStringLiteral("TEST"), swapped);
+    rec.boxes.calls.clear();
+    click_hapus(1); // shows YB2BBB at position 0, which now holds YB3CCC
+    ASSERT_EQ(rec.boxes.calls.size(), 2u);
+    EXPECT_EQ(rec.boxes.calls[1].kind, BoxCall::Kind::warning);
+    EXPECT_EQ(read_log(), swapped);
+    EXPECT_EQ(column(1), (QStringList{"YB2BBB", "YB3CCC"}));
+}
+
+TEST_F(ContactTableTest, FailedWriteLeavesLogAndAdifAsTheyWere) {
+    start_with(three_contacts());
+    workdir.write(QStringLiteral("logs/TEST.adi"), "live adif as it was\n");
+    const QByteArray before = workdir.read(QStringLiteral("logs/TEST.json"));
+    common::set_atomic_write_fault_for_testing([](const QString&) { return QStringLiteral("disk penuh"); });
+    click_hapus(0);
+    ASSERT_EQ(rec.boxes.calls.size(), 2u);
+    EXPECT_EQ(rec.boxes.calls[1],
+              error(QStringLiteral("Error"), QStringLiteral("Gagal menghapus data: disk penuh")));
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), before);
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.adi")), QByteArray("live adif as it was\n"));
+    EXPECT_EQ(table()->model()->rowCount(), 3);
+}
+
+TEST_F(ContactTableTest, UnreadableLogAtRemovalIsAnError) {
+    start_with(three_contacts());
+    workdir.write(QStringLiteral("logs/TEST.json"), "[{");
+    click_hapus(0);
+    ASSERT_EQ(rec.boxes.calls.size(), 2u);
+    EXPECT_EQ(rec.boxes.calls[1].kind, BoxCall::Kind::error);
+    EXPECT_TRUE(rec.boxes.calls[1].text.startsWith(QStringLiteral("Gagal menghapus data: ")))
+        << rec.boxes.calls[1];
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), QByteArray("[{"));
+}
+
+TEST_F(ContactTableTest, ClickBesideTheButtonDoesNothing) {
+    start_with(three_contacts());
+    const QRect cell_rect = table()->visualRect(table()->model()->index(0, logger::aksi_column));
+    const QRect button = logger::ContactTableDelegate::button_rect(cell_rect);
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
+                      QPoint(button.right() + 3, button.center().y()));
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
+                      table()->visualRect(table()->model()->index(0, 1)).center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rec.boxes.calls.empty());
+}
+
+} // namespace
