@@ -1,7 +1,6 @@
 #include "tests/logger/logger_window_fixture.h"
 
 #include <QDir>
-#include <optional>
 
 using common::Json;
 using logger_test::contact;
@@ -43,46 +42,12 @@ TEST_F(GeneratePdfTest, SavesTheLogbookTellsItsNameAndOpensTheReportFolder) {
               error(QStringLiteral("Error"), QStringLiteral("Gagal membuat PDF: tidak ada file browser")));
 }
 
-TEST_F(GeneratePdfTest, WarnsWhenThereIsNothingToPrint) {
-    struct Case {
-        const char* what;
-        std::optional<QByteArray> log;
-        BoxCall box;
-    };
-    const std::vector<Case> cases = {
-        {"no log", std::nullopt,
-         warning(QStringLiteral("Peringatan"), QStringLiteral("Belum ada data log untuk dibuatkan PDF."))},
-        {"empty log", QByteArray("[]"),
-         warning(QStringLiteral("Peringatan"), QStringLiteral("Data log kosong."))},
-    };
-    write_settings(station_settings());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        rec.boxes.calls.clear();
-        if (c.log) {
-            workdir.write(QStringLiteral("logs/TEST.json"), *c.log);
-        }
-        start();
-        click("pdf_button");
-        EXPECT_EQ(rec.boxes.calls, std::vector<BoxCall>{c.box});
-        EXPECT_FALSE(workdir.exists(QStringLiteral("laporan")));
-        EXPECT_TRUE(rec.shell.calls.empty());
-    }
-}
-
-TEST_F(GeneratePdfTest, ShowsTheFailureAndOpensNothing) {
-    write_settings(station_settings());
-    workdir.write(QStringLiteral("logs/TEST.json"), "[{");
-    start();
-    click("pdf_button");
-
-    ASSERT_EQ(rec.boxes.calls.size(), 1u);
-    EXPECT_EQ(rec.boxes.calls[0].kind, BoxCall::Kind::error);
-    EXPECT_EQ(rec.boxes.calls[0].title, QStringLiteral("Error"));
-    EXPECT_TRUE(rec.boxes.calls[0].text.startsWith(QStringLiteral("Gagal membuat PDF: ")))
-        << rec.boxes.calls[0];
-    EXPECT_GT(rec.boxes.calls[0].text.size(), QStringLiteral("Gagal membuat PDF: ").size());
-    EXPECT_TRUE(rec.shell.calls.empty());
+TEST_F(GeneratePdfTest, WarnsWhenThereIsNothingToPrintAndShowsAFailure) {
+    expect_log_refusals(
+        "pdf_button", QStringLiteral("laporan"),
+        warning(QStringLiteral("Peringatan"), QStringLiteral("Belum ada data log untuk dibuatkan PDF.")),
+        warning(QStringLiteral("Peringatan"), QStringLiteral("Data log kosong.")),
+        QStringLiteral("Gagal membuat PDF: "));
 }
 
 } // namespace
