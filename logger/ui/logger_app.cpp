@@ -9,6 +9,7 @@
 #include "logger/log/current_event.h"
 #include "logger/log/event_log.h"
 #include "logger/lookup/registry_client.h"
+#include "logger/report/logbook_report.h"
 #include "logger/ui/contact_table.h"
 #include "logger/ui/settings_window.h"
 
@@ -36,6 +37,7 @@ const QString default_report = QStringLiteral("59");
 const QString name_color = QStringLiteral("#3498db");
 const QString prov_color = QStringLiteral("#bdc3c7");
 const QString export_folder = QStringLiteral("adif_exports");
+const QString report_folder = QStringLiteral("laporan");
 
 int floor_div(int a, int b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
@@ -368,7 +370,37 @@ void LoggerApp::manual_generate_adif() {
     }
 }
 
-void LoggerApp::generate_pdf() {}
+void LoggerApp::generate_pdf() {
+    LogbookRequest request;
+    request.log_json = log_json;
+    request.report_folder = QDir(common::working_dir()).absoluteFilePath(report_folder);
+    request.settings = app_settings;
+    const common::Result<LogbookReport> report = write_logbook_report(request);
+    const auto failed = [this](const QString& error) {
+        services_.boxes->error(nullptr, QStringLiteral("Error"),
+                               QStringLiteral("Gagal membuat PDF: %1").arg(error));
+    };
+    if (!report) {
+        failed(report.error());
+        return;
+    }
+    switch (report->kind) {
+    case LogbookReport::Kind::no_log:
+        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
+                                 QStringLiteral("Belum ada data log untuk dibuatkan PDF."));
+        return;
+    case LogbookReport::Kind::empty_log:
+        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"), QStringLiteral("Data log kosong."));
+        return;
+    case LogbookReport::Kind::written:
+        break;
+    }
+    services_.boxes->information(nullptr, QStringLiteral("Success"),
+                                 QStringLiteral("PDF Berhasil Disimpan!\nFile: %1").arg(report->file_name));
+    if (const common::Status opened = services_.shell->open_folder(request.report_folder); !opened) {
+        failed(opened.error());
+    }
+}
 
 namespace {
 

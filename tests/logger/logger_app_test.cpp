@@ -407,39 +407,11 @@ TEST_F(LoggerAppTest, UnsafeEventNameFallsBackToTheDailyLog) {
 }
 
 TEST_F(LoggerAppTest, CreateAdifNeedsRecords) {
-    struct Case {
-        const char* what;
-        std::optional<QByteArray> log;
-        BoxCall box;
-    };
-    const std::vector<Case> cases = {
-        {"no log", std::nullopt,
-         warning(QStringLiteral("Peringatan"), QStringLiteral("Data log JSON tidak ditemukan."))},
-        {"empty log", QByteArray("[]"),
-         warning(QStringLiteral("Peringatan"), QStringLiteral("Data JSON masih kosong."))},
-    };
-    write_settings(station_settings());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        rec.boxes.calls.clear();
-        if (c.log) {
-            workdir.write(QStringLiteral("logs/TEST.json"), *c.log);
-        }
-        start();
-        click("adif_button");
-        EXPECT_EQ(rec.boxes.calls, std::vector<BoxCall>{c.box});
-        EXPECT_FALSE(workdir.exists(QStringLiteral("adif_exports")));
-        EXPECT_TRUE(rec.shell.calls.empty());
-    }
-
-    rec.boxes.calls.clear();
-    workdir.write(QStringLiteral("logs/TEST.json"), "[{");
-    start();
-    click("adif_button");
-    ASSERT_EQ(rec.boxes.calls.size(), 1u);
-    EXPECT_EQ(rec.boxes.calls[0].kind, BoxCall::Kind::error);
-    EXPECT_TRUE(rec.boxes.calls[0].text.startsWith(QStringLiteral("Gagal generate ADIF: ")))
-        << rec.boxes.calls[0];
+    expect_log_refusals(
+        "adif_button", QStringLiteral("adif_exports"),
+        warning(QStringLiteral("Peringatan"), QStringLiteral("Data log JSON tidak ditemukan.")),
+        warning(QStringLiteral("Peringatan"), QStringLiteral("Data JSON masih kosong.")),
+        QStringLiteral("Gagal generate ADIF: "));
 }
 
 TEST_F(LoggerAppTest, CreateAdifWritesTheWholeLogAndOpensItsFolder) {

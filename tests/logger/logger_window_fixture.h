@@ -136,6 +136,37 @@ protected:
     }
     QLineEdit* entry(const char* name) const { return find<QLineEdit>(name); }
     void click(const char* button) const { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+    // Clicks `button` of a configured station without a log, with an empty log and with an unreadable
+    // one: the first two give just their warnings, the last an error box beginning with
+    // `error_prefix` and a cause; none makes `folder` or asks the shell for anything.
+    void expect_log_refusals(const char* button, const QString& folder, const BoxCall& no_log,
+                             const BoxCall& empty_log, const QString& error_prefix) {
+        write_settings(station_settings());
+        const std::vector<std::pair<const char*, BoxCall>> refusals = {{nullptr, no_log}, {"[]", empty_log}};
+        for (const auto& [log, box] : refusals) {
+            SCOPED_TRACE(log == nullptr ? "no log" : "empty log");
+            rec.boxes.calls.clear();
+            if (log != nullptr) {
+                workdir.write(QStringLiteral("logs/TEST.json"), log);
+            }
+            start();
+            click(button);
+            EXPECT_EQ(rec.boxes.calls, std::vector<BoxCall>{box});
+        }
+
+        rec.boxes.calls.clear();
+        workdir.write(QStringLiteral("logs/TEST.json"), "[{");
+        start();
+        click(button);
+        ASSERT_EQ(rec.boxes.calls.size(), 1u);
+        EXPECT_EQ(rec.boxes.calls[0].kind, BoxCall::Kind::error);
+        EXPECT_EQ(rec.boxes.calls[0].title, QStringLiteral("Error"));
+        EXPECT_TRUE(rec.boxes.calls[0].text.startsWith(error_prefix)) << rec.boxes.calls[0];
+        EXPECT_GT(rec.boxes.calls[0].text.size(), error_prefix.size());
+        EXPECT_FALSE(workdir.exists(folder));
+        EXPECT_TRUE(rec.shell.calls.empty());
+    }
+
     // Types `call` and the reports into the form.
     void type_contact(const QString& call, const QString& rst_s = QStringLiteral("59"),
                       const QString& rst_r = QStringLiteral("59")) const {

@@ -1,0 +1,277 @@
+#include "logger/report/cell_pdf.h"
+
+#include <QList>
+#include <algorithm>
+#include <array>
+#include <hpdf.h>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace logger {
+
+namespace {
+
+constexpr double points_per_mm = 72.0 / 25.4;
+constexpr double cell_padding = 1.0;  // mm between a cell's side and its text
+constexpr double line_width = 0.2;    // mm
+constexpr char32_t first_code = 0x20; // WinAnsi shows nothing below the space
+
+double pt(double mm) {
+    return mm * points_per_mm;
+}
+
+int style_index(FontStyle style) {
+    return static_cast<int>(style);
+}
+
+} // namespace
+
+struct CellPdf::Impl {
+    HPDF_Doc doc = nullptr;
+    HPDF_Page page = nullptr;
+    std::array<HPDF_Font, 3> core_fonts{};
+    std::array<HPDF_Font, 3> unicode_faces{};
+    std::function<UnicodeFonts()> find_fonts;
+    std::optional<UnicodeFonts> fonts;          // asked once
+    std::unordered_map<char32_t, char> winansi; // code point to byte, from libharu's own table
+
+    HPDF_STATUS error = HPDF_OK;
+    HPDF_STATUS error_detail = 0;
+    QString failure;
+
+    FontStyle style = FontStyle::regular;
+    double size = 10.0;
+    std::array<double, 3> color{0, 0, 0};
+
+    // What the current page's graphics state holds, to write each change once.
+    HPDF_Font page_font = nullptr;
+    double page_size = 0;
+    double page_scale = 100;
+    std::array<double, 3> page_color{0, 0, 0};
+
+    // libharu reports every error here; the first one is kept.
+    static void record_error(HPDF_STATUS code, HPDF_STATUS detail, void* user_data) {
+        auto* impl = static_cast<Impl*>(user_data);
+        if (impl->error == HPDF_OK) {
+            impl->error = code;
+            impl->error_detail = detail;
+        }
+    }
+
+    bool failed() const { return error != HPDF_OK || !failure.isEmpty(); }
+
+    std::optional<std::string> to_winansi(const QString& text) const {
+        std::string bytes;
+        bytes.reserve(static_cast<size_t>(text.size()));
+        for (const char32_t c : text.toUcs4()) {
+            if (c >= first_code && c < 0x7f) {
+                bytes.push_back(static_cast<char>(c));
+                continue;
+            }
+            const auto it = winansi.find(c);
+            if (it == winansi.end()) {
+                return std::nullopt;
+            }
+            bytes.push_back(it->second);
+        }
+        return bytes;
+    }
+
+    HPDF_Font unicode_face(FontStyle wanted, const QString& text) {
+        if (!fonts) {
+            fonts = find_fonts ? find_fonts() : UnicodeFonts{};
+        }
+        if (!fonts->found()) {
+            failure = QStringLiteral("tidak ada font Unicode (DejaVu Sans) untuk menulis \"%1\"").arg(text);
+            return nullptr;
+        }
+        HPDF_Font& face = unicode_faces[static_cast<size_t>(style_index(wanted))];
+        if (face == nullptr) {
+            QString file = wanted == FontStyle::bold     ? fonts->bold
+                           : wanted == FontStyle::italic ? fonts->italic
+                                                         : fonts->regular;
+            if (file.isEmpty()) {
+                file = fonts->regular;
+            }
+            const char* name = HPDF_LoadTTFontFromFile(doc, file.toLocal8Bit().constData(), HPDF_TRUE);
+            if (name == nullptr) {
+                failure = QStringLiteral("font %1 tidak dapat dimuat").arg(file);
+                return nullptr;
+            }
+            face = HPDF_GetFont(doc, name, "UTF-8");
+        }
+        return face;
+    }
+
+    void use_font(HPDF_Font font, double size_pt, double scale) {
+        if (font != page_font || size_pt != page_size) {
+            HPDF_Page_SetFontAndSize(page, font, static_cast<HPDF_REAL>(size_pt));
+            page_font = font;
+            page_size = size_pt;
+        }
+        if (scale != page_scale) {
+            HPDF_Page_SetHorizontalScalling(page, static_cast<HPDF_REAL>(scale));
+            page_scale = scale;
+        }
+        if (color != page_color) {
+            HPDF_Page_SetRGBFill(page, static_cast<HPDF_REAL>(color[0]), static_cast<HPDF_REAL>(color[1]),
+                                 static_cast<HPDF_REAL>(color[2]));
+            page_color = color;
+        }
+    }
+};
+
+CellPdf::CellPdf(std::function<UnicodeFonts()> unicode_fonts) : impl_(std::make_unique<Impl>()) {
+    impl_->find_fonts = std::move(unicode_fonts);
+    impl_->doc = HPDF_New(&Impl::record_error, impl_.get());
+    if (impl_->doc == nullptr) {
+        impl_->failure = QStringLiteral("dokumen PDF tidak dapat dibuat");
+        return;
+    }
+    HPDF_SetCompressionMode(impl_->doc, HPDF_COMP_ALL);
+    HPDF_UseUTFEncodings(impl_->doc);
+    const char* faces[] = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique"};
+    for (size_t i = 0; i < impl_->core_fonts.size(); ++i) {
+        impl_->core_fonts[i] = HPDF_GetFont(impl_->doc, faces[i], "WinAnsiEncoding");
+    }
+    if (HPDF_Encoder encoder = HPDF_GetEncoder(impl_->doc, "WinAnsiEncoding")) {
+        for (unsigned byte = 0x80; byte <= 0xff; ++byte) {
+            const HPDF_UNICODE code = HPDF_Encoder_GetUnicode(encoder, static_cast<HPDF_UINT16>(byte));
+            if (code >= first_code) {
+                impl_->winansi.emplace(code, static_cast<char>(byte));
+            }
+        }
+    }
+}
+
+CellPdf::~CellPdf() {
+    if (impl_->doc != nullptr) {
+        HPDF_Free(impl_->doc);
+    }
+}
+
+void CellPdf::add_page() {
+    if (impl_->failed()) {
+        return;
+    }
+    impl_->page = HPDF_AddPage(impl_->doc);
+    if (impl_->page == nullptr) {
+        return;
+    }
+    HPDF_Page_SetWidth(impl_->page, static_cast<HPDF_REAL>(pt(page_width)));
+    HPDF_Page_SetHeight(impl_->page, static_cast<HPDF_REAL>(pt(page_height)));
+    HPDF_Page_SetLineWidth(impl_->page, static_cast<HPDF_REAL>(pt(line_width)));
+    impl_->page_font = nullptr;
+    impl_->page_size = 0;
+    impl_->page_scale = 100;
+    impl_->page_color = {0, 0, 0};
+    ++page_count_;
+    x_ = margin;
+    y_ = margin;
+}
+
+void CellPdf::set_font(FontStyle style, double size_pt) {
+    impl_->style = style;
+    impl_->size = size_pt;
+}
+
+void CellPdf::set_text_color(int red, int green, int blue) {
+    impl_->color = {red / 255.0, green / 255.0, blue / 255.0};
+}
+
+void CellPdf::cell(double width, double height, const QString& text, Border border, Align align) {
+    if (impl_->failed() || impl_->page == nullptr) {
+        return;
+    }
+    if (width <= 0) {
+        width = page_width - margin - x_;
+    }
+    if (auto_page_break_ && y_ + height > page_height - break_margin) {
+        const double x = x_;
+        add_page();
+        x_ = x;
+        if (impl_->failed()) {
+            return;
+        }
+    }
+    HPDF_Page page = impl_->page;
+    const double top = page_height - y_; // in points, PDF counts upwards from the bottom
+    if (border == Border::all) {
+        HPDF_Page_Rectangle(page, static_cast<HPDF_REAL>(pt(x_)), static_cast<HPDF_REAL>(pt(top - height)),
+                            static_cast<HPDF_REAL>(pt(width)), static_cast<HPDF_REAL>(pt(height)));
+        HPDF_Page_Stroke(page);
+    }
+    if (!text.isEmpty()) {
+        HPDF_Font font = nullptr;
+        std::string bytes;
+        if (auto winansi = impl_->to_winansi(text)) {
+            font = impl_->core_fonts[static_cast<size_t>(style_index(impl_->style))];
+            bytes = std::move(*winansi);
+        } else {
+            font = impl_->unicode_face(impl_->style, text);
+            bytes = text.toStdString();
+        }
+        if (font == nullptr || impl_->failed()) {
+            return;
+        }
+        const HPDF_TextWidth measured = HPDF_Font_TextWidth(
+            font, reinterpret_cast<const HPDF_BYTE*>(bytes.data()), static_cast<HPDF_UINT>(bytes.size()));
+        const double text_mm = measured.width * impl_->size / 1000.0 / points_per_mm;
+        const double room = width - 2 * cell_padding;
+        // libharu refuses scalings below 10 %; a text that would need less overflows instead.
+        const double scale = text_mm > room && room > 0 ? std::max(room / text_mm, 0.1) : 1.0;
+        const double drawn = text_mm * scale;
+        const double left = align == Align::left    ? x_ + cell_padding
+                            : align == Align::right ? x_ + width - cell_padding - drawn
+                                                    : x_ + (width - drawn) / 2;
+        // The baseline sits a little below the cell's middle, so capitals look centred.
+        const double baseline = y_ + height / 2 + 0.3 * impl_->size / points_per_mm;
+        HPDF_Page_BeginText(page);
+        impl_->use_font(font, impl_->size, scale * 100);
+        HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(pt(left)),
+                          static_cast<HPDF_REAL>(pt(page_height - baseline)), bytes.c_str());
+        HPDF_Page_EndText(page);
+    }
+    x_ += width;
+}
+
+void CellPdf::line_break(double height) {
+    x_ = margin;
+    y_ += height;
+}
+
+void CellPdf::move_above_bottom(double distance) {
+    x_ = margin;
+    y_ = page_height - distance;
+}
+
+common::Result<QByteArray> CellPdf::finish() {
+    using Failure = common::Result<QByteArray>;
+    if (!impl_->failure.isEmpty()) {
+        return Failure::failure(impl_->failure);
+    }
+    if (impl_->error == HPDF_OK) {
+        HPDF_SaveToStream(impl_->doc);
+    }
+    QByteArray bytes;
+    if (impl_->error == HPDF_OK) {
+        bytes.resize(static_cast<qsizetype>(HPDF_GetStreamSize(impl_->doc)));
+        HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
+        const HPDF_STATUS read =
+            HPDF_ReadFromStream(impl_->doc, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size);
+        // Reading the whole stream in one go ends with its end-of-stream status.
+        if (read != HPDF_OK && read != HPDF_STREAM_EOF) {
+            impl_->error = read;
+        }
+        bytes.resize(static_cast<qsizetype>(size));
+    }
+    if (impl_->error != HPDF_OK) {
+        return Failure::failure(QStringLiteral("libharu gagal (kode 0x%1, detail %2)")
+                                    .arg(static_cast<unsigned>(impl_->error), 4, 16, QChar(u'0'))
+                                    .arg(static_cast<unsigned>(impl_->error_detail)));
+    }
+    return bytes;
+}
+
+} // namespace logger

@@ -1,0 +1,175 @@
+#include "logger/report/logbook_report.h"
+
+#include "common/atomic_file.h"
+#include "common/paths.h"
+#include "logger/log/event_log.h"
+#include "logger/report/cell_pdf.h"
+
+#include <QDir>
+#include <array>
+
+namespace logger {
+
+using common::Result;
+using common::text_member;
+
+namespace {
+
+struct Column {
+    const char* header;
+    double width; // mm
+    Align align;
+};
+
+const std::array<Column, 9> columns{{
+    {"NO", 12, Align::centre},
+    {"CALLSIGN", 30, Align::left},
+    {"NAMA", 60, Align::left},
+    {"PROVINSI", 45, Align::left},
+    {"OPERATOR", 30, Align::centre},
+    {"TANGGAL", 25, Align::centre},
+    {"TIME", 25, Align::centre},
+    {"BAND", 20, Align::centre},
+    {"RS", 25, Align::centre},
+}};
+
+constexpr qsizetype name_length = 32;
+constexpr qsizetype province_length = 22;
+
+std::array<QString, 9> row_texts(const Json& record, qsizetype number) {
+    const QString none = QStringLiteral("-");
+    return {
+        QString::number(number),
+        text_member(record, "call", none),
+        first_characters(text_member(record, "name", none), name_length),
+        first_characters(text_member(record, "prov", none), province_length),
+        text_member(record, "operator", none),
+        text_member(record, "date", none),
+        text_member(record, "time", none),
+        text_member(record, "band", none),
+        text_member(record, "rst_s") + QLatin1Char('/') + text_member(record, "rst_r"),
+    };
+}
+
+QString event_name(const Json& settings) {
+    return text_member(settings, "event_name", QStringLiteral("DAILY LOG"));
+}
+
+} // namespace
+
+QString first_characters(const QString& text, qsizetype count) {
+    qsizetype end = 0;
+    for (qsizetype taken = 0; end < text.size() && taken < count; ++taken) {
+        end += text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate()
+                   ? 2
+                   : 1;
+    }
+    return text.left(end);
+}
+
+QString logbook_date(const Json& records) {
+    const QString date =
+        records.empty() ? QStringLiteral("-") : text_member(records.front(), "date", QStringLiteral("-"));
+    if (date.toUcs4().size() != 8) {
+        return date;
+    }
+    const QString year = first_characters(date, 4);
+    const QString month = first_characters(date.mid(year.size()), 2);
+    return year + QLatin1Char('-') + month + QLatin1Char('-') + date.mid(year.size() + month.size());
+}
+
+Result<QByteArray> build_logbook_pdf(const Json& records, const Json& settings,
+                                     std::function<UnicodeFonts()> unicode_fonts) {
+    CellPdf pdf(std::move(unicode_fonts));
+    const double full = pdf.text_width();
+    pdf.add_page();
+
+    pdf.set_font(FontStyle::bold, 16);
+    pdf.cell(full, 10, QStringLiteral("LOGBOOK %1 %2").arg(event_name(settings), logbook_date(records)),
+             Border::none, Align::centre);
+    pdf.line_break(10);
+    pdf.line_break(5);
+
+    pdf.set_font(FontStyle::bold, 10);
+    for (const Column& column : columns) {
+        pdf.cell(column.width, 10, QLatin1String(column.header), Border::all, Align::centre);
+    }
+    pdf.line_break(10);
+
+    pdf.set_font(FontStyle::regular, 9);
+    qsizetype number = 0;
+    for (const Json& record : records) {
+        const auto texts = row_texts(record, ++number);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            pdf.cell(columns[i].width, 8, texts[i], Border::all, columns[i].align);
+        }
+        pdf.line_break(8);
+    }
+
+    pdf.line_break(5);
+    pdf.set_font(FontStyle::bold, 10);
+    const QString first_time =
+        records.empty() ? QStringLiteral("-") : text_member(records.front(), "time", QStringLiteral("-"));
+    const QString last_time =
+        records.empty() ? QStringLiteral("-") : text_member(records.back(), "time", QStringLiteral("-"));
+    const QStringList summary = {
+        QStringLiteral("Jumlah peserta : %1").arg(records.size()),
+        QStringLiteral("dimulai dari Pukul : %1 sampai %2").arg(first_time, last_time),
+        QStringLiteral("Salam \"%1\" 73").arg(text_member(settings, "my_call", QStringLiteral("N0CALL"))),
+    };
+    for (const QString& line : summary) {
+        pdf.cell(full, 5, line, Border::none, Align::right);
+        pdf.line_break(5);
+    }
+
+    // The credit line sits low on the last page, inside the break margin, so it may not break.
+    const bool auto_break = pdf.auto_page_break();
+    pdf.set_auto_page_break(false);
+    pdf.move_above_bottom(15);
+    pdf.set_font(FontStyle::italic, 8);
+    pdf.set_text_color(128, 128, 128);
+    pdf.cell(full, 10, QStringLiteral("Created by : 7ZQK Logger"), Border::none, Align::right);
+    pdf.set_auto_page_break(auto_break);
+
+    return pdf.finish();
+}
+
+Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
+    LogbookReport report;
+    const SharedEventLog log = read_event_log_shared(request.log_json);
+    if (log.state == EventLog::State::missing) {
+        report.kind = LogbookReport::Kind::no_log;
+        return report;
+    }
+    if (log.state == EventLog::State::unreadable) {
+        return Result<LogbookReport>::failure(log.error);
+    }
+    const Json& records = *log.records;
+    if (records.empty()) {
+        report.kind = LogbookReport::Kind::empty_log;
+        return report;
+    }
+
+    const QString date = logbook_date(records);
+    if (!common::ensure_folder(request.report_folder)) {
+        return Result<LogbookReport>::failure(
+            QStringLiteral("folder %1 tidak dapat dibuat").arg(request.report_folder));
+    }
+    auto pdf = build_logbook_pdf(records, request.settings, request.unicode_fonts);
+    if (!pdf) {
+        return Result<LogbookReport>::failure(pdf.error());
+    }
+
+    // The event name and the date come from files; as parts of the file name they must not
+    // lead out of the report folder.
+    report.file_name = QStringLiteral("LOG_%1_%2.pdf")
+                           .arg(common::to_safe_file_name_part(event_name(request.settings)),
+                                common::to_safe_file_name_part(date));
+    report.path = QDir(request.report_folder).filePath(report.file_name);
+    if (const common::Status written = common::write_file_atomically(report.path, pdf.value()); !written) {
+        return Result<LogbookReport>::failure(written.error());
+    }
+    return report;
+}
+
+} // namespace logger

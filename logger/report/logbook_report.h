@@ -1,0 +1,47 @@
+#pragma once
+
+#include "common/house_json.h"
+#include "common/result.h"
+#include "logger/report/unicode_fonts.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace logger {
+
+using common::Json;
+
+struct LogbookRequest {
+    QString log_json;      // the event log to print
+    QString report_folder; // "laporan" of the working directory; made when missing
+    Json settings;         // event_name, my_call
+    // Asked only when a text is outside the core fonts' WinAnsi set.
+    std::function<UnicodeFonts()> unicode_fonts = find_unicode_fonts;
+};
+
+struct LogbookReport {
+    // no_log and empty_log are refusals: nothing is written.
+    enum class Kind { written, no_log, empty_log };
+    Kind kind = Kind::written;
+    QString path;      // of the written file
+    QString file_name; // without the folder
+};
+
+// Prints the event log as the logbook "LOG_{event}_{date}.pdf" in the report folder, replacing
+// an earlier one of the same name whole. A failure comes back with its own message.
+common::Result<LogbookReport> write_logbook_report(const LogbookRequest& request);
+
+// The logbook of `records` (a non-empty array, in file order) as PDF bytes.
+common::Result<QByteArray>
+build_logbook_pdf(const Json& records, const Json& settings,
+                  std::function<UnicodeFonts()> unicode_fonts = find_unicode_fonts);
+
+// The first record's date, as YYYY-MM-DD when it has exactly eight characters, else as stored
+// ("-" when there is none).
+QString logbook_date(const Json& records);
+
+// The first `count` characters of `text`: code points, so a surrogate pair is never split.
+QString first_characters(const QString& text, qsizetype count);
+
+} // namespace logger

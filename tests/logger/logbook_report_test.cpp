@@ -1,0 +1,374 @@
+#include "common/atomic_file.h"
+#include "logger/log/event_log.h"
+#include "logger/report/logbook_report.h"
+#include "tests/support/recorders.h"
+#include "tests/support/temp_workdir.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using common::Json;
+using logger::LogbookReport;
+using logger::LogbookRequest;
+using logger::UnicodeFonts;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+Json contact(const std::string& call, const std::string& name, const std::string& time,
+             const std::string& date = "20260505") {
+    return Json{{"date", date},  {"time", time},         {"time_off", time},     {"call", call},
+                {"name", name},  {"prov", "JAWA BARAT"}, {"operator", "YB1OPR"}, {"mode", "SSB"},
+                {"band", "40M"}, {"freq", "7.135"},      {"rst_s", "59"},        {"rst_r", "57"},
+                {"grid", ""}};
+}
+
+// Output of a poppler tool; the tests need poppler-utils.
+QString poppler(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        ADD_FAILURE() << tool.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Text of one page (1-based), or of the whole file for page 0, with runs of blanks as one space.
+std::string page_text(const QString& pdf, int page = 0) {
+    QStringList arguments{QStringLiteral("-layout")};
+    if (page > 0) {
+        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+                  << QString::number(page);
+    }
+    arguments << pdf << QStringLiteral("-");
+    QString text = poppler(QStringLiteral("pdftotext"), arguments);
+    text.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+    return text.toStdString();
+}
+
+// Box of the first word `word` on a page, in millimetres from the top-left corner.
+struct WordBox {
+    double left = -1, top = -1, right = -1, bottom = -1;
+};
+WordBox word_box(const QString& pdf, int page, const QString& word) {
+    const QString html = poppler(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                  QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    const QRegularExpression pattern(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">%1</word>")
+            .arg(QRegularExpression::escape(word)));
+    const QRegularExpressionMatch match = pattern.match(html);
+    if (!match.hasMatch()) {
+        ADD_FAILURE() << "no word " << word.toStdString() << " on page " << page;
+        return {};
+    }
+    const auto mm = [&](int i) { return match.captured(i).toDouble() * 25.4 / 72.0; };
+    return {mm(1), mm(2), mm(3), mm(4)};
+}
+
+QString info_member(const QString& pdf, const QString& key) {
+    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(key),
+                                  QRegularExpression::MultilineOption);
+    return line.match(poppler(QStringLiteral("pdfinfo"), {pdf})).captured(1).trimmed();
+}
+
+// The "emb" column of pdffonts for every font of the file.
+QStringList embedded_flags(const QString& pdf) {
+    QStringList flags;
+    const QStringList lines =
+        poppler(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(2)) {
+        // name, type (may hold spaces), encoding, emb, sub, uni, object, generation
+        const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.size() >= 6) {
+            flags << fields.at(fields.size() - 5);
+        }
+    }
+    return flags;
+}
+
+class LogbookReportTest : public test_support::WorkdirTest {
+protected:
+    void write_log(const Json& records) {
+        QDir().mkpath(workdir.file("logs"));
+        ASSERT_TRUE(logger::write_event_log(log_path(), records).ok());
+    }
+    QString log_path() const { return workdir.file("logs/EVENT.json"); }
+    QString report_folder() const { return workdir.file("laporan"); }
+
+    common::Result<LogbookReport> run(const Json& settings) {
+        LogbookRequest request;
+        request.log_json = log_path();
+        request.report_folder = report_folder();
+        request.settings = settings;
+        if (fonts) {
+            request.unicode_fonts = fonts;
+        }
+        return logger::write_logbook_report(request);
+    }
+
+    // Runs and expects a written file; returns its path.
+    QString written(const Json& settings) {
+        const auto result = run(settings);
+        if (!result.ok()) {
+            ADD_FAILURE() << "report failed: " << result.error().toStdString();
+            return {};
+        }
+        EXPECT_EQ(result->kind, LogbookReport::Kind::written);
+        return result->path;
+    }
+
+    std::function<UnicodeFonts()> fonts;
+    const Json settings{{"event_name", "YB_DAY"}, {"my_call", "YB0STN"}};
+};
+
+TEST_F(LogbookReportTest, WritesTheLogbookOfTheEventNamedAfterItsFirstDate) {
+    Json records = Json::array(
+        {contact("YB1ABC", "BUDI SANTOSO", "101500"), contact("YC2DEF", "ANI", "101700", "20260506")});
+    records.push_back(Json{{"call", "YD3GHI"}, {"date", "20260506"}, {"time", "102000"}}); // members missing
+    write_log(records);
+
+    const auto result = run(settings);
+    ASSERT_TRUE(result.ok()) << result.error().toStdString();
+    EXPECT_EQ(result->kind, LogbookReport::Kind::written);
+    EXPECT_EQ(result->file_name, QStringLiteral("LOG_YB_DAY_2026-05-05.pdf"));
+    EXPECT_EQ(QFileInfo(result->path).absoluteFilePath(), QDir(report_folder()).filePath(result->file_name));
+    EXPECT_EQ(workdir.list("laporan"), QStringList{result->file_name});
+    EXPECT_TRUE(workdir.read("laporan/" + result->file_name).startsWith("%PDF-"));
+
+    EXPECT_EQ(info_member(result->path, QStringLiteral("Pages")), QStringLiteral("1"));
+    const QStringList size = info_member(result->path, QStringLiteral("Page size")).split(QLatin1Char(' '));
+    ASSERT_GE(size.size(), 3);
+    EXPECT_EQ(qRound(size.at(0).toDouble()), 842);
+    EXPECT_EQ(qRound(size.at(2).toDouble()), 595);
+
+    const std::string text = page_text(result->path);
+    EXPECT_THAT(text, HasSubstr("LOGBOOK YB_DAY 2026-05-05"));
+    EXPECT_THAT(text, HasSubstr("NO CALLSIGN NAMA PROVINSI OPERATOR TANGGAL TIME BAND RS"));
+    EXPECT_THAT(text, HasSubstr("1 YB1ABC BUDI SANTOSO JAWA BARAT YB1OPR 20260505 101500 40M 59/57"));
+    EXPECT_THAT(text, HasSubstr("2 YC2DEF ANI JAWA BARAT YB1OPR 20260506 101700 40M 59/57"));
+    EXPECT_THAT(text, HasSubstr("3 YD3GHI - - - 20260506 102000 - /"));
+    EXPECT_THAT(text, HasSubstr("Jumlah peserta : 3"));
+    EXPECT_THAT(text, HasSubstr("Salam \"YB0STN\" 73"));
+    EXPECT_THAT(text, HasSubstr("Created by : 7ZQK Logger"));
+}
+
+TEST_F(LogbookReportTest, FallsBackToDailyLogAndNoCallWhenTheSettingsHaveNeither) {
+    write_log(Json::array({contact("YB1ABC", "BUDI", "101500")}));
+    const auto result = run(Json::object());
+    ASSERT_TRUE(result.ok()) << result.error().toStdString();
+    EXPECT_EQ(result->file_name, QStringLiteral("LOG_DAILY LOG_2026-05-05.pdf"));
+    const std::string text = page_text(result->path);
+    EXPECT_THAT(text, HasSubstr("LOGBOOK DAILY LOG 2026-05-05"));
+    EXPECT_THAT(text, HasSubstr("Salam \"N0CALL\" 73"));
+}
+
+TEST_F(LogbookReportTest, CutsNamesAndProvincesByCharacters) {
+    const std::string name40 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789WXYZ";
+    // 40 two-byte characters: a cut by bytes would keep 16 of them or split one.
+    std::string accented40;
+    for (int i = 0; i < 40; ++i) {
+        accented40 += i < 32 ? "\xc3\x89" : "\xc3\x91"; // É ... Ñ
+    }
+    Json first = contact("YB1ABC", name40, "101500");
+    first["prov"] = "KEPULAUAN BANGKA BELITUNG";
+    write_log(Json::array({first, contact("YB2ABC", accented40, "101600")}));
+
+    const std::string text = page_text(written(settings));
+    EXPECT_THAT(text, HasSubstr("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345 KEPULAUAN BANGKA BELIT "));
+    EXPECT_THAT(text, Not(HasSubstr("0123456")));
+    EXPECT_THAT(text, HasSubstr(QString(32, QChar(0xc9)).toStdString() + " "));
+    EXPECT_THAT(text, Not(HasSubstr("\u00d1")));
+
+    // A character beyond the basic plane is one character, never half of it.
+    EXPECT_EQ(logger::first_characters(QStringLiteral("A\U0001D400BC"), 2), QStringLiteral("A\U0001D400"));
+    EXPECT_EQ(logger::first_characters(QStringLiteral("AB"), 32), QStringLiteral("AB"));
+}
+
+TEST_F(LogbookReportTest, ContinuesOnASecondPageWithoutTheHeaderRow) {
+    Json records = Json::array();
+    for (int i = 1; i <= 25; ++i) {
+        records.push_back(
+            contact(QStringLiteral("YB%1ABC").arg(i).toStdString(), "NAMA", "1015" + std::to_string(10 + i)));
+    }
+    write_log(records);
+    const QString pdf = written(settings);
+
+    EXPECT_EQ(info_member(pdf, QStringLiteral("Pages")), QStringLiteral("2"));
+    const std::string first = page_text(pdf, 1);
+    const std::string last = page_text(pdf, 2);
+    EXPECT_THAT(first, HasSubstr("LOGBOOK YB_DAY"));
+    EXPECT_THAT(first, HasSubstr("CALLSIGN"));
+    EXPECT_THAT(first, HasSubstr("1 YB1ABC"));
+    EXPECT_THAT(last, Not(HasSubstr("CALLSIGN")));
+    EXPECT_THAT(last, HasSubstr("25 YB25ABC"));
+    // Rows stop 20 mm above the bottom edge: 19 fit below the title and the header row.
+    EXPECT_THAT(first, HasSubstr("19 YB19ABC"));
+    EXPECT_THAT(last, HasSubstr("20 YB20ABC"));
+    for (const std::string summary :
+         {"Jumlah peserta : 25", "dimulai dari Pukul", "Salam \"YB0STN\" 73", "Created by : 7ZQK Logger"}) {
+        SCOPED_TRACE(summary);
+        EXPECT_THAT(first, Not(HasSubstr(summary)));
+        EXPECT_THAT(last, HasSubstr(summary));
+    }
+    // Every row is printed once, in file order across the break.
+    const std::string all = first + last;
+    size_t previous = 0;
+    for (int i = 1; i <= 25; ++i) {
+        const std::string row = std::to_string(i) + " YB" + std::to_string(i) + "ABC ";
+        const size_t at = all.find(row, previous);
+        EXPECT_NE(at, std::string::npos) << "row " << i;
+        previous = at == std::string::npos ? previous : at;
+    }
+}
+
+TEST_F(LogbookReportTest, PlacesColumnsSummaryAndCreditWhereTheLayoutPutsThem) {
+    write_log(Json::array({contact("YB1ABC", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "101500")}));
+    const QString pdf = written(settings);
+
+    // A long name is narrowed into its 60 mm cell: the province still starts 1 mm into its column.
+    const WordBox name = word_box(pdf, 1, QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
+    const WordBox province = word_box(pdf, 1, QStringLiteral("JAWA"));
+    EXPECT_NEAR(name.left, 10 + 12 + 30 + 1, 0.5);
+    EXPECT_LT(name.right, 10 + 12 + 30 + 60);
+    EXPECT_NEAR(province.left, 10 + 12 + 30 + 60 + 1, 0.5);
+    // Centred: the number sits in the middle of its 12 mm cell.
+    const WordBox number = word_box(pdf, 1, QStringLiteral("1"));
+    EXPECT_NEAR((number.left + number.right) / 2, 10 + 6, 0.5);
+    // Summary lines end 1 mm inside the right margin; the credit line sits 15 mm above the bottom.
+    EXPECT_NEAR(word_box(pdf, 1, QStringLiteral("73")).right, 297 - 10 - 1, 0.5);
+    const WordBox credit = word_box(pdf, 1, QStringLiteral("Logger"));
+    EXPECT_NEAR(credit.right, 297 - 10 - 1, 0.5);
+    EXPECT_GT(credit.top, 210 - 15);
+    EXPECT_LT(credit.bottom, 210 - 5);
+}
+
+TEST_F(LogbookReportTest, AnyLengthOfCallsignOrEventNameStillPrints) {
+    const std::string call(400, 'Y');
+    write_log(Json::array({contact(call, "BUDI", "101500")}));
+    const auto result = run(Json{{"event_name", std::string(150, 'E')}});
+    ASSERT_TRUE(result.ok()) << result.error().toStdString();
+    // Narrowed as far as libharu allows, the call then runs over its cell; the rest of the row prints.
+    EXPECT_THAT(page_text(result->path), HasSubstr("JAWA BARAT YB1OPR 20260505 101500 40M 59/57"));
+}
+
+TEST_F(LogbookReportTest, TimeSpanIsThatOfTheFirstAndLastRecordsOfTheFile) {
+    write_log(Json::array({contact("YB1A", "A", "120000"), contact("YB2B", "B", "080000"),
+                           contact("YB3C", "C", "150000"), contact("YB4D", "D", "100000")}));
+    EXPECT_THAT(page_text(written(settings)), HasSubstr("dimulai dari Pukul : 120000 sampai 100000"));
+}
+
+TEST_F(LogbookReportTest, RerunReplacesTheSameFile) {
+    write_log(Json::array({contact("YB1ABC", "BUDI", "101500")}));
+    const QString before = written(settings);
+    write_log(
+        Json::array({contact("YB1ABC", "BUDI", "101500"), contact("YC2DEF", "ANI", "111500", "20260507")}));
+    const QString after = written(settings);
+
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(workdir.list("laporan"), QStringList{QStringLiteral("LOG_YB_DAY_2026-05-05.pdf")});
+    EXPECT_THAT(page_text(after), HasSubstr("Jumlah peserta : 2"));
+}
+
+TEST_F(LogbookReportTest, RefusesAMissingOrEmptyLogAndWritesNothing) {
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> log;
+        LogbookReport::Kind kind;
+    };
+    const Case cases[] = {
+        {"no log file", std::nullopt, LogbookReport::Kind::no_log},
+        {"empty array", QByteArray("[]"), LogbookReport::Kind::empty_log},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(log_path());
+        if (c.log) {
+            workdir.write("logs/EVENT.json", *c.log);
+        }
+        const auto result = run(settings);
+        ASSERT_TRUE(result.ok()) << result.error().toStdString();
+        EXPECT_EQ(result->kind, c.kind);
+        EXPECT_TRUE(result->file_name.isEmpty());
+        EXPECT_FALSE(workdir.exists("laporan"));
+    }
+}
+
+TEST_F(LogbookReportTest, FailsWithTheCauseWhenTheLogOrTheFileCannotBeHandled) {
+    write_log(Json::array({contact("YB1ABC", "BUDI", "101500")}));
+    workdir.write("laporan/LOG_YB_DAY_2026-05-05.pdf", "earlier report");
+    common::set_atomic_write_fault_for_testing([](const QString&) { return QStringLiteral("disk penuh"); });
+    const auto full_disk = run(settings);
+    common::set_atomic_write_fault_for_testing({});
+    ASSERT_FALSE(full_disk.ok());
+    EXPECT_THAT(full_disk.error().toStdString(), HasSubstr("disk penuh"));
+    EXPECT_EQ(workdir.read("laporan/LOG_YB_DAY_2026-05-05.pdf"), QByteArray("earlier report"));
+
+    workdir.write("logs/EVENT.json", "[{\"call\": ");
+    const auto broken = run(settings);
+    ASSERT_FALSE(broken.ok());
+    EXPECT_FALSE(broken.error().isEmpty());
+}
+
+TEST_F(LogbookReportTest, EventNameAndDateCannotLeadOutOfTheReportFolder) {
+    write_log(Json::array({contact("YB1ABC", "BUDI", "101500", "../../x")}));
+    const auto result = run(Json{{"event_name", "../../etc/EV"}});
+    ASSERT_TRUE(result.ok()) << result.error().toStdString();
+    EXPECT_EQ(QFileInfo(result->path).absolutePath(), QFileInfo(report_folder()).absoluteFilePath());
+    EXPECT_EQ(workdir.list("laporan"), QStringList{result->file_name});
+    EXPECT_THAT(page_text(result->path), HasSubstr("LOGBOOK ../../etc/EV ../../x"));
+}
+
+TEST_F(LogbookReportTest, NamesOutsideWinAnsiPrintInAnEmbeddedUnicodeFont) {
+    struct Case {
+        const char* name;
+        bool embeds;
+    };
+    const Case cases[] = {
+        {"PE\xc3\x91"
+         "A NU\xc3\x91"
+         "EZ",
+         false}, // Ñ is WinAnsi
+        {"\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd \xd0\x9f\xd0\xb5\xd1\x82\xd1\x80\xd0\xbe\xd0\xb2",
+         true}, // Иван Петров
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int lookups = 0;
+        fonts = [&lookups] {
+            ++lookups;
+            return logger::find_unicode_fonts();
+        };
+        write_log(Json::array({contact("YB1ABC", "BUDI", "101500"), contact("UA3ABC", c.name, "101600")}));
+        const QString pdf = written(settings);
+        EXPECT_THAT(page_text(pdf), HasSubstr(std::string("2 UA3ABC ") + c.name + " JAWA BARAT"));
+        const QStringList embedded = embedded_flags(pdf);
+        EXPECT_EQ(embedded.contains(QStringLiteral("yes")), c.embeds) << embedded.join(' ').toStdString();
+        EXPECT_EQ(lookups, c.embeds ? 1 : 0);
+    }
+}
+
+TEST_F(LogbookReportTest, FailsOnlyWhenANameNeedsAUnicodeFontAndThereIsNone) {
+    fonts = [] { return UnicodeFonts{}; };
+    write_log(Json::array({contact("YB1ABC",
+                                   "PE\xc3\x91"
+                                   "A",
+                                   "101500")}));
+    EXPECT_TRUE(run(settings).ok());
+
+    write_log(Json::array({contact("UA3ABC", "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", "101500", "20260506")}));
+    const auto result = run(settings);
+    ASSERT_FALSE(result.ok());
+    EXPECT_THAT(result.error().toStdString(), HasSubstr("\u0418\u0432\u0430\u043d"));
+    EXPECT_FALSE(workdir.exists("laporan/LOG_YB_DAY_2026-05-06.pdf"));
+}
+
+} // namespace
