@@ -5,7 +5,6 @@
 #include "tandamo/cards/card_renderer.h"
 
 #include <QString>
-
 #include <atomic>
 #include <functional>
 #include <vector>

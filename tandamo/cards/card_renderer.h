@@ -6,7 +6,6 @@
 
 #include <QImage>
 #include <QString>
-
 #include <memory>
 #include <string>
 

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QString>
-
 #include <optional>
 
 namespace tandamo {
@@ -17,12 +16,15 @@ public:
 
     // The first record's name as stored, "-" when there is none.
     QString name_for(const QString& call) const;
+    // The first record's name upper-cased for the card; nothing when there is no record or the
+    // name is missing or empty.
+    std::optional<QString> guest_name(const QString& call) const;
 
     bool empty() const { return names_.isEmpty(); }
 
 private:
-    // Upper-cased call -> name of its first record (null when that record has no name).
-    QHash<QString, QString> names_;
+    // Upper-cased call -> name of its first record (nothing when that record has no name).
+    QHash<QString, std::optional<QString>> names_;
 };
 
 // Name for a callsign from the event log at `event_log_path`, upper-cased, for the card: nothing
