@@ -178,11 +178,11 @@ public:
     CardFonts fonts;
 
     std::mutex background_mutex;
-    FileStamp background_stamp;
-    QImage background_image; // the picture resized to the card, or null for the plain card
+    std::optional<FileStamp> background_stamp; // of the picture in background_image, once there is one
+    QImage background_image;                   // the picture resized to the card, or null for the plain card
 
     std::mutex names_mutex;
-    FileStamp names_stamp;
+    std::optional<FileStamp> names_stamp;
     NameIndex names;
 };
 
@@ -190,7 +190,7 @@ common::Result<QImage> CardRendererPrivate::background() {
     const QString path = first_existing(input_folders, QStringLiteral("image/gambar.jpg"));
     std::lock_guard lock(background_mutex);
     const FileStamp stamp = path.isEmpty() ? FileStamp{} : stamp_of(path);
-    if (stamp == background_stamp && (path.isEmpty() || !background_image.isNull())) {
+    if (background_stamp == stamp) {
         return background_image;
     }
     if (path.isEmpty()) {
@@ -216,7 +216,7 @@ std::optional<QString> CardRendererPrivate::guest_name(const QString& call, cons
     const QString path = QDir(folders.work_dir).filePath(QStringLiteral("logs/%1.json").arg(event));
     const FileStamp stamp = stamp_of(path);
     std::lock_guard lock(names_mutex);
-    if (!(stamp == names_stamp)) {
+    if (names_stamp != stamp) {
         names = NameIndex::load(path);
         names_stamp = stamp;
     }
