@@ -1,10 +1,8 @@
 #include "tandamo/cards/resampler.h"
 
-#include <gtest/gtest.h>
-
 #include <QRandomGenerator>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <vector>
 
@@ -14,14 +12,17 @@ namespace {
 
 // Lanczos-3 weights straight from the definition, over every source pixel.
 double kernel(double x) {
-    auto sinc = [](double v) { return v == 0 ? 1.0 : std::sin(std::numbers::pi * v) / (std::numbers::pi * v); };
+    auto sinc = [](double v) {
+        return v == 0 ? 1.0 : std::sin(std::numbers::pi * v) / (std::numbers::pi * v);
+    };
     return std::abs(x) < 3 ? sinc(x) * sinc(x / 3) : 0.0;
 }
 
 std::vector<std::vector<double>> weights(int from, int to) {
     const double scale = double(from) / to;
     const double stretch = std::max(1.0, scale);
-    std::vector<std::vector<double>> rows(static_cast<size_t>(to), std::vector<double>(static_cast<size_t>(from)));
+    std::vector<std::vector<double>> rows(static_cast<size_t>(to),
+                                          std::vector<double>(static_cast<size_t>(from)));
     for (int i = 0; i < to; ++i) {
         double sum = 0;
         for (int j = 0; j < from; ++j) {
@@ -45,7 +46,8 @@ std::vector<double> reference(const QImage& source, QSize size) {
             double v = 0;
             for (int sy = 0; sy < source.height(); ++sy) {
                 for (int sx = 0; sx < source.width(); ++sx) {
-                    v += down[size_t(y)][size_t(sy)] * across[size_t(x)][size_t(sx)] * qRed(source.pixel(sx, sy));
+                    v += down[size_t(y)][size_t(sy)] * across[size_t(x)][size_t(sx)] *
+                         qRed(source.pixel(sx, sy));
                 }
             }
             out[size_t(y * size.width() + x)] = std::clamp(v, 0.0, 255.0);
@@ -115,7 +117,8 @@ TEST(Lanczos3Resize, KeepsConstantImagesAndIsTheIdentityAtTheSameSize) {
         EXPECT_EQ(lanczos3_resize(constant, size), expected) << size.width() << "x" << size.height();
     }
     const QImage noise = grey_noise({17, 11}, 0, 255);
-    EXPECT_EQ(lanczos3_resize(noise, noise.size()), noise.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    EXPECT_EQ(lanczos3_resize(noise, noise.size()),
+              noise.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 TEST(Lanczos3Resize, DoesNotBleedTheColourOfTransparentPixels) {
