@@ -32,6 +32,16 @@ QLabel* status_label(const QString& text, const char* name, const char* color) {
     return label;
 }
 
+QPushButton* status_button(const QString& text, const char* name, int width, const char* fill,
+                           const char* hover) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(QLatin1String(name));
+    button->setFont(common_ui::ui_font(12, true));
+    button->setFixedSize(width, 28);
+    common_ui::style_button(button, QLatin1String(fill), QLatin1String(hover));
+    return button;
+}
+
 } // namespace
 
 LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent) : QWidget(parent), services_(services) {
@@ -86,11 +96,8 @@ void LoggerApp::setup_ui() {
     auto* status = new QHBoxLayout;
     status->setContentsMargins(30, 20, 30, 10);
     status->setSpacing(0);
-    auto* settings_button = new QPushButton(QStringLiteral("\u2699 SETTINGS"));
-    settings_button->setObjectName(QStringLiteral("settings_button"));
-    settings_button->setFont(common_ui::ui_font(12, true));
-    settings_button->setFixedSize(120, 28);
-    common_ui::style_button(settings_button, QStringLiteral("#333333"), QStringLiteral("#454545"));
+    auto* settings_button =
+        status_button(QStringLiteral("\u2699 SETTINGS"), "settings_button", 120, "#333333", "#454545");
     connect(settings_button, &QPushButton::clicked, this, &LoggerApp::open_settings_window);
     status->addWidget(settings_button);
     status->addSpacing(20);
@@ -99,11 +106,7 @@ void LoggerApp::setup_ui() {
     status->addWidget(event_label_);
     status->addWidget(callsign_label_);
     status->addStretch(1);
-    batch_button_ = new QPushButton(QStringLiteral("PDF QSL SEMUA"));
-    batch_button_->setObjectName(QStringLiteral("batch_button"));
-    batch_button_->setFont(common_ui::ui_font(12, true));
-    batch_button_->setFixedSize(160, 28);
-    common_ui::style_button(batch_button_, QStringLiteral("#16a085"), QStringLiteral("#138d75"));
+    batch_button_ = status_button(QStringLiteral("PDF QSL SEMUA"), "batch_button", 160, "#16a085", "#138d75");
     connect(batch_button_, &QPushButton::clicked, this, &LoggerApp::download_qsl_semua);
     status->addWidget(batch_button_);
     root->addLayout(status);

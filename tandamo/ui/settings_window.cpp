@@ -55,6 +55,17 @@ QFont arial(int pixel_size) {
     return font;
 }
 
+void fill_color_button(QPushButton* button, const QString& color) {
+    common_ui::style_button(button, color, QColor::fromString(color).darker(115).name(),
+                            QStringLiteral("#000000"));
+}
+
+// A colour of the settings as "#rrggbb"; `fallback` when absent or not a colour.
+QString setting_color(const common::Json& settings, const char* key, const char* fallback) {
+    const QColor color = QColor::fromString(text_member(settings, key, QLatin1String(fallback)));
+    return color.isValid() ? color.name(QColor::HexRgb) : QLatin1String(fallback);
+}
+
 void draw_centred(QPainter& painter, QPointF centre, const QString& text) {
     painter.drawText(QRectF(centre.x() - 100, centre.y() - 50, 200, 100), Qt::AlignCenter, text);
 }
@@ -69,8 +80,8 @@ SettingsWindow::SettingsWindow(LoggerApp* parent)
     resize(950, 850);
 
     const common::Json& settings = owner_->app_settings;
-    call_color_ = text_member(settings, "call_color", QStringLiteral("#00ff00"));
-    name_color_ = text_member(settings, "name_color", QStringLiteral("#ffffff"));
+    call_color_ = setting_color(settings, "call_color", "#00ff00");
+    name_color_ = setting_color(settings, "name_color", "#ffffff");
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -173,8 +184,7 @@ QPushButton* SettingsWindow::color_button(const QString& text, const char* name,
     auto* button = new QPushButton(text);
     button->setObjectName(QLatin1String(name));
     button->setFixedHeight(28);
-    common_ui::style_button(button, color, QColor::fromString(color).darker(115).name(),
-                            QStringLiteral("#000000"));
+    fill_color_button(button, color);
     return button;
 }
 
@@ -214,37 +224,24 @@ void SettingsWindow::on_slider_move(int value, QLabel* value_label) {
     update_preview();
 }
 
-std::optional<QString> SettingsWindow::pick_color(const QString& current, const QString& title) {
+void SettingsWindow::pick_color(QString& color, QPushButton* button, const QString& title) {
     // The dialog belongs to this window, so it stays above it while the window is kept on top.
-    const std::optional<QString> chosen = owner_->services().color_picker->pick(this, current, title);
-    if (!chosen) {
-        return std::nullopt;
+    const std::optional<QString> chosen = owner_->services().color_picker->pick(this, color, title);
+    const QColor picked = chosen ? QColor::fromString(*chosen) : QColor();
+    if (!picked.isValid()) {
+        return;
     }
-    const QColor color = QColor::fromString(*chosen);
-    if (!color.isValid()) {
-        return std::nullopt;
-    }
-    return color.name(QColor::HexRgb);
+    color = picked.name(QColor::HexRgb);
+    fill_color_button(button, color);
+    update_preview();
 }
 
 void SettingsWindow::pick_call_color() {
-    if (const auto chosen = pick_color(call_color_, QStringLiteral("Pilih Warna Callsign"))) {
-        call_color_ = *chosen;
-        common_ui::style_button(call_color_button_, call_color_,
-                                QColor::fromString(call_color_).darker(115).name(),
-                                QStringLiteral("#000000"));
-        update_preview();
-    }
+    pick_color(call_color_, call_color_button_, QStringLiteral("Pilih Warna Callsign"));
 }
 
 void SettingsWindow::pick_name_color() {
-    if (const auto chosen = pick_color(name_color_, QStringLiteral("Pilih Warna Nama"))) {
-        name_color_ = *chosen;
-        common_ui::style_button(name_color_button_, name_color_,
-                                QColor::fromString(name_color_).darker(115).name(),
-                                QStringLiteral("#000000"));
-        update_preview();
-    }
+    pick_color(name_color_, name_color_button_, QStringLiteral("Pilih Warna Nama"));
 }
 
 void SettingsWindow::update_preview() {

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QWidget>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -39,7 +38,8 @@ public:
     PreviewCanvas* preview() const { return preview_; }
 
 private:
-    std::optional<QString> pick_color(const QString& current, const QString& title);
+    // Opens the colour picker on `color`; a choice becomes the colour, fills its button and repaints.
+    void pick_color(QString& color, QPushButton* button, const QString& title);
     QPushButton* color_button(const QString& text, const char* name, const QString& color);
 
     LoggerApp* owner_;
