@@ -44,9 +44,20 @@ void BatchRun::start() {
     dialog_->setValue(0);
     dialog_->show();
     auto progress = [this](int done, int total) {
-        // Called on the renderer's threads: the dialog is updated on the UI thread.
-        QMetaObject::invokeMethod(
-            this, [this, done, total] { show_progress(done, total); }, Qt::QueuedConnection);
+        // Called on the renderer's threads. At most one update waits in the UI thread's queue, so
+        // that a long run neither floods the event loop nor nests the dialog's own event processing.
+        int seen = latest_done_.load();
+        while (seen < done && !latest_done_.compare_exchange_weak(seen, done)) {
+        }
+        if (!update_pending_.exchange(true)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, total] {
+                    update_pending_ = false;
+                    show_progress(latest_done_.load(), total);
+                },
+                Qt::QueuedConnection);
+        }
     };
     watcher_.setFuture(QtConcurrent::run(
         &pool_, [this, progress] { return render_all(renderer_, contacts_, settings_, progress, cancel_); }));

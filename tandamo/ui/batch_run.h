@@ -43,6 +43,8 @@ private:
     std::vector<AdifContact> contacts_;
     common::Json settings_;
     std::atomic_bool cancel_{false};
+    std::atomic_int latest_done_{0};
+    std::atomic_bool update_pending_{false};
     int shown_done_ = 0;
     BatchResult result_;
     // Its own thread, so that the renderer's work on the global pool never waits behind this call.

@@ -80,6 +80,18 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->button_rect(row).center());
     }
 
+    // The one box shown so far, which must be of `kind` and titled `title`.
+    BoxCall only_box(BoxCall::Kind kind, const QString& title) {
+        EXPECT_EQ(recorders.boxes.calls.size(), 1u);
+        if (recorders.boxes.calls.empty()) {
+            return {kind, QString(), QString()};
+        }
+        const BoxCall box = recorders.boxes.calls.front();
+        EXPECT_EQ(box.kind, kind);
+        EXPECT_EQ(box.title, title);
+        return box;
+    }
+
     QString output_folder() const { return QDir(workdir.path()).absoluteFilePath("qsl_output"); }
 
     Recorders recorders;
@@ -133,10 +145,7 @@ TEST_F(LoggerAppTest, InvalidSettingsFileIsReportedAndStopsStartUp) {
     const auto app = make_app();
 
     EXPECT_TRUE(app->startup_failed());
-    ASSERT_EQ(recorders.boxes.calls.size(), 1u);
-    const BoxCall& box = recorders.boxes.calls.front();
-    EXPECT_EQ(box.kind, BoxCall::Kind::error);
-    EXPECT_EQ(box.title, "Error");
+    const BoxCall box = only_box(BoxCall::Kind::error, "Error");
     EXPECT_TRUE(box.text.contains("settings.json")) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains("parse error")) << box.text.toStdString();
     EXPECT_EQ(workdir.read("settings.json"), QByteArray("{\"event_name\": "));
@@ -166,10 +175,7 @@ TEST_F(LoggerAppTest, ContactWithoutCallShowsTheErrorBoxAndWritesNothing) {
     ASSERT_EQ(app->contact_model().rowCount(), 1);
 
     click_pdf_button(*app, 0);
-    ASSERT_EQ(recorders.boxes.calls.size(), 1u);
-    const BoxCall& box = recorders.boxes.calls.front();
-    EXPECT_EQ(box.kind, BoxCall::Kind::error);
-    EXPECT_EQ(box.title, "Error");
+    const BoxCall box = only_box(BoxCall::Kind::error, "Error");
     EXPECT_TRUE(box.text.startsWith("Gagal membuat QSL: ")) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains("CALL")) << box.text.toStdString();
     EXPECT_TRUE(workdir.list("qsl_output").isEmpty());
@@ -218,10 +224,7 @@ TEST_F(LoggerAppBatchTest, WritesEveryCardAndNamesTheOnesThatFailed) {
     const auto app = make_app();
 
     run_batch(*app);
-    ASSERT_EQ(recorders.boxes.calls.size(), 1u);
-    const BoxCall& box = recorders.boxes.calls.front();
-    EXPECT_EQ(box.kind, BoxCall::Kind::information);
-    EXPECT_EQ(box.title, "Selesai");
+    const BoxCall box = only_box(BoxCall::Kind::information, "Selesai");
     EXPECT_TRUE(box.text.startsWith("12 QSL berhasil dibuat.\n\nGagal (1):\nYB9BAD: "))
         << box.text.toStdString();
     EXPECT_EQ(box.text.count('\n'), 3);
@@ -257,9 +260,7 @@ TEST_F(LoggerAppBatchTest, CancelStopsTheRunAndLeavesOnlyWholeCards) {
             QTest::mouseClick(cancel, Qt::LeftButton);
         }
     });
-    ASSERT_EQ(recorders.boxes.calls.size(), 1u);
-    const QString text = recorders.boxes.calls.front().text;
-    EXPECT_EQ(recorders.boxes.calls.front().title, "Selesai");
+    const QString text = only_box(BoxCall::Kind::information, "Selesai").text;
     const QStringList files = workdir.list("qsl_output");
     EXPECT_EQ(text, QStringLiteral("%1 QSL berhasil dibuat.").arg(files.size()));
     EXPECT_GE(files.size(), 1);
