@@ -1,8 +1,10 @@
 #include "tandamo/cards/resampler.h"
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -80,13 +82,27 @@ inline QRgb store(Pixel p) {
     return qRgba(r, g, b, a);
 }
 
+// Runs `work(first, last)` over [0, count) in pieces on the global pool; the calling thread takes
+// part, so this is safe from pool threads too.
+template <typename Work> void in_parallel(int count, Work work) {
+    constexpr int piece = 32;
+    std::vector<int> starts;
+    for (int first = 0; first < count; first += piece) {
+        starts.push_back(first);
+    }
+    QtConcurrent::blockingMap(starts, [&](int first) { work(first, std::min(count, first + piece)); });
+}
+
 } // namespace
 
 QImage lanczos3_resize(const QImage& source, QSize size) {
     if (source.isNull() || size.isEmpty()) {
         return {};
     }
-    const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // RGB32 (opaque, as JPEG pictures decode) is already valid premultiplied data: no copy needed.
+    const bool premultiplied =
+        source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage src = premultiplied ? source : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int sw = src.width();
     const int sh = src.height();
     const int dw = size.width();
@@ -95,43 +111,51 @@ QImage lanczos3_resize(const QImage& source, QSize size) {
     const Taps down = make_taps(sh, dh);
 
     // Horizontal pass over every source row into a float image dw x sh.
-    std::vector<Pixel> middle(size_t(dw) * size_t(sh));
-    std::vector<Pixel> row(static_cast<size_t>(sw));
-    for (int y = 0; y < sh; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        for (int x = 0; x < sw; ++x) {
-            row[size_t(x)] = load(line[x]);
-        }
-        Pixel* out = middle.data() + size_t(y) * size_t(dw);
-        for (int x = 0; x < dw; ++x) {
-            const Pixel* in = row.data() + across.first[size_t(x)];
-            const float* w = across.weights.data() + size_t(x) * size_t(across.stride);
-            Pixel acc = {0, 0, 0, 0};
-            for (int k = 0, n = across.count[size_t(x)]; k < n; ++k) {
-                acc += in[k] * w[k];
+    // Every element is written before it is read, so the buffer is left uninitialised.
+    const std::unique_ptr<Pixel[]> middle(new Pixel[size_t(dw) * size_t(sh)]);
+    in_parallel(sh, [&](int first_row, int last_row) {
+        std::vector<Pixel> row(static_cast<size_t>(sw));
+        for (int y = first_row; y < last_row; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+            for (int x = 0; x < sw; ++x) {
+                row[size_t(x)] = load(line[x]);
             }
-            out[x] = acc;
+            Pixel* out = middle.get() + size_t(y) * size_t(dw);
+            for (int x = 0; x < dw; ++x) {
+                const Pixel* in = row.data() + across.first[size_t(x)];
+                const float* w = across.weights.data() + size_t(x) * size_t(across.stride);
+                Pixel acc = {0, 0, 0, 0};
+                for (int k = 0, n = across.count[size_t(x)]; k < n; ++k) {
+                    acc += in[k] * w[k];
+                }
+                out[x] = acc;
+            }
         }
-    }
+    });
 
     // Vertical pass, a whole output row at a time so that memory is read in order.
     QImage result(dw, dh, QImage::Format_ARGB32_Premultiplied);
-    std::vector<Pixel> acc(static_cast<size_t>(dw));
-    for (int y = 0; y < dh; ++y) {
-        std::fill(acc.begin(), acc.end(), Pixel{0, 0, 0, 0});
-        const float* w = down.weights.data() + size_t(y) * size_t(down.stride);
-        for (int k = 0, n = down.count[size_t(y)]; k < n; ++k) {
-            const Pixel* in = middle.data() + size_t(down.first[size_t(y)] + k) * size_t(dw);
-            const float weight = w[k];
+    // Taken once here: the pieces write disjoint lines and must not detach the image themselves.
+    uchar* const bits = result.bits();
+    const qsizetype bytes_per_line = result.bytesPerLine();
+    in_parallel(dh, [&](int first_row, int last_row) {
+        std::vector<Pixel> acc(static_cast<size_t>(dw));
+        for (int y = first_row; y < last_row; ++y) {
+            std::fill(acc.begin(), acc.end(), Pixel{0, 0, 0, 0});
+            const float* w = down.weights.data() + size_t(y) * size_t(down.stride);
+            for (int k = 0, n = down.count[size_t(y)]; k < n; ++k) {
+                const Pixel* in = middle.get() + size_t(down.first[size_t(y)] + k) * size_t(dw);
+                const float weight = w[k];
+                for (int x = 0; x < dw; ++x) {
+                    acc[size_t(x)] += in[x] * weight;
+                }
+            }
+            auto* line = reinterpret_cast<QRgb*>(bits + y * bytes_per_line);
             for (int x = 0; x < dw; ++x) {
-                acc[size_t(x)] += in[x] * weight;
+                line[x] = store(acc[size_t(x)]);
             }
         }
-        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < dw; ++x) {
-            line[x] = store(acc[size_t(x)]);
-        }
-    }
+    });
     return result;
 }
 
