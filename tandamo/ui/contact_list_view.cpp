@@ -73,7 +73,7 @@ void ContactListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         const bool hover = hovered_ == index && (option.state & QStyle::State_MouseOver);
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(hover || pressed_ == index ? button_hover : button_fill));
+        painter->setBrush(QColor(hover ? button_hover : button_fill));
         painter->drawRoundedRect(QRectF(button), 6, 6);
         painter->setPen(Qt::black);
         painter->setFont(text_font_);

@@ -261,7 +261,7 @@ void SettingsWindow::update_preview() {
     QPainter painter(&picture);
     const QImage background = background_.image(owner_->renderer().folders(), size);
     if (background.isNull()) {
-        picture.fill(QColor(QStringLiteral("#2c3e50")));
+        painter.fillRect(QRect(QPoint(0, 0), size), QColor(QStringLiteral("#2c3e50")));
     } else {
         painter.drawImage(0, 0, background);
     }
