@@ -159,7 +159,7 @@ std::string make_card_payload(const AdifContact& qso, const common::Json& settin
     Json payload = Json::object();
     payload["qso"] = qso.is_object() ? qso : Json::object();
     payload["settings"] = settings.is_object() ? settings : Json::object();
-    return payload.dump();
+    return payload.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 class CardRendererPrivate {
