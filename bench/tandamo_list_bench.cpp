@@ -40,7 +40,7 @@ const EventFiles& event_files() {
             record.time = QStringLiteral("%1").arg(i % 240000, 6, 10, QChar(u'0'));
             record.time_off = record.time;
             record.call = QStringLiteral("YB%1ABC").arg(i);
-            record.name = names[i % names.size()];
+            record.name = i % 4 == 3 ? names[3] : QStringLiteral("%1 %2").arg(names[i % 4]).arg(i);
             record.mode = QStringLiteral("SSB");
             record.band = QStringLiteral("40M");
             record.freq = QStringLiteral("7.135");
@@ -66,8 +66,7 @@ void BM_ContactListBuilt(benchmark::State& state) {
     const EventFiles& files = event_files();
     tandamo::ContactListModel model;
     for (auto _ : state) {
-        const auto contacts = tandamo::parse_adif_to_list(files.adif);
-        model.set_rows(tandamo::make_contact_rows(contacts, tandamo::NameIndex::load(files.json)));
+        model.set_contacts(tandamo::parse_adif_to_list(files.adif), tandamo::NameIndex::load(files.json));
         benchmark::DoNotOptimize(model.rowCount());
     }
     if (model.rowCount() != contact_count) {
@@ -76,7 +75,8 @@ void BM_ContactListBuilt(benchmark::State& state) {
 }
 BENCHMARK(BM_ContactListBuilt)->Unit(benchmark::kMillisecond);
 
-// With the view: row heights for the wrapped names are fitted on every rebuild.
+// With the view, rebuilt as after a settings save: row heights for the wrapped names are fitted on
+// every rebuild (each distinct name is laid out once per run).
 void BM_ContactListShown(benchmark::State& state) {
     const EventFiles& files = event_files();
     tandamo::ContactListModel model;
@@ -85,8 +85,7 @@ void BM_ContactListShown(benchmark::State& state) {
     view.resize(1110, 560);
     view.show();
     for (auto _ : state) {
-        const auto contacts = tandamo::parse_adif_to_list(files.adif);
-        model.set_rows(tandamo::make_contact_rows(contacts, tandamo::NameIndex::load(files.json)));
+        model.set_contacts(tandamo::parse_adif_to_list(files.adif), tandamo::NameIndex::load(files.json));
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(view.rowHeight(1));
     }

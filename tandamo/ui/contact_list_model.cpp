@@ -2,32 +2,19 @@
 
 namespace tandamo {
 
-std::vector<ContactRow> make_contact_rows(const std::vector<AdifContact>& contacts, const NameIndex& names) {
-    std::vector<ContactRow> rows;
-    rows.reserve(contacts.size());
-    for (auto it = contacts.rbegin(); it != contacts.rend(); ++it) {
-        ContactRow row;
-        row.contact = *it;
-        row.date = common::text_member(*it, "QSO_DATE");
-        row.time = common::text_member(*it, "TIME_ON");
-        row.call = common::text_member(*it, "CALL");
-        row.name = names.name_for(row.call);
-        row.mode = common::text_member(*it, "MODE");
-        row.band = common::text_member(*it, "BAND");
-        row.freq = common::text_member(*it, "FREQ");
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-void ContactListModel::set_rows(std::vector<ContactRow> rows) {
+void ContactListModel::set_contacts(std::vector<AdifContact> contacts, const NameIndex& names) {
     beginResetModel();
-    rows_ = std::move(rows);
+    contacts_ = std::move(contacts);
+    names_.clear();
+    names_.reserve(contacts_.size());
+    for (auto it = contacts_.rbegin(); it != contacts_.rend(); ++it) {
+        names_.push_back(names.name_for(common::text_member(*it, "CALL")));
+    }
     endResetModel();
 }
 
 int ContactListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(contacts_.size());
 }
 
 int ContactListModel::columnCount(const QModelIndex& parent) const {
@@ -38,22 +25,22 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    const ContactRow& row = rows_[static_cast<size_t>(index.row())];
+    const AdifContact& contact = contact_at(index.row());
     switch (index.column()) {
     case date:
-        return row.date;
+        return common::text_member(contact, "QSO_DATE");
     case time:
-        return row.time;
+        return common::text_member(contact, "TIME_ON");
     case call:
-        return row.call;
+        return common::text_member(contact, "CALL");
     case name:
-        return row.name;
+        return name_at(index.row());
     case mode:
-        return row.mode;
+        return common::text_member(contact, "MODE");
     case band:
-        return row.band;
+        return common::text_member(contact, "BAND");
     case freq:
-        return row.freq;
+        return common::text_member(contact, "FREQ");
     case action:
         return QStringLiteral("PDF QSL");
     default:

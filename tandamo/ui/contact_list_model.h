@@ -9,21 +9,6 @@
 
 namespace tandamo {
 
-// One shown contact: the contact as read from the ADIF file and the texts of its cells.
-struct ContactRow {
-    AdifContact contact;
-    QString date;
-    QString time;
-    QString call;
-    QString name;
-    QString mode;
-    QString band;
-    QString freq;
-};
-
-// The rows of the list, newest contact first, each with the holder's name from `names`.
-std::vector<ContactRow> make_contact_rows(const std::vector<AdifContact>& contacts, const NameIndex& names);
-
 // The contact list: DATE, TIME, CALLSIGN, NAME, MODE, BAND, FREQ and the ACTION button column.
 class ContactListModel final : public QAbstractTableModel {
     Q_OBJECT
@@ -33,9 +18,11 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void set_rows(std::vector<ContactRow> rows);
-    const ContactRow& row_at(int row) const { return rows_.at(static_cast<size_t>(row)); }
-    const std::vector<ContactRow>& rows() const { return rows_; }
+    // The contacts in file order; rows show them newest first, each with its holder's name.
+    void set_contacts(std::vector<AdifContact> contacts, const NameIndex& names);
+    const std::vector<AdifContact>& contacts() const { return contacts_; }
+    const AdifContact& contact_at(int row) const { return contacts_.at(contact_index(row)); }
+    const QString& name_at(int row) const { return names_.at(static_cast<size_t>(row)); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -43,7 +30,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    std::vector<ContactRow> rows_;
+    size_t contact_index(int row) const { return contacts_.size() - 1 - static_cast<size_t>(row); }
+
+    std::vector<AdifContact> contacts_;
+    // By row, newest first.
+    std::vector<QString> names_;
 };
 
 } // namespace tandamo

@@ -47,11 +47,16 @@ QRect ContactListDelegate::button_rect(const QRect& cell) {
 }
 
 int ContactListDelegate::row_height_for(const QString& name) const {
-    // Most names fit one line; only those wider than the wrap width need laying out.
+    // Most names fit one line; only those wider than the wrap width need laying out, and a rebuild
+    // of the same event lays out each of them once.
     if (QFontMetrics(text_font_).horizontalAdvance(name) <= name_wrap) {
         return row_height + row_gap;
     }
-    return qMax(row_height, wrapped_height(text_font_, name, name_wrap) + 2 * cell_padding) + row_gap;
+    auto cached = wrapped_heights_.constFind(name);
+    if (cached == wrapped_heights_.constEnd()) {
+        cached = wrapped_heights_.insert(name, wrapped_height(text_font_, name, name_wrap));
+    }
+    return qMax(row_height, *cached + 2 * cell_padding) + row_gap;
 }
 
 QSize ContactListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
@@ -203,7 +208,7 @@ void ContactListView::fit_row_heights() {
     }
     const int rows = list_model_->rowCount();
     for (int row = 0; row < rows; ++row) {
-        const int height = delegate_->row_height_for(list_model_->row_at(row).name);
+        const int height = delegate_->row_height_for(list_model_->name_at(row));
         if (height != row_height + row_gap) {
             setRowHeight(row, height);
         }

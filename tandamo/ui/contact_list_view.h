@@ -3,6 +3,7 @@
 #include "tandamo/ui/contact_list_model.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -54,6 +55,7 @@ private:
     QAbstractItemView* view_;
     QFont text_font_;
     QFont call_font_;
+    mutable QHash<QString, int> wrapped_heights_;
     QPersistentModelIndex pressed_;
     QPersistentModelIndex hovered_;
 };

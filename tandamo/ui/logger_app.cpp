@@ -137,7 +137,7 @@ void LoggerApp::setup_ui() {
     list_->setObjectName(QStringLiteral("contact_list"));
     list_->set_model(model_);
     connect(list_, &ContactListView::pdf_requested, this,
-            [this](int row) { download_qsl_spesifik(model_->row_at(row).contact); });
+            [this](int row) { download_qsl_spesifik(model_->contact_at(row)); });
     auto* rows_box = new QHBoxLayout;
     rows_box->setContentsMargins(20, 0, 20, 20);
     rows_box->addWidget(list_);
@@ -168,8 +168,7 @@ QString LoggerApp::get_name_from_json(const QString& call) const {
 }
 
 void LoggerApp::muat_tabel() {
-    contacts_ = parse_adif_to_list();
-    model_->set_rows(make_contact_rows(contacts_, NameIndex::load(event_log_json())));
+    model_->set_contacts(parse_adif_to_list(), NameIndex::load(event_log_json()));
 }
 
 void LoggerApp::download_qsl_spesifik(const AdifContact& contact) {
@@ -193,7 +192,7 @@ void LoggerApp::download_qsl_semua() {
         return;
     }
     delete batch_;
-    batch_ = new BatchRun(*renderer_, contacts_, app_settings, this);
+    batch_ = new BatchRun(*renderer_, model_->contacts(), app_settings, this);
     connect(batch_, &BatchRun::finished, this, &LoggerApp::on_batch_finished);
     batch_button_->setEnabled(false);
     batch_->start();

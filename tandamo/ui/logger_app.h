@@ -64,8 +64,6 @@ private:
     QString log_file_;
     bool startup_failed_ = false;
     std::unique_ptr<CardRenderer> renderer_;
-    // The contacts of the last table rebuild, in file order.
-    std::vector<AdifContact> contacts_;
 
     QLabel* event_label_ = nullptr;
     QLabel* callsign_label_ = nullptr;
