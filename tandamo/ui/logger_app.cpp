@@ -202,8 +202,8 @@ void LoggerApp::on_batch_finished() {
     batch_button_->setEnabled(true);
     const BatchResult& result = batch_->result();
     services_.boxes->information(this, QStringLiteral("Selesai"), batch_summary(result));
-    // A cancelled run shows what it made, without throwing a file browser at the operator.
-    if (!result.cancelled) {
+    // A cancelled run, or one that made nothing, shows its count without opening a file browser.
+    if (!result.cancelled && result.written > 0) {
         open_output_folder();
     }
 }

@@ -245,6 +245,13 @@ TEST_F(LoggerAppBatchTest, WritesEveryCardAndNamesTheOnesThatFailed) {
     EXPECT_FALSE(app->findChild<QProgressDialog*>()->isVisible());
 }
 
+TEST_F(LoggerAppBatchTest, EmptyListMakesNothingAndOpensNoFolder) {
+    const auto app = make_app();
+    run_batch(*app);
+    EXPECT_EQ(only_box(BoxCall::Kind::information, "Selesai").text, "0 QSL berhasil dibuat.");
+    EXPECT_TRUE(recorders.shell.opened_folders().isEmpty());
+}
+
 TEST_F(LoggerAppBatchTest, CancelStopsTheRunAndLeavesOnlyWholeCards) {
     copy_card_fonts();
     std::vector<Qso> qsos;
