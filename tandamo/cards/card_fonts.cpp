@@ -1,13 +1,15 @@
 #include "tandamo/cards/card_fonts.h"
 
+#include "tandamo/cards/file_stamp.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QHash>
 #include <fontconfig/fontconfig.h>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace tandamo {
 
@@ -17,19 +19,19 @@ std::mutex registry_mutex;
 
 // Family of a registered font file; a file is registered again only when it changed.
 QString register_font_file(const QString& path) {
-    static QHash<QString, QString> registered; // "{path}|{size}|{mtime}" -> family
-    const QFileInfo info(path);
-    const QString key = QStringLiteral("%1|%2|%3")
-                            .arg(info.absoluteFilePath())
-                            .arg(info.size())
-                            .arg(info.lastModified().toMSecsSinceEpoch());
-    const auto it = registered.constFind(key);
-    if (it != registered.constEnd()) {
-        return *it;
+    static std::vector<std::pair<FileStamp, QString>> registered; // file -> its family
+    const std::optional<FileStamp> stamp = stamp_of(QFileInfo(path).absoluteFilePath());
+    if (!stamp) {
+        return {};
+    }
+    for (const auto& [known, family] : registered) {
+        if (known == *stamp) {
+            return family;
+        }
     }
     const int id = QFontDatabase::addApplicationFont(path);
     const QString family = id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
-    registered.insert(key, family);
+    registered.emplace_back(*stamp, family);
     return family;
 }
 

@@ -5,12 +5,12 @@
 #include "tandamo/cards/card_fonts.h"
 #include "tandamo/cards/card_pdf.h"
 #include "tandamo/cards/console.h"
+#include "tandamo/cards/file_stamp.h"
 #include "tandamo/cards/name_lookup.h"
 #include "tandamo/cards/resampler.h"
 
 #include <QBuffer>
 #include <QColor>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -130,19 +130,6 @@ qreal text_width(const QFont& font, const QString& text) {
     return std::max(metrics.horizontalAdvance(text), ink.right()) - std::min<qreal>(0, ink.left());
 }
 
-// Identity of a file's content as far as the file system tells: a changed file is read again.
-struct FileStamp {
-    QString path;
-    qint64 size = -1;
-    qint64 modified = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stamp_of(const QString& path) {
-    const QFileInfo info(path);
-    return {path, info.size(), info.lastModified().toMSecsSinceEpoch()};
-}
-
 QString first_existing(const QStringList& folders, const QString& relative) {
     for (const QString& folder : folders) {
         const QString path = QDir(folder).filePath(relative);
@@ -178,24 +165,27 @@ public:
     CardFonts fonts;
 
     std::mutex background_mutex;
-    std::optional<FileStamp> background_stamp; // of the picture in background_image, once there is one
+    bool background_loaded = false;
+    std::optional<FileStamp> background_stamp; // of the picture; nothing for the plain card
     QImage background_image;                   // the picture resized to the card, or null for the plain card
 
     std::mutex names_mutex;
-    std::optional<FileStamp> names_stamp;
+    bool names_loaded = false;
+    std::optional<FileStamp> names_stamp; // nothing when there was no event log
     NameIndex names;
 };
 
 common::Result<QImage> CardRendererPrivate::background() {
     const QString path = first_existing(input_folders, QStringLiteral("image/gambar.jpg"));
     std::lock_guard lock(background_mutex);
-    const FileStamp stamp = path.isEmpty() ? FileStamp{} : stamp_of(path);
-    if (background_stamp == stamp) {
+    const std::optional<FileStamp> stamp = path.isEmpty() ? std::nullopt : stamp_of(path);
+    if (background_loaded && background_stamp == stamp) {
         return background_image;
     }
-    if (path.isEmpty()) {
+    if (!stamp) {
         QImage plain(card_width, card_height, QImage::Format_RGB32);
         plain.fill(plain_background);
+        background_loaded = true;
         background_stamp = stamp;
         background_image = plain;
         return plain;
@@ -208,16 +198,18 @@ common::Result<QImage> CardRendererPrivate::background() {
     }
     background_image =
         lanczos3_resize(picture, QSize(card_width, card_height)).convertToFormat(QImage::Format_RGB32);
+    background_loaded = true;
     background_stamp = stamp;
     return background_image;
 }
 
 std::optional<QString> CardRendererPrivate::guest_name(const QString& call, const QString& event) {
     const QString path = QDir(folders.work_dir).filePath(QStringLiteral("logs/%1.json").arg(event));
-    const FileStamp stamp = stamp_of(path);
+    const std::optional<FileStamp> stamp = stamp_of(path);
     std::lock_guard lock(names_mutex);
-    if (names_stamp != stamp) {
+    if (!names_loaded || names_stamp != stamp) {
         names = NameIndex::load(path);
+        names_loaded = true;
         names_stamp = stamp;
     }
     return names.guest_name(call);

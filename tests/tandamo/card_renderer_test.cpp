@@ -174,6 +174,21 @@ TEST_F(CardRendererTest, ResizesThePictureToTheCardAndRereadsItWhenItChanges) {
     EXPECT_NEAR(now.green(), 20, 3);
 }
 
+TEST_F(CardRendererTest, TakesTheNameFromTheEventLogAsItIsNow) {
+    CardRenderer renderer(folders);
+    const auto name_box = [&] {
+        return ink_box(renderer.render_card(contact(QStringLiteral("YB1ABC")), default_settings()),
+                       is_name_white, above_box);
+    };
+    const QRect dash = name_box(); // no log yet: "-"
+    write_names(Json::array({{{"call", "YB1ABC"}, {"name", "Budi Santoso"}}}));
+    const QRect saved = name_box();
+    EXPECT_GT(saved.width(), dash.width() * 5);
+    // The logger appends contacts while the card maker runs; the next card sees them.
+    write_names(Json::array({{{"call", "YB1ABC"}, {"name", "Budi Santoso Wijaya Kusuma"}}}));
+    EXPECT_GT(name_box().width(), saved.width());
+}
+
 TEST_F(CardRendererTest, FallsBackToLiberationSansWhenArialIsMissing) {
     QFile::remove(workdir.file(QStringLiteral("arial.ttf")));
     EXPECT_EQ(load_card_fonts({workdir.path()}).source, CardFonts::Source::liberation);
