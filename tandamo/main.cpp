@@ -1,9 +1,16 @@
+#include "common/ui/services.h"
 #include "common/ui/theme.h"
+#include "tandamo/ui/logger_app.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     common_ui::apply_theme(app);
-    return 0;
+    tandamo::LoggerApp window(common_ui::Services::production());
+    if (window.startup_failed()) {
+        return 1;
+    }
+    window.show();
+    return app.exec();
 }

@@ -1,0 +1,159 @@
+// Card maker core: one card with a photo background, the whole-event batch, and the contact list's
+// reading of the ADIF file and the names.
+#include "tandamo/cards/adif_reader.h"
+#include "tandamo/cards/batch_renderer.h"
+#include "tandamo/cards/card_renderer.h"
+#include "tandamo/cards/default_settings.h"
+#include "tandamo/cards/name_lookup.h"
+#include "tests/tandamo/card_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <iostream>
+
+using common::Json;
+using namespace tandamo;
+
+namespace {
+
+// A working folder with the two fonts and a 4000 x 2250 photo-like background.
+struct CardFolder {
+    QTemporaryDir dir;
+    CardFolder() {
+        card_test::install_card_fonts(dir.path());
+        QDir().mkpath(dir.filePath(QStringLiteral("image")));
+        card_test::photo_like(4000, 2250).save(dir.filePath(QStringLiteral("image/gambar.jpg")), "JPEG", 90);
+        QFile log(dir.filePath(QStringLiteral("logs/DAILY.json")));
+        QDir().mkpath(dir.filePath(QStringLiteral("logs")));
+        if (log.open(QIODevice::WriteOnly)) {
+            log.write(R"([{"call": "YB1ABC", "name": "Budi Santoso"}])");
+        }
+    }
+    CardFolders folders() const {
+        return {dir.path(), dir.filePath(QStringLiteral("p")), dir.filePath(QStringLiteral("r"))};
+    }
+};
+
+CardFolder& folder() {
+    static CardFolder instance;
+    return instance;
+}
+
+AdifContact contact(int i) {
+    return {{"CALL", QStringLiteral("YB%1ABC").arg(i).toStdString()},
+            {"QSO_DATE", "20260505"},
+            {"TIME_ON", "101500"},
+            {"MODE", "SSB"},
+            {"BAND", "40M"},
+            {"FREQ", "7.135"}};
+}
+
+void BM_FirstCardWithPhotoBackground(benchmark::State& state) {
+    const std::string payload = make_card_payload(contact(1), default_settings());
+    for (auto _ : state) {
+        CardRenderer renderer(folder().folders()); // nothing cached yet
+        benchmark::DoNotOptimize(renderer.create_qsl(payload));
+    }
+}
+BENCHMARK(BM_FirstCardWithPhotoBackground)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FurtherCardWithPhotoBackground(benchmark::State& state) {
+    CardRenderer renderer(folder().folders());
+    renderer.create_qsl(make_card_payload(contact(0), default_settings()));
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            renderer.create_qsl(make_card_payload(contact(++i % 50), default_settings())));
+    }
+}
+BENCHMARK(BM_FurtherCardWithPhotoBackground)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::vector<AdifContact> thousand_contacts() {
+    std::vector<AdifContact> contacts;
+    for (int i = 0; i < 1000; ++i) {
+        contacts.push_back(contact(i));
+    }
+    return contacts;
+}
+
+// The 1,000 cards one after another on this thread: the base of the batch's speed-up.
+void BM_ThousandCardsOneThread(benchmark::State& state) {
+    const auto contacts = thousand_contacts();
+    for (auto _ : state) {
+        CardRenderer renderer(folder().folders());
+        for (const AdifContact& c : contacts) {
+            benchmark::DoNotOptimize(renderer.create_qsl(make_card_payload(c, default_settings())));
+        }
+    }
+}
+BENCHMARK(BM_ThousandCardsOneThread)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+void BM_ThousandCardsAllCores(benchmark::State& state) {
+    const auto contacts = thousand_contacts();
+    const std::atomic_bool cancel = false;
+    for (auto _ : state) {
+        CardRenderer renderer(folder().folders());
+        const BatchResult result = render_all(renderer, contacts, default_settings(), {}, cancel);
+        if (result.written != 1000) {
+            state.SkipWithError("not every card was written");
+        }
+    }
+    state.counters["threads"] = QThread::idealThreadCount();
+}
+BENCHMARK(BM_ThousandCardsAllCores)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// The contact list of a 10,000-contact event: the ADIF file and the names of the JSON log.
+void BM_ListOfTenThousandContacts(benchmark::State& state) {
+    QTemporaryDir dir;
+    QByteArray adif = "ADIF Export 7ZQK Logger\n<EOH>\n";
+    Json log = Json::array();
+    for (int i = 0; i < 10000; ++i) {
+        const QByteArray call = "YB" + QByteArray::number(i) + "ABC";
+        adif += "<call:" + QByteArray::number(call.size()) + ">" + call +
+                " <mode:3>SSB <rst_sent:2>59 <rst_rcvd:2>59 <qso_date:8>20260505 <time_on:6>101500 "
+                "<time_off:6>101512 <band:3>40m <freq:5>7.135 <station_callsign:6>YC2XYZ <operator:6>YC2XYZ "
+                "<EOR>\n";
+        log.push_back({{"call", call.toStdString()}, {"name", "Budi Santoso"}, {"date", "20260505"}});
+    }
+    QFile adif_file(dir.filePath(QStringLiteral("EVENT.adi")));
+    QFile log_file(dir.filePath(QStringLiteral("EVENT.json")));
+    if (!adif_file.open(QIODevice::WriteOnly) || !log_file.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("cannot write the event files");
+        return;
+    }
+    adif_file.write(adif);
+    log_file.write(QByteArray::fromStdString(log.dump(4)));
+    adif_file.close();
+    log_file.close();
+    for (auto _ : state) {
+        const auto contacts = parse_adif_to_list(adif_file.fileName());
+        const NameIndex names = NameIndex::load(log_file.fileName());
+        for (const AdifContact& c : contacts) {
+            benchmark::DoNotOptimize(names.name_for(common::text_member(c, "CALL")));
+        }
+    }
+}
+BENCHMARK(BM_ListOfTenThousandContacts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    // The renderer's console lines would drown the figures: they go to /dev/null, the figures to stderr.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+        return 1;
+    }
+    benchmark::ConsoleReporter reporter;
+    reporter.SetOutputStream(&std::cerr);
+    reporter.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,57 @@
+#include "tandamo/cards/batch_renderer.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+#include <mutex>
+#include <numeric>
+
+namespace tandamo {
+
+BatchResult render_all(CardRenderer& renderer, const std::vector<AdifContact>& contacts,
+                       const common::Json& settings, const std::function<void(int, int)>& progress,
+                       const std::atomic_bool& cancel) {
+    BatchResult result;
+    result.total = int(contacts.size());
+    std::vector<int> order(contacts.size());
+    std::iota(order.begin(), order.end(), 0);
+
+    std::mutex progress_mutex;
+    std::atomic_int done = 0;
+    std::atomic_int written = 0;
+    std::vector<std::optional<BatchFailure>> failures(contacts.size());
+
+    // A pool of its own: the caller is usually a thread of the global pool itself.
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    QtConcurrent::blockingMap(&pool, order, [&](int index) {
+        // Cards already started finish; their files are written whole, so a cancel leaves none half-done.
+        if (cancel.load()) {
+            return;
+        }
+        const AdifContact& contact = contacts[size_t(index)];
+        const common::Result<QString> made = renderer.create_qsl(make_card_payload(contact, settings));
+        if (made) {
+            ++written;
+        } else {
+            failures[size_t(index)] = BatchFailure{common::text_member(contact, "CALL"), made.error()};
+        }
+        // Counted under the lock so that progress is reported in rising order.
+        std::lock_guard lock(progress_mutex);
+        const int now_done = ++done;
+        if (progress) {
+            progress(now_done, result.total);
+        }
+    });
+
+    result.written = written.load();
+    result.cancelled = cancel.load() && done.load() < result.total;
+    // Failures in list order, whatever order the threads finished in.
+    for (std::optional<BatchFailure>& failure : failures) {
+        if (failure) {
+            result.failures.push_back(std::move(*failure));
+        }
+    }
+    return result;
+}
+
+} // namespace tandamo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "common/house_json.h"
+#include "tandamo/cards/adif_reader.h"
+#include "tandamo/cards/card_renderer.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <vector>
+
+namespace tandamo {
+
+struct BatchFailure {
+    QString call;
+    QString reason;
+};
+
+struct BatchResult {
+    int written = 0;
+    int total = 0;
+    bool cancelled = false;
+    std::vector<BatchFailure> failures;
+};
+
+// Renders every contact's card on all cores; progress(done, total) may be called from worker
+// threads; `cancel` stops the run (no half-written files). Blocks until done: callers run it off
+// the UI thread.
+BatchResult render_all(CardRenderer& renderer, const std::vector<AdifContact>& contacts,
+                       const common::Json& settings, const std::function<void(int, int)>& progress,
+                       const std::atomic_bool& cancel);
+
+} // namespace tandamo

@@ -1,0 +1,70 @@
+#include "tandamo/cards/card_pdf.h"
+
+#include <hpdf.h>
+#include <memory>
+
+namespace tandamo {
+
+namespace {
+
+struct HpdfError {
+    HPDF_STATUS code = HPDF_OK;
+    HPDF_STATUS detail = 0;
+};
+
+void record_error(HPDF_STATUS code, HPDF_STATUS detail, void* user_data) {
+    auto* error = static_cast<HpdfError*>(user_data);
+    if (error->code == HPDF_OK) {
+        error->code = code;
+        error->detail = detail;
+    }
+}
+
+QString describe(const HpdfError& error) {
+    return QStringLiteral("PDF gagal dibuat (libharu 0x%1, %2)")
+        .arg(qulonglong(error.code), 4, 16, QLatin1Char('0'))
+        .arg(qulonglong(error.detail));
+}
+
+} // namespace
+
+common::Result<QByteArray> jpeg_page_pdf(const QByteArray& jpeg, int width, int height) {
+    HpdfError error;
+    std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, decltype(&HPDF_Free)> pdf(HPDF_New(record_error, &error),
+                                                                               &HPDF_Free);
+    if (!pdf) {
+        return common::Result<QByteArray>::failure(
+            QStringLiteral("PDF gagal dibuat: libharu tidak tersedia"));
+    }
+    HPDF_Page page = HPDF_AddPage(pdf.get());
+    if (page != nullptr) {
+        HPDF_Page_SetWidth(page, HPDF_REAL(width));
+        HPDF_Page_SetHeight(page, HPDF_REAL(height));
+    }
+    HPDF_Image image =
+        error.code == HPDF_OK
+            ? HPDF_LoadJpegImageFromMem(pdf.get(), reinterpret_cast<const HPDF_BYTE*>(jpeg.constData()),
+                                        HPDF_UINT(jpeg.size()))
+            : nullptr;
+    if (image != nullptr) {
+        HPDF_Page_DrawImage(page, image, 0, 0, HPDF_REAL(width), HPDF_REAL(height));
+    }
+    if (error.code == HPDF_OK) {
+        HPDF_SaveToStream(pdf.get());
+    }
+    if (error.code != HPDF_OK || page == nullptr || image == nullptr) {
+        return common::Result<QByteArray>::failure(describe(error));
+    }
+    QByteArray bytes(qsizetype(HPDF_GetStreamSize(pdf.get())), Qt::Uninitialized);
+    HPDF_ResetStream(pdf.get());
+    HPDF_UINT32 size = HPDF_UINT32(bytes.size());
+    const HPDF_STATUS read =
+        HPDF_ReadFromStream(pdf.get(), reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size);
+    // Reading the last chunk reports the end of the stream, which is no failure.
+    if ((read != HPDF_OK && read != HPDF_STREAM_EOF) || qsizetype(size) != bytes.size()) {
+        return common::Result<QByteArray>::failure(describe(error));
+    }
+    return bytes;
+}
+
+} // namespace tandamo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "tandamo/cards/adif_reader.h"
+#include "tandamo/cards/name_lookup.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <vector>
+
+namespace tandamo {
+
+// The contact list: DATE, TIME, CALLSIGN, NAME, MODE, BAND, FREQ and the ACTION button column.
+class ContactListModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { date, time, call, name, mode, band, freq, action, column_count };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // The contacts in file order; rows show them newest first, each with its holder's name.
+    void set_contacts(std::vector<AdifContact> contacts, const NameIndex& names);
+    const std::vector<AdifContact>& contacts() const { return contacts_; }
+    const AdifContact& contact_at(int row) const { return contacts_.at(contact_index(row)); }
+    const QString& name_at(int row) const { return names_.at(static_cast<size_t>(row)); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    size_t contact_index(int row) const { return contacts_.size() - 1 - static_cast<size_t>(row); }
+
+    std::vector<AdifContact> contacts_;
+    // By row, newest first.
+    std::vector<QString> names_;
+};
+
+} // namespace tandamo

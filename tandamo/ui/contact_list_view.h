@@ -1,0 +1,85 @@
+#pragma once
+
+#include "tandamo/ui/contact_list_model.h"
+
+#include <QFont>
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace tandamo {
+
+// Sizes of the list, shared by the header strip so that its labels stand over their columns.
+namespace list_layout {
+inline constexpr int cell_width = 125;
+inline constexpr int cell_padding = 5;
+inline constexpr int column_width = cell_width + 2 * cell_padding;
+inline constexpr int row_height = 34; // the button's 24 px and 5 px above and below
+inline constexpr int row_gap = 1;
+inline constexpr int name_wrap = 120;
+inline constexpr int button_width = 100;
+inline constexpr int button_height = 24;
+inline constexpr const char* even_row = "#2b2b2b";
+inline constexpr const char* odd_row = "#333333";
+inline constexpr const char* call_color = "#00ff00";
+inline constexpr const char* button_fill = "#f39c12";
+inline constexpr const char* button_hover = "#d68910";
+} // namespace list_layout
+
+// Paints every cell of a row, and the "PDF QSL" button of the ACTION column, so that a long event
+// costs no widget per cell. A click released on a button emits `button_clicked`.
+class ContactListDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit ContactListDelegate(QAbstractItemView* view);
+
+    // The button inside an ACTION cell, centred in the row above its 1 px gap.
+    static QRect button_rect(const QRect& cell);
+    // Height of a row whose name wraps as it does in the NAME column.
+    int row_height_for(const QString& name) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+signals:
+    void button_clicked(int row);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    QAbstractItemView* view_;
+    QFont text_font_;
+    QFont call_font_;
+    mutable QHash<QString, int> wrapped_heights_;
+    QPersistentModelIndex pressed_;
+    QPersistentModelIndex hovered_;
+};
+
+// The rows area: a table without headers, grid or selection, scrolled vertically.
+class ContactListView final : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit ContactListView(QWidget* parent = nullptr);
+
+    void set_model(ContactListModel* model);
+    ContactListDelegate* delegate() const { return delegate_; }
+    // Where the "PDF QSL" button of `row` is, in viewport coordinates.
+    QRect button_rect(int row) const;
+
+signals:
+    void pdf_requested(int row);
+
+private:
+    void fit_row_heights();
+
+    ContactListDelegate* delegate_;
+    ContactListModel* list_model_ = nullptr;
+};
+
+} // namespace tandamo

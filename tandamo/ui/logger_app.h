@@ -1,0 +1,76 @@
+#pragma once
+
+#include "common/settings_store.h"
+#include "common/ui/services.h"
+#include "tandamo/cards/adif_reader.h"
+#include "tandamo/cards/card_renderer.h"
+#include "tandamo/ui/contact_list_model.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace tandamo {
+
+class BatchRun;
+class ContactListView;
+
+// The card maker's main window: the current event and station, the event's contacts from its live
+// ADIF file with the holders' names, a card per contact or for the whole list, and the layout window.
+class LoggerApp final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LoggerApp(common_ui::Services services, QWidget* parent = nullptr);
+    ~LoggerApp() override;
+
+    // Set when settings.json could not be read; the error box has been shown and the program ends.
+    bool startup_failed() const { return startup_failed_; }
+
+    common::SettingsMap app_settings;
+
+    // Reads settings.json into app_settings; the default map when the file is missing.
+    common::Status load_from_file();
+    // Writes app_settings whole; on failure shows "Gagal menyimpan settings: {error}" and returns false.
+    bool save_to_file();
+
+    void refresh_app_state();
+    void muat_tabel();
+    std::vector<AdifContact> parse_adif_to_list() const;
+    QString get_name_from_json(const QString& call) const;
+    void download_qsl_spesifik(const AdifContact& contact);
+    // Renders the card of every listed contact on worker threads behind a progress dialog.
+    void download_qsl_semua();
+
+    const QString& log_file() const { return log_file_; }
+    QString event_log_json() const;
+    const common_ui::Services& services() const { return services_; }
+    CardRenderer& renderer() { return *renderer_; }
+    const ContactListModel& contact_model() const { return *model_; }
+    ContactListView* contact_list() const { return list_; }
+
+private:
+    void setup_ui();
+    void open_settings_window();
+    void open_output_folder();
+    void on_batch_finished();
+
+    common_ui::Services services_;
+    QString settings_file_ = QStringLiteral("settings.json");
+    QString log_file_;
+    bool startup_failed_ = false;
+    std::unique_ptr<CardRenderer> renderer_;
+
+    QLabel* event_label_ = nullptr;
+    QLabel* callsign_label_ = nullptr;
+    QPushButton* batch_button_ = nullptr;
+    ContactListModel* model_ = nullptr;
+    ContactListView* list_ = nullptr;
+    BatchRun* batch_ = nullptr;
+};
+
+} // namespace tandamo

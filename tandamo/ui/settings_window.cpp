@@ -1,0 +1,329 @@
+#include "tandamo/ui/settings_window.h"
+
+#include "common/ui/theme.h"
+#include "tandamo/ui/logger_app.h"
+#include "tandamo/ui/preview_canvas.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace tandamo {
+
+using common::text_member;
+
+namespace {
+
+QLabel* styled_label(const QString& text, int size, bool bold, const char* color = nullptr) {
+    auto* label = new QLabel(text);
+    label->setFont(common_ui::ui_font(size, bold));
+    if (color != nullptr) {
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
+    }
+    return label;
+}
+
+// A position key as a whole number, truncated like the card does; `fallback` when absent or not a number.
+int whole_number(const common::Json& settings, const char* key, int fallback) {
+    if (!settings.is_object() || !settings.contains(key)) {
+        return fallback;
+    }
+    const common::Json& value = settings.at(key);
+    if (value.is_number()) {
+        return static_cast<int>(std::trunc(value.get<double>()));
+    }
+    if (value.is_string()) {
+        bool ok = false;
+        const int parsed = QString::fromStdString(value.get<std::string>()).trimmed().toInt(&ok);
+        return ok ? parsed : fallback;
+    }
+    return fallback;
+}
+
+QFont arial(int pixel_size) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(qMax(pixel_size, 1));
+    font.setBold(true);
+    return font;
+}
+
+void fill_color_button(QPushButton* button, const QString& color) {
+    common_ui::style_button(button, color, QColor::fromString(color).darker(115).name(),
+                            QStringLiteral("#000000"));
+}
+
+// A colour of the settings as "#rrggbb"; `fallback` when absent or not a colour.
+QString setting_color(const common::Json& settings, const char* key, const char* fallback) {
+    const QColor color = QColor::fromString(text_member(settings, key, QLatin1String(fallback)));
+    return color.isValid() ? color.name(QColor::HexRgb) : QLatin1String(fallback);
+}
+
+void draw_centred(QPainter& painter, QPointF centre, const QString& text) {
+    painter.drawText(QRectF(centre.x() - 100, centre.y() - 50, 200, 100), Qt::AlignCenter, text);
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(LoggerApp* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), owner_(parent) {
+    setObjectName(QStringLiteral("settings_window"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Settings & QSL Preview"));
+    resize(950, 850);
+
+    const common::Json& settings = owner_->app_settings;
+    call_color_ = setting_color(settings, "call_color", "#00ff00");
+    name_color_ = setting_color(settings, "name_color", "#ffffff");
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(0, 1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("settings_panel"));
+    scroll->setFixedWidth(400);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("#settings_panel { background: %1; border-radius: 6px; }")
+                              .arg(QLatin1String(common_ui::theme::frame)));
+    auto* panel = new QWidget;
+    auto* form = new QVBoxLayout(panel);
+    form->setContentsMargins(0, 10, 0, 10);
+    form->setSpacing(10);
+
+    auto* title = styled_label(QStringLiteral("CONFIGURATION"), 18, true);
+    title->setAlignment(Qt::AlignCenter);
+    form->addWidget(title);
+
+    auto* status = new QHBoxLayout;
+    status->setSpacing(0);
+    status->addStretch(1);
+    status->addWidget(styled_label(
+        QStringLiteral("Event: %1").arg(text_member(settings, "event_name", QStringLiteral("DAILY"))), 13,
+        true, "#f39c12"));
+    status->addWidget(styled_label(
+        QStringLiteral(" / My Call: %1").arg(text_member(settings, "my_call", QStringLiteral("N0CALL"))), 13,
+        true, "#3b8ed0"));
+    status->addStretch(1);
+    form->addLayout(status);
+
+    auto* colors_title = styled_label(QStringLiteral("TEXT COLORS"), 14, true, "#f39c12");
+    colors_title->setAlignment(Qt::AlignCenter);
+    form->addWidget(colors_title);
+    call_color_button_ =
+        color_button(QStringLiteral("PILIH WARNA CALLSIGN"), "call_color_button", call_color_);
+    connect(call_color_button_, &QPushButton::clicked, this, &SettingsWindow::pick_call_color);
+    name_color_button_ = color_button(QStringLiteral("PILIH WARNA NAMA"), "name_color_button", name_color_);
+    connect(name_color_button_, &QPushButton::clicked, this, &SettingsWindow::pick_name_color);
+    for (QPushButton* button : {call_color_button_, name_color_button_}) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(20, 0, 20, 0);
+        row->addWidget(button);
+        form->addLayout(row);
+    }
+
+    auto* position_title = styled_label(QStringLiteral("ADJUST POSITION (SLIDER)"), 14, true, "#f39c12");
+    position_title->setAlignment(Qt::AlignCenter);
+    form->addSpacing(10);
+    form->addWidget(position_title);
+    const struct {
+        const char* label;
+        const char* key;
+        int high;
+    } fields[] = {
+        {"Callsign X:", "call_x", 800}, {"Callsign Y:", "call_y", 450}, {"My Name X:", "name_x", 800},
+        {"My Name Y:", "name_y", 450},  {"Data Box X:", "box_x", 800},  {"Data Box Y:", "box_y", 450},
+    };
+    for (const auto& field : fields) {
+        form->addWidget(create_slider_field(QLatin1String(field.label), field.key, 0, field.high));
+    }
+
+    auto* save = new QPushButton(QStringLiteral("SAVE SETTINGS"));
+    save->setObjectName(QStringLiteral("save_settings_button"));
+    save->setFont(common_ui::ui_font(13, true));
+    save->setFixedHeight(40);
+    common_ui::style_button(save, QStringLiteral("#28a745"), QStringLiteral("#218838"));
+    connect(save, &QPushButton::clicked, this, &SettingsWindow::save_settings);
+    auto* save_row = new QHBoxLayout;
+    save_row->setContentsMargins(20, 30, 20, 30);
+    save_row->addWidget(save);
+    form->addLayout(save_row);
+    form->addStretch(1);
+    scroll->setWidget(panel);
+
+    auto* left = new QVBoxLayout;
+    left->setContentsMargins(10, 10, 10, 10);
+    left->addWidget(scroll);
+    grid->addLayout(left, 0, 0);
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(10, 10, 10, 10);
+    right->setSpacing(10);
+    auto* preview_title = styled_label(QStringLiteral("LIVE PREVIEW (Canvas Scale)"), 14, true);
+    preview_title->setAlignment(Qt::AlignCenter);
+    right->addWidget(preview_title);
+    preview_ = new PreviewCanvas;
+    preview_->setObjectName(QStringLiteral("preview"));
+    right->addWidget(preview_, 0, Qt::AlignHCenter);
+    right->addStretch(1);
+    grid->addLayout(right, 0, 1);
+
+    update_preview();
+}
+
+QPushButton* SettingsWindow::color_button(const QString& text, const char* name, const QString& color) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(QLatin1String(name));
+    button->setFixedHeight(28);
+    fill_color_button(button, color);
+    return button;
+}
+
+QWidget* SettingsWindow::create_slider_field(const QString& label, const char* key, int low, int high) {
+    const int start = whole_number(owner_->app_settings, key, low);
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("%1_field").arg(QLatin1String(key)));
+    frame->setStyleSheet(QStringLiteral("#%1_field { background: #2b2b2b; }").arg(QLatin1String(key)));
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(10, 5, 10, 5);
+    column->setSpacing(2);
+    auto* top = new QHBoxLayout;
+    top->addWidget(styled_label(label, 12, false));
+    top->addStretch(1);
+    auto* value_label = styled_label(QString::number(start), 12, true, "#3b8ed0");
+    value_label->setObjectName(QStringLiteral("%1_value").arg(QLatin1String(key)));
+    // Wide enough for the largest value, so that the label never jumps while dragging.
+    value_label->setMinimumWidth(value_label->fontMetrics().horizontalAdvance(QString::number(high)));
+    value_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    top->addWidget(value_label);
+    column->addLayout(top);
+
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setObjectName(QStringLiteral("%1_slider").arg(QLatin1String(key)));
+    slider->setRange(low, high);
+    slider->setSingleStep(1);
+    slider->setValue(start);
+    connect(slider, &QSlider::valueChanged, this,
+            [this, value_label](int value) { on_slider_move(value, value_label); });
+    column->addWidget(slider);
+    sliders_.emplace_back(key, slider);
+    return frame;
+}
+
+void SettingsWindow::on_slider_move(int value, QLabel* value_label) {
+    value_label->setText(QString::number(value));
+    update_preview();
+}
+
+void SettingsWindow::pick_color(QString& color, QPushButton* button, const QString& title) {
+    // The dialog belongs to this window, so it stays above it while the window is kept on top.
+    const std::optional<QString> chosen = owner_->services().color_picker->pick(this, color, title);
+    const QColor picked = chosen ? QColor::fromString(*chosen) : QColor();
+    if (!picked.isValid()) {
+        return;
+    }
+    color = picked.name(QColor::HexRgb);
+    fill_color_button(button, color);
+    update_preview();
+}
+
+void SettingsWindow::pick_call_color() {
+    pick_color(call_color_, call_color_button_, QStringLiteral("Pilih Warna Callsign"));
+}
+
+void SettingsWindow::pick_name_color() {
+    pick_color(name_color_, name_color_button_, QStringLiteral("Pilih Warna Nama"));
+}
+
+void SettingsWindow::update_preview() {
+    if (sliders_.size() != 6 || preview_ == nullptr) {
+        return;
+    }
+    const double s = preview_scale;
+    const double cx = sliders_[0].second->value() * s;
+    const double cy = sliders_[1].second->value() * s;
+    const double nx = sliders_[2].second->value() * s;
+    const double ny = sliders_[3].second->value() * s;
+    const double bx = sliders_[4].second->value() * s;
+    const double by = sliders_[5].second->value() * s;
+
+    const QSize size(PreviewCanvas::canvas_width, PreviewCanvas::canvas_height);
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&picture);
+    const QImage background = background_.image(owner_->renderer().folders(), size);
+    if (background.isNull()) {
+        painter.fillRect(QRect(QPoint(0, 0), size), QColor(QStringLiteral("#2c3e50")));
+    } else {
+        painter.drawImage(0, 0, background);
+    }
+
+    const QRectF open_area(0, 0, 10000, 10000);
+    QRectF call_rect;
+    painter.setFont(arial(static_cast<int>(45 * s)));
+    painter.setPen(QColor::fromString(call_color_));
+    painter.drawText(open_area.translated(cx, cy), Qt::AlignLeft | Qt::AlignTop,
+                     text_member(owner_->app_settings, "my_call", QStringLiteral("CALLSIGN")), &call_rect);
+    painter.setFont(arial(static_cast<int>(20 * s)));
+    painter.setPen(QColor::fromString(name_color_));
+    painter.drawText(open_area.translated(nx, ny), Qt::AlignLeft | Qt::AlignTop,
+                     QStringLiteral("PREVIEW NAME"));
+
+    const double bw = 420 * s;
+    const double bh = 36 * s;
+    const double hh = bh / 2;
+    painter.fillRect(QRectF(bx, by, static_cast<int>(bw), static_cast<int>(bh)), QColor(255, 255, 255, 128));
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(bx, by, bw, bh));
+    painter.drawLine(QPointF(bx, by + hh), QPointF(bx + bw, by + hh));
+
+    const QDateTime now = owner_->services().clock->now_local();
+    const QString headers[] = {"DATE", "TIME", "BAND", "MODE", "FREQ", "RS"};
+    const QString values[] = {now.toString(QStringLiteral("dd/MM/yy")),
+                              now.toString(QStringLiteral("HH:mm")),
+                              QStringLiteral("40M"),
+                              QStringLiteral("SSB"),
+                              QStringLiteral("7.135"),
+                              QStringLiteral("59")};
+    const double column = bw / 6;
+    for (int i = 0; i < 6; ++i) {
+        const double x = bx + i * column + column / 2;
+        painter.setFont(arial(static_cast<int>(7 * s)));
+        draw_centred(painter, QPointF(x, by + hh / 2), headers[i]);
+        painter.setFont(arial(static_cast<int>(8 * s)));
+        draw_centred(painter, QPointF(x, by + hh + hh / 2), values[i]);
+        if (i > 0) {
+            painter.drawLine(QPointF(bx + i * column, by), QPointF(bx + i * column, by + bh));
+        }
+    }
+    painter.end();
+    preview_->set_picture(std::move(picture), call_rect);
+}
+
+void SettingsWindow::save_settings() {
+    common::SettingsMap& map = owner_->app_settings;
+    common::set_setting(map, "call_color", common::utf8(call_color_));
+    common::set_setting(map, "name_color", common::utf8(name_color_));
+    for (const auto& [key, slider] : sliders_) {
+        common::set_setting(map, key, slider->value());
+    }
+    const bool saved = owner_->save_to_file();
+    owner_->refresh_app_state();
+    if (!saved) {
+        return;
+    }
+    owner_->services().boxes->information(this, QStringLiteral("Success"),
+                                          QStringLiteral("Settings berhasil disimpan!"));
+    close();
+}
+
+} // namespace tandamo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "tandamo/ui/preview_background.h"
+
+#include <QString>
+#include <QWidget>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QSlider;
+
+namespace tandamo {
+
+class LoggerApp;
+class PreviewCanvas;
+
+// The card layout window: callsign and name colours, the positions of callsign, name and data box,
+// and a live preview at 0.6 scale. Changes stay in the window until "SAVE SETTINGS".
+class SettingsWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr double preview_scale = 0.6;
+
+    explicit SettingsWindow(LoggerApp* parent);
+
+    void pick_call_color();
+    void pick_name_color();
+    QWidget* create_slider_field(const QString& label, const char* key, int low, int high);
+    void on_slider_move(int value, QLabel* value_label);
+    void update_preview();
+    void save_settings();
+
+    const QString& call_color() const { return call_color_; }
+    const QString& name_color() const { return name_color_; }
+    PreviewCanvas* preview() const { return preview_; }
+
+private:
+    // Opens the colour picker on `color`; a choice becomes the colour, fills its button and repaints.
+    void pick_color(QString& color, QPushButton* button, const QString& title);
+    QPushButton* color_button(const QString& text, const char* name, const QString& color);
+
+    LoggerApp* owner_;
+    QString call_color_;
+    QString name_color_;
+    QPushButton* call_color_button_ = nullptr;
+    QPushButton* name_color_button_ = nullptr;
+    // In the order of the form: call_x, call_y, name_x, name_y, box_x, box_y.
+    std::vector<std::pair<const char*, QSlider*>> sliders_;
+    PreviewCanvas* preview_ = nullptr;
+    PreviewBackground background_;
+};
+
+} // namespace tandamo

@@ -1,0 +1,125 @@
+#include "common/atomic_file.h"
+#include "tandamo/cards/batch_renderer.h"
+#include "tandamo/cards/default_settings.h"
+#include "tests/support/temp_workdir.h"
+#include "tests/tandamo/card_test_support.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using common::Json;
+using namespace tandamo;
+
+namespace {
+
+std::vector<AdifContact> contacts_named(int count, const char* prefix = "YB") {
+    std::vector<AdifContact> contacts;
+    for (int i = 0; i < count; ++i) {
+        contacts.push_back(
+            {{"CALL", QStringLiteral("%1%2ABC").arg(QLatin1String(prefix)).arg(i).toStdString()},
+             {"QSO_DATE", "20260505"},
+             {"TIME_ON", "101500"},
+             {"MODE", "SSB"},
+             {"BAND", "40M"},
+             {"FREQ", "7.135"}});
+    }
+    return contacts;
+}
+
+class BatchRendererTest : public test_support::WorkdirTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(card_test::install_card_fonts(workdir.path()));
+        QDir().mkpath(workdir.file(QStringLiteral("image")));
+        ASSERT_TRUE(
+            card_test::photo_like(1600, 900).save(workdir.file(QStringLiteral("image/gambar.jpg")), "JPEG"));
+    }
+    void TearDown() override { common::set_atomic_write_fault_for_testing({}); }
+
+    QStringList output() const { return workdir.list(QStringLiteral("qsl_output")); }
+
+    CardRenderer renderer{
+        {workdir.path(), workdir.file(QStringLiteral("program")), workdir.file(QStringLiteral("res"))}};
+    std::atomic_bool cancel = false;
+};
+
+TEST_F(BatchRendererTest, WritesACardForEveryContactAndReportsRisingProgress) {
+    const auto contacts = contacts_named(12);
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> reports;
+    const BatchResult result = render_all(
+        renderer, contacts, default_settings(),
+        [&](int done, int total) {
+            std::lock_guard lock(mutex);
+            reports.emplace_back(done, total);
+        },
+        cancel);
+    EXPECT_EQ(result.written, 12);
+    EXPECT_EQ(result.total, 12);
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_TRUE(result.failures.empty());
+    QStringList expected;
+    for (const AdifContact& contact : contacts) {
+        expected << QStringLiteral("QSL_%1_20260505.pdf").arg(common::text_member(contact, "CALL"));
+    }
+    expected.sort();
+    EXPECT_EQ(output(), expected);
+    ASSERT_EQ(reports.size(), 12u);
+    for (size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i], std::make_pair(int(i) + 1, 12));
+    }
+}
+
+TEST_F(BatchRendererTest, AFailingContactIsNamedWhileTheOthersAreWritten) {
+    auto contacts = contacts_named(6);
+    contacts.push_back({{"QSO_DATE", "20260505"}, {"MODE", "CW"}});
+    common::set_atomic_write_fault_for_testing([](const QString& path) {
+        return path.endsWith(QStringLiteral("QSL_YB3ABC_20260505.pdf")) ? QStringLiteral("disk full")
+                                                                        : QString();
+    });
+    const BatchResult result = render_all(renderer, contacts, default_settings(), {}, cancel);
+    EXPECT_EQ(result.written, 5);
+    EXPECT_EQ(result.total, 7);
+    ASSERT_EQ(result.failures.size(), 2u);
+    EXPECT_EQ(result.failures[0].call, QStringLiteral("YB3ABC"));
+    EXPECT_EQ(result.failures[0].reason, QStringLiteral("disk full"));
+    EXPECT_EQ(result.failures[1].call, QString());
+    EXPECT_THAT(result.failures[1].reason.toStdString(), testing::HasSubstr("CALL"));
+    EXPECT_EQ(output().size(), 5);
+    EXPECT_FALSE(output().contains(QStringLiteral("QSL_YB3ABC_20260505.pdf")));
+}
+
+TEST_F(BatchRendererTest, CancelStopsTheRunAndLeavesOnlyWholeFiles) {
+    const auto contacts = contacts_named(60);
+    const BatchResult result = render_all(
+        renderer, contacts, default_settings(),
+        [&](int done, int) {
+            if (done == 3) {
+                cancel = true;
+            }
+        },
+        cancel);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_GE(result.written, 3);
+    EXPECT_LT(result.written, 60);
+    const QStringList files = output();
+    EXPECT_EQ(files.size(), result.written);
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_TRUE(file.startsWith(QStringLiteral("QSL_")) && file.endsWith(QStringLiteral(".pdf")));
+        EXPECT_TRUE(workdir.read(QStringLiteral("qsl_output/") + file).trimmed().endsWith("%%EOF"));
+    }
+}
+
+TEST_F(BatchRendererTest, TwoContactsWithTheSameCallAndDateEndAsOneFile) {
+    auto contacts = contacts_named(1);
+    contacts.push_back(contacts[0]);
+    contacts[1]["TIME_ON"] = "111111";
+    const BatchResult result = render_all(renderer, contacts, default_settings(), {}, cancel);
+    EXPECT_EQ(result.written, 2);
+    EXPECT_TRUE(result.failures.empty());
+    EXPECT_EQ(output(), QStringList{QStringLiteral("QSL_YB0ABC_20260505.pdf")});
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+#include "common/atomic_file.h"
+#include "tandamo/cards/card_fonts.h"
+#include "tandamo/cards/card_renderer.h"
+#include "tandamo/cards/default_settings.h"
+#include "tandamo/cards/resampler.h"
+#include "tests/support/temp_workdir.h"
+#include "tests/tandamo/card_test_support.h"
+
+#include <QFontMetricsF>
+#include <QProcess>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using common::Json;
+using namespace tandamo;
+using card_test::ink_box;
+
+namespace {
+
+bool is_call_green(QRgb p) {
+    return qGreen(p) > 128 && qRed(p) < 100 && qBlue(p) < 100;
+}
+bool is_name_white(QRgb p) {
+    return qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) > 150;
+}
+bool is_pure_white(QRgb p) {
+    return (p & 0xffffff) == 0xffffff;
+}
+
+// Everything above the data box.
+const QRect above_box(0, 0, 800, 150);
+
+double centre_x(const QRect& box) {
+    return (box.left() + box.right() + 1) / 2.0;
+}
+
+Json contact(const QString& call, const QString& date = QStringLiteral("20260505")) {
+    return Json{{"CALL", call.toStdString()},
+                {"QSO_DATE", date.toStdString()},
+                {"TIME_ON", "101500"},
+                {"MODE", "SSB"},
+                {"BAND", "40M"},
+                {"FREQ", "7.135"}};
+}
+
+class CardRendererTest : public test_support::WorkdirTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(card_test::install_card_fonts(workdir.path()));
+        // Program and resources folders that do not exist, so that nothing of the build is picked up.
+        folders = {workdir.path(), workdir.file(QStringLiteral("program")),
+                   workdir.file(QStringLiteral("resources"))};
+    }
+
+    void write_names(const Json& records) const {
+        const std::string text = records.dump(4);
+        workdir.write(QStringLiteral("logs/DAILY.json"), QByteArray::fromStdString(text));
+    }
+
+    void write_background(const QImage& picture) const {
+        QDir().mkpath(workdir.file(QStringLiteral("image")));
+        ASSERT_TRUE(picture.save(workdir.file(QStringLiteral("image/gambar.jpg")), "JPEG", 95));
+    }
+
+    QString run(const QString& program, const QStringList& arguments) const {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    CardFolders folders;
+};
+
+TEST_F(CardRendererTest, PlacesCallsignNameAndDataBoxAsTheLayoutSays) {
+    write_names(Json::array({{{"call", "YB1ABC"}, {"name", "Budi Santoso"}}}));
+    Json no_card_keys = {{"event_name", "DAILY"}, {"my_call", "YC1XYZ"}};
+    Json moved_name = default_settings();
+    moved_name["name_x"] = 200;
+    struct Case {
+        const char* what;
+        Json settings;
+        double call_centre;
+        double name_centre;
+    };
+    const Case cases[] = {
+        {"card maker's defaults", default_settings(), 160, 163},
+        {"settings without card keys", no_card_keys, 520, 523},
+        {"name follows name_x", moved_name, 160, 323},
+    };
+    CardRenderer renderer(folders);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage card = renderer.render_card(contact(QStringLiteral("YB1ABC")), c.settings);
+        ASSERT_EQ(card.size(), QSize(800, 450));
+        const QRect call = ink_box(card, is_call_green, above_box);
+        EXPECT_NEAR(centre_x(call), c.call_centre, 1.0);
+        EXPECT_NEAR(call.top(), 55, 1.0);
+        const QRect name = ink_box(card, is_name_white, above_box);
+        EXPECT_NEAR(centre_x(name), c.name_centre, 1.0);
+        EXPECT_NEAR(name.top(), 109, 1.0);
+        EXPECT_EQ(ink_box(card, is_pure_white, QRect(0, 140, 800, 310)),
+                  QRect(QPoint(25, 153), QPoint(445, 188)));
+    }
+}
+
+TEST_F(CardRendererTest, ShrinksTheNameUntilItFitsButNotBelowEightPixels) {
+    const QFont size25 =
+        CardFonts{QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Sans")}.bold(25);
+    QString wide;
+    while (QFontMetricsF(size25).horizontalAdvance(wide) < 400) {
+        wide += QStringLiteral("WIDE NAME ");
+    }
+    wide = wide.trimmed();
+    const QString very_long = QString(QStringLiteral("VERY LONG NAME ")).repeated(20).trimmed();
+    write_names(Json::array({{{"call", "YB1AAA"}, {"name", wide.toStdString()}},
+                             {{"call", "YB1BBB"}, {"name", very_long.toStdString()}}}));
+    CardRenderer renderer(folders);
+
+    const QRect fitted = ink_box(renderer.render_card(contact(QStringLiteral("YB1AAA")), default_settings()),
+                                 is_name_white, above_box);
+    EXPECT_LE(fitted.width(), 300);
+    // One size larger would not fit, so the fitted name is not much narrower than the limit.
+    EXPECT_GE(fitted.width(), 270);
+
+    // At 8 px the name is drawn even though it is wider than the card; its capitals are 8 px fonts' capitals.
+    const QRect smallest =
+        ink_box(renderer.render_card(contact(QStringLiteral("YB1BBB")), default_settings()), is_name_white,
+                above_box);
+    const QRectF capitals =
+        QFontMetricsF(CardFonts{QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Sans")}.bold(8))
+            .tightBoundingRect(QStringLiteral("VERY LONG NAME"));
+    EXPECT_GT(smallest.width(), 300);
+    EXPECT_NEAR(smallest.height(), capitals.height(), 1.5);
+}
+
+TEST_F(CardRendererTest, WithoutPictureTheCardIsPlainSlateUnderTheTranslucentBox) {
+    CardRenderer renderer(folders);
+    const QImage card = renderer.render_card(contact(QStringLiteral("YB1ABC")), default_settings());
+    EXPECT_EQ(card.pixel(5, 5), qRgb(30, 39, 46));
+    EXPECT_EQ(card.pixel(799, 449), qRgb(30, 39, 46));
+    // Inside the box, clear of its texts: white at alpha 180 over the slate.
+    const QColor tinted = card.pixelColor(29, 157);
+    const auto blend = [](int under) { return under + (255 - under) * 180.0 / 255.0; };
+    EXPECT_NEAR(tinted.red(), blend(30), 1.0);
+    EXPECT_NEAR(tinted.green(), blend(39), 1.0);
+    EXPECT_NEAR(tinted.blue(), blend(46), 1.0);
+}
+
+TEST_F(CardRendererTest, ResizesThePictureToTheCardAndRereadsItWhenItChanges) {
+    const QImage first = card_test::photo_like(1600, 1200, 1);
+    write_background(first);
+    CardRenderer renderer(folders);
+    const QImage expected =
+        lanczos3_resize(QImage(workdir.file(QStringLiteral("image/gambar.jpg"))), QSize(800, 450));
+    const QImage card = renderer.render_card(contact(QStringLiteral("YB1ABC")), default_settings());
+    // Corners hold no text: there the card is the resized picture, stretched to 800 x 450.
+    for (const QPoint at :
+         {QPoint(3, 3), QPoint(796, 3), QPoint(3, 446), QPoint(796, 446), QPoint(700, 300)}) {
+        EXPECT_EQ(card.pixel(at), expected.pixel(at)) << at.x() << "," << at.y();
+    }
+
+    // A new picture of another size is taken at the next card.
+    QImage red(640, 360, QImage::Format_RGB32);
+    red.fill(QColor(200, 20, 20));
+    write_background(red);
+    QFile picture(workdir.file(QStringLiteral("image/gambar.jpg")));
+    ASSERT_TRUE(picture.open(QIODevice::ReadWrite));
+    picture.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    picture.close();
+    const QColor now =
+        renderer.render_card(contact(QStringLiteral("YB1ABC")), default_settings()).pixelColor(700, 300);
+    EXPECT_NEAR(now.red(), 200, 3);
+    EXPECT_NEAR(now.green(), 20, 3);
+}
+
+TEST_F(CardRendererTest, TakesTheNameFromTheEventLogAsItIsNow) {
+    CardRenderer renderer(folders);
+    const auto name_box = [&] {
+        return ink_box(renderer.render_card(contact(QStringLiteral("YB1ABC")), default_settings()),
+                       is_name_white, above_box);
+    };
+    const QRect dash = name_box(); // no log yet: "-"
+    write_names(Json::array({{{"call", "YB1ABC"}, {"name", "Budi Santoso"}}}));
+    const QRect saved = name_box();
+    EXPECT_GT(saved.width(), dash.width() * 5);
+    // The logger appends contacts while the card maker runs; the next card sees them.
+    write_names(Json::array({{{"call", "YB1ABC"}, {"name", "Budi Santoso Wijaya Kusuma"}}}));
+    EXPECT_GT(name_box().width(), saved.width());
+}
+
+TEST_F(CardRendererTest, FallsBackToLiberationSansWhenArialIsMissing) {
+    QFile::remove(workdir.file(QStringLiteral("arial.ttf")));
+    EXPECT_EQ(load_card_fonts({workdir.path()}).source, CardFonts::Source::liberation);
+    CardRenderer renderer(folders);
+    const QImage card = renderer.render_card(contact(QStringLiteral("YB1ABC")), default_settings());
+    const QRect call = ink_box(card, is_call_green, above_box);
+    EXPECT_NEAR(centre_x(call), 160, 1.0);
+    EXPECT_NEAR(call.top(), 55, 1.0);
+}
+
+TEST_F(CardRendererTest, ShowsReport59WhenTheContactHasNone) {
+    CardRenderer renderer(folders);
+    const QRect rst_cell(25 + 366, 153 + 17, 53, 18);
+    Json with_59 = contact(QStringLiteral("YB1ABC"));
+    with_59["RST_SENT"] = "59";
+    Json with_57 = with_59;
+    with_57["RST_SENT"] = "57";
+    const QImage plain =
+        renderer.render_card(contact(QStringLiteral("YB1ABC")), default_settings()).copy(rst_cell);
+    EXPECT_EQ(plain, renderer.render_card(with_59, default_settings()).copy(rst_cell));
+    EXPECT_NE(plain, renderer.render_card(with_57, default_settings()).copy(rst_cell));
+}
+
+TEST_F(CardRendererTest, WritesOnePagePdfHoldingTheJpegAndRemovesTheTemporaryFile) {
+    write_background(card_test::photo_like(1200, 675));
+    CardRenderer renderer(folders);
+    const common::Result<QString> made = renderer.create_qsl(make_card_payload(
+        contact(QStringLiteral("YB1ABC/P"), QStringLiteral("2026-05-05")), default_settings()));
+    ASSERT_TRUE(made.ok()) << made.error().toStdString();
+    EXPECT_EQ(made.value(), workdir.file(QStringLiteral("qsl_output/QSL_YB1ABC-P_20260505.pdf")));
+    EXPECT_EQ(workdir.list(QStringLiteral("qsl_output")),
+              QStringList{QStringLiteral("QSL_YB1ABC-P_20260505.pdf")});
+
+    const QString info = run(QStringLiteral("pdfinfo"), {made.value()});
+    EXPECT_THAT(info.toStdString(), testing::ContainsRegex("Pages: +1\n"));
+    EXPECT_THAT(info.toStdString(), testing::ContainsRegex("Page size: +800 x 450 pts"));
+    const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), made.value()})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(images.size(), 3); // two header lines and one image
+    EXPECT_THAT(images[2].simplified().toStdString(), testing::StartsWith("1 0 image 800 450 rgb 3 8 jpeg"));
+}
+
+TEST_F(CardRendererTest, ReportsFailuresWithoutLeavingFiles) {
+    CardRenderer renderer(folders);
+    const common::Result<QString> no_call =
+        renderer.create_qsl(make_card_payload(Json{{"QSO_DATE", "20260505"}}, default_settings()));
+    ASSERT_FALSE(no_call.ok());
+    EXPECT_THAT(no_call.error().toStdString(), testing::HasSubstr("CALL"));
+    EXPECT_FALSE(renderer.create_qsl("{not json").ok());
+
+    common::set_atomic_write_fault_for_testing([](const QString&) { return QStringLiteral("disk full"); });
+    const common::Result<QString> full =
+        renderer.create_qsl(make_card_payload(contact(QStringLiteral("YB1ABC")), {}));
+    common::set_atomic_write_fault_for_testing({});
+    ASSERT_FALSE(full.ok());
+    EXPECT_EQ(full.error(), QStringLiteral("disk full"));
+    EXPECT_EQ(workdir.list(QStringLiteral("qsl_output")), QStringList());
+
+    workdir.write(QStringLiteral("image/gambar.jpg"), "not a picture");
+    const common::Result<QString> broken =
+        renderer.create_qsl(make_card_payload(contact(QStringLiteral("YB1ABC")), {}));
+    ASSERT_FALSE(broken.ok());
+    EXPECT_THAT(broken.error().toStdString(), testing::HasSubstr("gambar.jpg"));
+    EXPECT_EQ(workdir.list(QStringLiteral("qsl_output")), QStringList());
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+#include "common/paths.h"
+#include "tandamo/cards/default_settings.h"
+#include "tandamo/ui/contact_list_view.h"
+#include "tandamo/ui/logger_app.h"
+#include "tests/support/recorders.h"
+#include "tests/support/temp_workdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using test_support::BoxCall;
+using test_support::Recorders;
+
+namespace {
+
+struct Qso {
+    QString call;
+    QString date = QStringLiteral("20260505");
+    QString time = QStringLiteral("101500");
+};
+
+// The logger's live ADIF file: header line, <EOH>, one record per line ending in " <EOR>".
+QByteArray adif_file(const std::vector<Qso>& qsos) {
+    QByteArray text = "ADIF Export 7ZQK Logger\n<EOH>\n";
+    auto field = [](const char* tag, const QString& value) {
+        return QStringLiteral("<%1:%2>%3 ").arg(QLatin1String(tag)).arg(value.size()).arg(value).toUtf8();
+    };
+    for (const Qso& qso : qsos) {
+        if (!qso.call.isEmpty()) {
+            text += field("call", qso.call);
+        }
+        text += field("mode", QStringLiteral("SSB")) + field("rst_sent", QStringLiteral("59")) +
+                field("qso_date", qso.date) + field("time_on", qso.time) +
+                field("band", QStringLiteral("40m")) + field("freq", QStringLiteral("7.135")) +
+                field("station_callsign", QStringLiteral("YB0ZZZ")) + "<EOR>\n";
+    }
+    return text;
+}
+
+class LoggerAppTest : public test_support::WorkdirTest {
+protected:
+    std::unique_ptr<tandamo::LoggerApp> make_app() {
+        auto app = std::make_unique<tandamo::LoggerApp>(recorders.services());
+        if (!app->startup_failed()) {
+            app->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+        }
+        return app;
+    }
+
+    // Rendering needs the card fonts; this machine has their metric twins.
+    void copy_card_fonts() {
+        const QString from = QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-%1.ttf");
+        ASSERT_TRUE(QFile::copy(from.arg("Regular"), workdir.file("arial.ttf")));
+        ASSERT_TRUE(QFile::copy(from.arg("Bold"), workdir.file("arialbd.ttf")));
+    }
+
+    static QString label_text(const QWidget& app, const char* name) {
+        const auto* label = app.findChild<QLabel*>(QLatin1String(name));
+        return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+    }
+
+    static QStringList row_texts(const tandamo::LoggerApp& app, int column) {
+        QStringList texts;
+        const auto& model = app.contact_model();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            texts << model.index(row, column).data().toString();
+        }
+        return texts;
+    }
+
+    static void click_pdf_button(tandamo::LoggerApp& app, int row) {
+        tandamo::ContactListView* list = app.contact_list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->button_rect(row).center());
+    }
+
+    // The one box shown so far, which must be of `kind` and titled `title`.
+    BoxCall only_box(BoxCall::Kind kind, const QString& title) {
+        EXPECT_EQ(recorders.boxes.calls.size(), 1u);
+        if (recorders.boxes.calls.empty()) {
+            return {kind, QString(), QString()};
+        }
+        const BoxCall box = recorders.boxes.calls.front();
+        EXPECT_EQ(box.kind, kind);
+        EXPECT_EQ(box.title, title);
+        return box;
+    }
+
+    QString output_folder() const { return QDir(workdir.path()).absoluteFilePath("qsl_output"); }
+
+    Recorders recorders;
+};
+
+TEST_F(LoggerAppTest, WithoutSettingsFileShowsTheDefaultEventNewestFirstWithNames) {
+    workdir.write("logs/DAILY.adi", adif_file({{"YB1ABC", "20260501", "080000"},
+                                               {"YC2XYZ", "20260502", "090000"},
+                                               {"YD3QRS", "20260503", "100000"}}));
+    workdir.write("logs/DAILY.json", R"([{"call": "yb1abc", "name": "Budi Santoso"},
+                                         {"call": "YB1ABC", "name": "Someone Else"},
+                                         {"call": "YD3QRS"}])");
+    const auto app = make_app();
+
+    EXPECT_EQ(app->windowTitle(), "Generate Qsl to Pdf 7ZQK - N0CALL [DAILY]");
+    EXPECT_EQ(label_text(*app, "event_label"), "Nama Event: DAILY");
+    EXPECT_EQ(label_text(*app, "callsign_label"), " / My Callsign : N0CALL");
+    EXPECT_EQ(app->app_settings, tandamo::default_settings());
+    EXPECT_EQ(app->log_file(), "logs/DAILY.adi");
+
+    using Model = tandamo::ContactListModel;
+    EXPECT_EQ(row_texts(*app, Model::call), QStringList({"YD3QRS", "YC2XYZ", "YB1ABC"}));
+    EXPECT_EQ(row_texts(*app, Model::date), QStringList({"20260503", "20260502", "20260501"}));
+    EXPECT_EQ(row_texts(*app, Model::time), QStringList({"100000", "090000", "080000"}));
+    // First occurrence, as stored; a call without a record, or a record without a name, shows "-".
+    EXPECT_EQ(row_texts(*app, Model::name), QStringList({"-", "-", "Budi Santoso"}));
+    EXPECT_EQ(row_texts(*app, Model::band), QStringList({"40M", "40M", "40M"}));
+    EXPECT_EQ(row_texts(*app, Model::action), QStringList({"PDF QSL", "PDF QSL", "PDF QSL"}));
+
+    for (const char* folder : {"logs", "qsl_output", "image"}) {
+        EXPECT_TRUE(QFileInfo(workdir.file(folder)).isDir()) << folder;
+    }
+    EXPECT_FALSE(workdir.exists("settings.json"));
+    EXPECT_TRUE(recorders.boxes.calls.empty());
+}
+
+TEST_F(LoggerAppTest, FollowsTheEventAndCallsignOfTheSettingsFile) {
+    workdir.write("settings.json", R"({"event_name": "HUT_RI_81", "my_call": "YB0ZZZ"})");
+    workdir.write("logs/DAILY.adi", adif_file({{"YB1ABC"}}));
+    workdir.write("logs/HUT_RI_81.adi", adif_file({{"YC2XYZ"}, {"YD3QRS"}}));
+    const auto app = make_app();
+
+    EXPECT_EQ(app->windowTitle(), "Generate Qsl to Pdf 7ZQK - YB0ZZZ [HUT_RI_81]");
+    EXPECT_EQ(label_text(*app, "event_label"), "Nama Event: HUT_RI_81");
+    EXPECT_EQ(label_text(*app, "callsign_label"), " / My Callsign : YB0ZZZ");
+    EXPECT_EQ(row_texts(*app, tandamo::ContactListModel::call), QStringList({"YD3QRS", "YC2XYZ"}));
+}
+
+TEST_F(LoggerAppTest, InvalidSettingsFileIsReportedAndStopsStartUp) {
+    workdir.write("settings.json", "{\"event_name\": ");
+    const auto app = make_app();
+
+    EXPECT_TRUE(app->startup_failed());
+    const BoxCall box = only_box(BoxCall::Kind::error, "Error");
+    EXPECT_TRUE(box.text.contains("settings.json")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("parse error")) << box.text.toStdString();
+    EXPECT_EQ(workdir.read("settings.json"), QByteArray("{\"event_name\": "));
+}
+
+TEST_F(LoggerAppTest, PdfButtonWritesThatRowsCardThenOpensTheOutputFolder) {
+    copy_card_fonts();
+    workdir.write("logs/DAILY.adi", adif_file({{"YB1ABC", "20260501"}, {"YC2XYZ", "20260502"}}));
+    const auto app = make_app();
+
+    click_pdf_button(*app, 1); // the older contact, second row
+    EXPECT_EQ(
+        recorders.boxes.calls,
+        std::vector<BoxCall>({test_support::information("Success", "QSL untuk YB1ABC berhasil dibuat!")}));
+    EXPECT_EQ(workdir.list("qsl_output"), QStringList({"QSL_YB1ABC_20260501.pdf"}));
+    EXPECT_EQ(recorders.shell.opened_folders(), QStringList({output_folder()}));
+
+    // A click beside the button, in the same cell, does nothing.
+    tandamo::ContactListView* list = app->contact_list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->button_rect(0).topLeft() - QPoint(5, 0));
+    EXPECT_EQ(recorders.boxes.calls.size(), 1u);
+}
+
+TEST_F(LoggerAppTest, ContactWithoutCallShowsTheErrorBoxAndWritesNothing) {
+    workdir.write("logs/DAILY.adi", adif_file({{QString()}}));
+    const auto app = make_app();
+    ASSERT_EQ(app->contact_model().rowCount(), 1);
+
+    click_pdf_button(*app, 0);
+    const BoxCall box = only_box(BoxCall::Kind::error, "Error");
+    EXPECT_TRUE(box.text.startsWith("Gagal membuat QSL: ")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("CALL")) << box.text.toStdString();
+    EXPECT_TRUE(workdir.list("qsl_output").isEmpty());
+    EXPECT_TRUE(recorders.shell.opened_folders().isEmpty());
+}
+
+class LoggerAppBatchTest : public LoggerAppTest {
+protected:
+    // Runs "PDF QSL SEMUA" and waits for its closing box; `on_progress` sees every value the bar shows.
+    void run_batch(tandamo::LoggerApp& app,
+                   const std::function<void(QProgressDialog&, int)>& on_progress = {}) {
+        auto* button = app.findChild<QPushButton*>("batch_button");
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto* dialog = app.findChild<QProgressDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(button->isEnabled());
+        auto* bar = dialog->findChild<QProgressBar*>();
+        ASSERT_NE(bar, nullptr);
+        QObject::connect(bar, &QProgressBar::valueChanged, dialog, [this, dialog, on_progress](int value) {
+            progress_values.push_back(value);
+            labels.push_back(dialog->labelText());
+            if (on_progress) {
+                on_progress(*dialog, value);
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!recorders.boxes.calls.empty(), 60000);
+        EXPECT_TRUE(button->isEnabled());
+    }
+
+    std::vector<int> progress_values;
+    QStringList labels;
+};
+
+TEST_F(LoggerAppBatchTest, WritesEveryCardAndNamesTheOnesThatFailed) {
+    copy_card_fonts();
+    std::vector<Qso> qsos;
+    for (int i = 0; i < 12; ++i) {
+        qsos.push_back({QStringLiteral("YB%1ABC").arg(i)});
+    }
+    qsos.push_back({QStringLiteral("YB9BAD")});
+    workdir.write("logs/DAILY.adi", adif_file(qsos));
+    // A folder where the card's file belongs: that one card cannot be written.
+    ASSERT_TRUE(QDir().mkpath(workdir.file("qsl_output/QSL_YB9BAD_20260505.pdf")));
+    const auto app = make_app();
+
+    run_batch(*app);
+    const BoxCall box = only_box(BoxCall::Kind::information, "Selesai");
+    EXPECT_TRUE(box.text.startsWith("12 QSL berhasil dibuat.\n\nGagal (1):\nYB9BAD: "))
+        << box.text.toStdString();
+    EXPECT_EQ(box.text.count('\n'), 3);
+
+    QStringList expected;
+    for (int i = 0; i < 12; ++i) {
+        expected << QStringLiteral("QSL_YB%1ABC_20260505.pdf").arg(i);
+    }
+    expected << "QSL_YB9BAD_20260505.pdf";
+    expected.sort();
+    EXPECT_EQ(workdir.list("qsl_output"), expected);
+    EXPECT_EQ(recorders.shell.opened_folders(), QStringList({output_folder()}));
+
+    ASSERT_FALSE(progress_values.empty());
+    EXPECT_TRUE(std::is_sorted(progress_values.begin(), progress_values.end()));
+    EXPECT_EQ(progress_values.back(), 13);
+    EXPECT_EQ(labels.back(), "13/13");
+    EXPECT_FALSE(app->findChild<QProgressDialog*>()->isVisible());
+}
+
+TEST_F(LoggerAppBatchTest, EmptyListMakesNothingAndOpensNoFolder) {
+    const auto app = make_app();
+    run_batch(*app);
+    EXPECT_EQ(only_box(BoxCall::Kind::information, "Selesai").text, "0 QSL berhasil dibuat.");
+    EXPECT_TRUE(recorders.shell.opened_folders().isEmpty());
+}
+
+TEST_F(LoggerAppBatchTest, CancelStopsTheRunAndLeavesOnlyWholeCards) {
+    copy_card_fonts();
+    std::vector<Qso> qsos;
+    for (int i = 0; i < 400; ++i) {
+        qsos.push_back({QStringLiteral("YB%1").arg(i, 4, 10, QChar('0'))});
+    }
+    workdir.write("logs/DAILY.adi", adif_file(qsos));
+    const auto app = make_app();
+
+    run_batch(*app, [](QProgressDialog& dialog, int value) {
+        auto* cancel = dialog.findChild<QPushButton*>();
+        if (value >= 1 && cancel->isVisible()) {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    });
+    const QString text = only_box(BoxCall::Kind::information, "Selesai").text;
+    const QStringList files = workdir.list("qsl_output");
+    EXPECT_EQ(text, QStringLiteral("%1 QSL berhasil dibuat.").arg(files.size()));
+    EXPECT_GE(files.size(), 1);
+    EXPECT_LT(files.size(), 400);
+    for (const QString& file : files) {
+        EXPECT_TRUE(file.startsWith("QSL_") && file.endsWith(".pdf")) << file.toStdString();
+    }
+    EXPECT_TRUE(recorders.shell.opened_folders().isEmpty());
+}
+
+} // namespace
