@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "logger/log/adif_writer.h"
+#include "logger/log/contact_rows.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,8 +75,12 @@ std::optional<qsizetype> find_duplicate(const Json& records, const QString& call
     return std::nullopt;
 }
 
-QString hhmmss(const QTime& time) { return time.toString(QStringLiteral("HHmmss")); }
-QString yyyymmdd(const QDate& date) { return date.toString(QStringLiteral("yyyyMMdd")); }
+QString hhmmss(const QTime& time) {
+    return time.toString(QStringLiteral("HHmmss"));
+}
+QString yyyymmdd(const QDate& date) {
+    return date.toString(QStringLiteral("yyyyMMdd"));
+}
 
 SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     SaveOutcome outcome;
@@ -85,15 +90,21 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         return outcome;
     }
 
-    EventLog log = read_event_log(request.log_json);
+    // One pass over the log without building the document, and none when it is as the last save
+    // left it: a big event's save stays fast.
+    ContactRowsCache fresh;
+    ContactRowsCache& cache = request.rows_cache != nullptr ? *request.rows_cache : fresh;
+    const ContactRows& log = cache.reload(request.log_json);
+    const QByteArray& bytes = cache.bytes();
     const QDateTime utc = request.utc.toUTC();
     const QString date = yyyymmdd(utc.date());
     const StationValues station = station_values(settings);
 
-    if (const auto dup = find_duplicate(log.records, outcome.call, date, station.band, station.freq)) {
+    if (const ContactRow* dup =
+            find_duplicate_row(log.rows, outcome.call, date, station.band, station.freq)) {
         outcome.kind = SaveOutcome::Kind::duplicate;
-        outcome.duplicate_time = text_member(log.records[static_cast<size_t>(*dup)], "time",
-                                             QStringLiteral("waktu tidak diketahui"));
+        outcome.duplicate_time = dup->has_text(RowField::time) ? dup->text(RowField::time)
+                                                               : QStringLiteral("waktu tidak diketahui");
         return outcome;
     }
 
@@ -126,8 +137,14 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         outcome.moved_aside_to = moved.value();
     }
 
-    log.records.push_back(outcome.record);
-    if (const Status written = write_event_log(request.log_json, log.records); !written) {
+    const auto text =
+        append_house_record(log.state == EventLog::State::ok ? bytes : QByteArray(), outcome.record);
+    if (!text) {
+        outcome.kind = SaveOutcome::Kind::failed;
+        outcome.error = text.error();
+        return outcome;
+    }
+    if (const Status written = common::write_file_atomically(request.log_json, text.value()); !written) {
         outcome.kind = SaveOutcome::Kind::failed;
         outcome.error = written.error();
         return outcome;

@@ -5,11 +5,12 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
 namespace logger {
+
+class ContactRowsCache;
 
 // "logs/{event}.json": one JSON array of contact records, oldest first.
 struct EventLog {
@@ -46,18 +47,21 @@ struct SaveRequest {
     QString grid;
     QString rst_s;
     QString rst_r;
-    QDateTime utc;                      // the one clock reading of this save
-    std::function<int()> draw_seconds;  // a whole number from 10 to 15
+    QDateTime utc;                     // the one clock reading of this save
+    std::function<int()> draw_seconds; // a whole number from 10 to 15
+    // Rows of log_json kept from the previous save, so that an unchanged or grown log is not parsed
+    // again whole; none reads the log afresh.
+    ContactRowsCache* rows_cache = nullptr;
 };
 
 struct SaveOutcome {
     enum class Kind { saved, empty_call, duplicate, failed };
     Kind kind = Kind::failed;
     QString call;
-    QString duplicate_time;  // the earlier record's time, or "waktu tidak diketahui"
-    QString moved_aside_to;  // where an unreadable log went before the save, if it was one
-    QString error;           // for failed
-    Json record;             // for saved
+    QString duplicate_time; // the earlier record's time, or "waktu tidak diketahui"
+    QString moved_aside_to; // where an unreadable log went before the save, if it was one
+    QString error;          // for failed
+    Json record;            // for saved
 };
 
 SaveOutcome save_contact(const SaveRequest& request, const Json& settings);

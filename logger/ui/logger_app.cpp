@@ -124,8 +124,9 @@ void LoggerApp::setup_ui() {
     heading_label->setObjectName(QStringLiteral("heading_label"));
     heading_label->setFont(common_ui::ui_font(24, true));
     heading_label->setAlignment(Qt::AlignCenter);
-    heading_label->setContentsMargins(0, 15, 0, 15);
+    root->addSpacing(15);
     root->addWidget(heading_label);
+    root->addSpacing(15);
 
     auto* input_frame = new QFrame(this);
     input_frame->setObjectName(QStringLiteral("input_frame"));
@@ -268,6 +269,7 @@ void LoggerApp::simpan_log() {
     request.rst_r = rst_r_entry->text();
     request.utc = services_.clock->now_utc();
     request.draw_seconds = [this] { return services_.random->uniform_int(10, 15); };
+    request.rows_cache = &save_rows_;
 
     const SaveOutcome outcome = save_contact(request, app_settings);
     if (!outcome.moved_aside_to.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "common/settings_store.h"
 #include "common/ui/services.h"
+#include "logger/log/contact_rows.h"
 #include "logger/ui/logic_data.h"
 #include "logger/ui/settings_owner.h"
 
@@ -92,6 +93,8 @@ private:
     common_ui::Services services_;
     bool startup_ok_ = false;
     QString event_name_;
+    // What the last save read of the log, so that the next one needs no full parse.
+    ContactRowsCache save_rows_;
     ContactTableModel* table_model_ = nullptr;
     ContactTableDelegate* table_delegate_ = nullptr;
 };

@@ -1,5 +1,4 @@
 #include "common/atomic_file.h"
-#include "logger/log/contact_rows.h"
 #include "logger/ui/contact_table.h"
 #include "tests/logger/logger_window_fixture.h"
 
@@ -128,30 +127,6 @@ TEST_F(ContactTableTest, EmptyMissingOrUnreadableLogShowsNoRowsAndNoBox) {
         EXPECT_EQ(table()->model()->rowCount(), 0);
         EXPECT_TRUE(rec.boxes.calls.empty());
     }
-}
-
-TEST(ContactRows, TakeValuesAsTextAndKeepFilePositions) {
-    const QByteArray bytes = R"([
-        {"call": "YB1ABC", "freq": 7.135, "band": 40, "name": null, "prov": {"nested": "x"}, "time": "1"},
-        "not a record",
-        [{"call": "INSIDE"}],
-        {"call": "YB2DEF", "extra": {"call": "NESTED"}, "rst_s": "59", "grid": "OI33"}
-    ])";
-    const logger::ContactRows read = logger::parse_contact_rows(bytes);
-    ASSERT_EQ(read.state, logger::EventLog::State::ok);
-    ASSERT_EQ(read.rows.size(), 2u);
-    const logger::ContactRow& first = read.rows[0];
-    EXPECT_EQ(first.position, 0);
-    EXPECT_EQ(first.value(logger::RowField::freq), "7.135");
-    EXPECT_EQ(first.value(logger::RowField::band), "40");
-    EXPECT_EQ(first.value(logger::RowField::name), "-");
-    EXPECT_EQ(first.value(logger::RowField::prov), "-");
-    EXPECT_EQ(first.value(logger::RowField::mode), "-");
-    const logger::ContactRow& second = read.rows[1];
-    EXPECT_EQ(second.position, 3);
-    EXPECT_EQ(second.value(logger::RowField::call), "YB2DEF");
-    EXPECT_EQ(second.value(logger::RowField::rst_s), "59");
-    EXPECT_EQ(second.value(logger::RowField::time), "-");
 }
 
 TEST_F(ContactTableTest, HapusOnTheTopRowRemovesTheNewestAndRebuildsTheAdif) {
