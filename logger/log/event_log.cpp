@@ -75,12 +75,8 @@ std::optional<qsizetype> find_duplicate(const Json& records, const QString& call
     return std::nullopt;
 }
 
-QString hhmmss(const QTime& time) {
-    return time.toString(QStringLiteral("HHmmss"));
-}
-QString yyyymmdd(const QDate& date) {
-    return date.toString(QStringLiteral("yyyyMMdd"));
-}
+QString hhmmss(const QTime& time) { return time.toString(QStringLiteral("HHmmss")); }
+QString yyyymmdd(const QDate& date) { return date.toString(QStringLiteral("yyyyMMdd")); }
 
 SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     SaveOutcome outcome;

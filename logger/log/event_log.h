@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+
 #include <functional>
 #include <optional>
 
@@ -47,8 +48,8 @@ struct SaveRequest {
     QString grid;
     QString rst_s;
     QString rst_r;
-    QDateTime utc;                     // the one clock reading of this save
-    std::function<int()> draw_seconds; // a whole number from 10 to 15
+    QDateTime utc;                      // the one clock reading of this save
+    std::function<int()> draw_seconds;  // a whole number from 10 to 15
     // Rows of log_json kept from the previous save, so that an unchanged or grown log is not parsed
     // again whole; none reads the log afresh.
     ContactRowsCache* rows_cache = nullptr;
@@ -58,10 +59,10 @@ struct SaveOutcome {
     enum class Kind { saved, empty_call, duplicate, failed };
     Kind kind = Kind::failed;
     QString call;
-    QString duplicate_time; // the earlier record's time, or "waktu tidak diketahui"
-    QString moved_aside_to; // where an unreadable log went before the save, if it was one
-    QString error;          // for failed
-    Json record;            // for saved
+    QString duplicate_time;  // the earlier record's time, or "waktu tidak diketahui"
+    QString moved_aside_to;  // where an unreadable log went before the save, if it was one
+    QString error;           // for failed
+    Json record;             // for saved
 };
 
 SaveOutcome save_contact(const SaveRequest& request, const Json& settings);
