@@ -2,6 +2,7 @@
 
 #include "common/settings_store.h"
 #include "common/ui/services.h"
+#include "logger/log/contact_removal.h"
 #include "logger/log/contact_rows.h"
 #include "logger/ui/logic_data.h"
 #include "logger/ui/settings_owner.h"
@@ -10,6 +11,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -90,6 +92,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Removes the record at `index` of the log if it is still the one `shown` describes; nothing
+    // shown means that the table no longer has the row.
+    void remove_row(int index, const std::optional<RowIdentity>& shown);
+
     common_ui::Services services_;
     bool startup_ok_ = false;
     QString event_name_;

@@ -202,6 +202,12 @@ TEST_F(ContactTableTest, StaleRowRemovesNothingAndRebuildsTheTable) {
     EXPECT_EQ(rec.boxes.calls[1].kind, BoxCall::Kind::warning);
     EXPECT_EQ(read_log(), swapped);
     EXPECT_EQ(column(1), (QStringList{"YB2BBB", "YB3CCC"}));
+
+    rec.boxes.calls.clear();
+    app->hapus_log(7); // no row shows position 7
+    ASSERT_EQ(rec.boxes.calls.size(), 2u);
+    EXPECT_EQ(rec.boxes.calls[1].kind, BoxCall::Kind::warning);
+    EXPECT_EQ(read_log(), swapped);
 }
 
 TEST_F(ContactTableTest, FailedWriteLeavesLogAndAdifAsTheyWere) {
@@ -239,6 +245,20 @@ TEST_F(ContactTableTest, ClickBesideTheButtonDoesNothing) {
                       table()->visualRect(table()->model()->index(0, 1)).center());
     QCoreApplication::processEvents();
     EXPECT_TRUE(rec.boxes.calls.empty());
+}
+
+TEST_F(ContactTableTest, HapusButtonLightensUnderTheMouse) {
+    start_with(three_contacts());
+    const QRect button = logger::ContactTableDelegate::button_rect(
+        table()->visualRect(table()->model()->index(1, logger::aksi_column)));
+    EXPECT_EQ(button.size(), QSize(70, 24));
+    const QPoint blank(button.left() + 4, button.center().y()); // inside the fill, left of the text
+    const auto color_at = [&] { return table()->viewport()->grab().toImage().pixelColor(blank); };
+    EXPECT_EQ(color_at(), QColor("#c0392b"));
+    QTest::mouseMove(table()->viewport(), button.center());
+    QTRY_COMPARE(color_at(), QColor("#e74c3c"));
+    QTest::mouseMove(table()->viewport(), QPoint(button.right() + 6, button.center().y()));
+    QTRY_COMPARE(color_at(), QColor("#c0392b"));
 }
 
 } // namespace
