@@ -330,6 +330,8 @@ void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
               : RemovalOutcome{RemovalOutcome::Kind::stale, {}};
     switch (outcome.kind) {
     case RemovalOutcome::Kind::missing_log:
+        // Nothing to remove and nothing to say; the table shows that the log is gone.
+        muat_tabel();
         return;
     case RemovalOutcome::Kind::stale:
         muat_tabel();

@@ -1,7 +1,7 @@
-#include "common/atomic_file.h"
 #include "logger/ui/contact_table.h"
 #include "tests/logger/logger_window_fixture.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -20,12 +20,6 @@ namespace {
 
 class ContactTableTest : public LoggerWindowTest {
 protected:
-    void SetUp() override { common::set_atomic_write_fault_for_testing({}); }
-    void TearDown() override {
-        common::set_atomic_write_fault_for_testing({});
-        LoggerWindowTest::TearDown();
-    }
-
     // Settings for event TEST and its log, the window shown.
     void start_with(const Json& records) {
         write_settings(station_settings());
@@ -222,6 +216,16 @@ TEST_F(ContactTableTest, FailedWriteLeavesLogAndAdifAsTheyWere) {
     EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), before);
     EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.adi")), QByteArray("live adif as it was\n"));
     EXPECT_EQ(table()->model()->rowCount(), 3);
+}
+
+TEST_F(ContactTableTest, LogGoneAtRemovalSaysNothing) {
+    start_with(three_contacts());
+    QFile::remove(workdir.file(QStringLiteral("logs/TEST.json")));
+    click_hapus(0);
+    EXPECT_EQ(rec.boxes.calls, std::vector<BoxCall>{question(QStringLiteral("Konfirmasi"),
+                                                             QStringLiteral("Hapus data QSO ini?"))});
+    EXPECT_FALSE(workdir.exists(QStringLiteral("logs/TEST.json")));
+    EXPECT_EQ(table()->model()->rowCount(), 0);
 }
 
 TEST_F(ContactTableTest, UnreadableLogAtRemovalIsAnError) {
