@@ -1,6 +1,12 @@
 #include "logger/log/contact_rows.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <future>
+#include <string_view>
+#include <thread>
 #include <utility>
 
 namespace logger {
@@ -11,37 +17,71 @@ constexpr std::array<const char*, static_cast<size_t>(RowField::count)> field_ke
     "call", "name", "prov", "operator", "date", "band", "mode", "freq", "rst_s", "rst_r", "time"};
 
 int field_of(const std::string& key) {
-    for (size_t i = 0; i < field_keys.size(); ++i) {
-        if (key == field_keys[i]) {
-            return static_cast<int>(i);
+    // Called for every member of every record: pick the candidate by length and first letter.
+    const auto is = [&key](RowField field) {
+        const char* name = field_keys[static_cast<size_t>(field)];
+        return std::memcmp(key.data(), name, key.size()) == 0 ? static_cast<int>(field) : -1;
+    };
+    switch (key.size()) {
+    case 4:
+        switch (key[0]) {
+        case 'c':
+            return is(RowField::call);
+        case 'n':
+            return is(RowField::name);
+        case 'p':
+            return is(RowField::prov);
+        case 'd':
+            return is(RowField::date);
+        case 'b':
+            return is(RowField::band);
+        case 'm':
+            return is(RowField::mode);
+        case 'f':
+            return is(RowField::freq);
+        case 't':
+            return is(RowField::time);
+        default:
+            return -1;
         }
+    case 5:
+        return key[4] == 's' ? is(RowField::rst_s) : is(RowField::rst_r);
+    case 8:
+        return is(RowField::operator_);
+    default:
+        return -1;
     }
-    return -1;
 }
 
 // Collects the top-level array's objects straight into rows. Values are taken as text_member takes
 // them: strings as they are, numbers as their JSON text, anything else as missing.
 class RowCollector final : public nlohmann::json_sax<Json> {
 public:
-    std::vector<ContactRow> rows;
+    RowCollector(std::vector<ContactRow>& rows, qsizetype first_position)
+        : rows_(rows), position_(first_position) {}
+
     QString error;
+    qsizetype position() const { return position_; }
 
     bool null() override { return scalar(); }
     bool boolean(bool) override { return scalar(); }
-    bool number_integer(number_integer_t v) override { return text(std::to_string(v)); }
-    bool number_unsigned(number_unsigned_t v) override { return text(std::to_string(v)); }
-    bool number_float(number_float_t v, const string_t&) override { return text(Json(v).dump()); }
-    bool string(string_t& v) override { return text(std::move(v)); }
+    bool number_integer(number_integer_t v) override { return text(std::to_string(v), false); }
+    bool number_unsigned(number_unsigned_t v) override { return text(std::to_string(v), false); }
+    bool number_float(number_float_t v, const string_t&) override { return text(Json(v).dump(), false); }
+    bool string(string_t& v) override { return text(std::move(v), true); }
     bool binary(binary_t&) override { return scalar(); }
 
     bool start_object(std::size_t) override {
         if (depth_ == 0) {
-            return refuse("isi file bukan array JSON");
+            return refuse(QStringLiteral("isi file bukan array JSON"));
         }
         if (depth_ == 1) {
             current_ = ContactRow{};
             current_.position = position_;
             current_.values.fill("-");
+        }
+        if (depth_ == 2 && field_ >= 0) {
+            set_missing();
         }
         field_ = -1;
         ++depth_;
@@ -54,13 +94,16 @@ public:
     bool end_object() override {
         --depth_;
         if (depth_ == 1) {
-            rows.push_back(std::move(current_));
+            rows_.push_back(std::move(current_));
             ++position_;
         }
         field_ = -1;
         return true;
     }
     bool start_array(std::size_t) override {
+        if (depth_ == 2 && field_ >= 0) {
+            set_missing();
+        }
         field_ = -1;
         ++depth_;
         return true;
@@ -79,61 +122,269 @@ public:
 private:
     bool scalar() {
         if (depth_ == 0) {
-            return refuse("isi file bukan array JSON");
+            return refuse(QStringLiteral("isi file bukan array JSON"));
         }
         if (depth_ == 1) {
             ++position_;
         }
+        if (depth_ == 2 && field_ >= 0) {
+            set_missing();
+        }
         field_ = -1;
         return true;
     }
-    bool text(std::string value) {
+    bool text(std::string value, bool is_string) {
         if (depth_ == 2 && field_ >= 0) {
             current_.values[static_cast<size_t>(field_)] = std::move(value);
+            mark(is_string, !is_string);
             field_ = -1;
             return true;
         }
         return scalar();
+    }
+    // A later member of the same name replaces an earlier one, as in the parsed document.
+    void set_missing() {
+        current_.values[static_cast<size_t>(field_)] = "-";
+        mark(false, false);
+    }
+    void mark(bool is_string, bool is_number) {
+        const std::uint32_t bit = 1u << field_;
+        current_.strings = is_string ? current_.strings | bit : current_.strings & ~bit;
+        current_.numbers = is_number ? current_.numbers | bit : current_.numbers & ~bit;
     }
     bool refuse(const QString& why) {
         error = why;
         return false;
     }
 
+    std::vector<ContactRow>& rows_;
     int depth_ = 0;
     int field_ = -1;
     qsizetype position_ = 0;
     ContactRow current_;
 };
 
-} // namespace
-
-ContactRows parse_contact_rows(const QByteArray& bytes) {
-    ContactRows result;
-    RowCollector collector;
-    const bool parsed = Json::sax_parse(bytes.begin(), bytes.end(), &collector);
-    if (!parsed) {
-        result.state = EventLog::State::unreadable;
-        result.error = collector.error;
-        return result;
+// Parses the array `bytes` and appends its rows to `into`, numbering them from `first_position`.
+bool collect_rows(const QByteArray& bytes, ContactRows& into, qsizetype first_position) {
+    const size_t kept = into.rows.size();
+    RowCollector collector(into.rows, first_position);
+    if (!Json::sax_parse(bytes.begin(), bytes.end(), &collector)) {
+        into.rows.resize(kept);
+        into.error = collector.error;
+        return false;
     }
+    into.elements = collector.position();
+    return true;
+}
+
+// Big logs are parsed in pieces on several threads. The text is cut before a ",\n    {" near each
+// cut point (where the house style separates two records); a raw line break cannot be inside a
+// string, and when every piece parses as a non-empty array of its own, the pieces' elements are
+// exactly those of the whole array, in order. Otherwise the caller parses the whole text in one go.
+std::optional<ContactRows> parse_in_pieces(const QByteArray& bytes) {
+    const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
+    qsizetype last = bytes.size() - 1;
+    while (last > 0 && std::isspace(static_cast<unsigned char>(bytes[last]))) {
+        --last;
+    }
+    if (threads < 2 || bytes.isEmpty() || bytes[0] != '[' || bytes[last] != ']') {
+        return std::nullopt;
+    }
+    const std::string_view inner(bytes.constData() + 1, static_cast<size_t>(last - 1));
+    constexpr std::string_view separator = ",\n    {";
+    std::vector<size_t> starts = {0};
+    std::vector<size_t> ends;
+    for (unsigned i = 1; i < threads; ++i) {
+        const size_t cut = inner.find(separator, std::max(starts.back(), inner.size() * i / threads));
+        if (cut == std::string_view::npos) {
+            break;
+        }
+        ends.push_back(cut);
+        starts.push_back(cut + 1);
+    }
+    ends.push_back(inner.size());
+    if (starts.size() < 2) {
+        return std::nullopt;
+    }
+
+    std::vector<ContactRows> pieces(starts.size());
+    std::vector<std::future<bool>> parsed;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        parsed.push_back(std::async(std::launch::async, [&, i] {
+            QByteArray piece;
+            piece.reserve(static_cast<qsizetype>(ends[i] - starts[i] + 2));
+            piece.append('[')
+                .append(inner.data() + starts[i], static_cast<qsizetype>(ends[i] - starts[i]))
+                .append(']');
+            pieces[i].rows.reserve(static_cast<size_t>(piece.size() / 300 + 1));
+            return collect_rows(piece, pieces[i], 0);
+        }));
+    }
+    bool all = true;
+    for (auto& piece : parsed) {
+        all = piece.get() && all;
+    }
+    // An empty piece would hide a stray comma: "[ ,{...}]" is not an array.
+    for (const ContactRows& piece : pieces) {
+        all = all && piece.elements > 0;
+    }
+    if (!all) {
+        return std::nullopt;
+    }
+    ContactRows result;
     result.state = EventLog::State::ok;
-    result.rows = std::move(collector.rows);
+    size_t total = 0;
+    for (const ContactRows& piece : pieces) {
+        total += piece.rows.size();
+    }
+    result.rows.reserve(total);
+    for (ContactRows& piece : pieces) {
+        for (ContactRow& row : piece.rows) {
+            row.position += result.elements;
+            result.rows.push_back(std::move(row));
+        }
+        result.elements += piece.elements;
+    }
     return result;
 }
 
-ContactRows read_contact_rows(const QString& path) {
+common::Result<QByteArray> read_bytes(const QString& path) {
     QFile file(path);
-    if (!file.exists()) {
-        return {};
-    }
     if (!file.open(QIODevice::ReadOnly)) {
-        ContactRows result;
+        return common::Result<QByteArray>::failure(file.errorString());
+    }
+    return file.readAll();
+}
+
+constexpr char house_start[] = "[\n    {\n";
+constexpr char house_end[] = "\n    }\n]";
+
+} // namespace
+
+ContactRows parse_contact_rows(const QByteArray& bytes) {
+    if (bytes.size() >= read_in_pieces_from_bytes) {
+        if (auto pieces = parse_in_pieces(bytes)) {
+            return std::move(*pieces);
+        }
+    }
+    ContactRows result;
+    // Records take about 300 bytes in the house style.
+    result.rows.reserve(static_cast<size_t>(bytes.size() / 300 + 1));
+    if (!collect_rows(bytes, result, 0)) {
         result.state = EventLog::State::unreadable;
-        result.error = file.errorString();
+        result.rows.clear();
+        result.elements = 0;
         return result;
     }
-    return parse_contact_rows(file.readAll());
+    result.state = EventLog::State::ok;
+    return result;
+}
+
+ContactRows read_contact_rows(const QString& path, QByteArray* bytes_out) {
+    if (!QFile::exists(path)) {
+        return {};
+    }
+    auto bytes = read_bytes(path);
+    if (!bytes) {
+        ContactRows result;
+        result.state = EventLog::State::unreadable;
+        result.error = bytes.error();
+        return result;
+    }
+    ContactRows result = parse_contact_rows(bytes.value());
+    if (bytes_out != nullptr) {
+        *bytes_out = std::move(bytes).value();
+    }
+    return result;
+}
+
+const ContactRows& ContactRowsCache::reload(const QString& path) {
+    if (path == path_ && QFile::exists(path)) {
+        if (auto read = read_bytes(path); read) {
+            QByteArray bytes = std::move(read).value();
+            if (rows_.state == EventLog::State::ok && (bytes == bytes_ || append_new_records(bytes))) {
+                bytes_ = std::move(bytes);
+                return rows_;
+            }
+            rows_ = parse_contact_rows(bytes);
+            bytes_ = rows_.state == EventLog::State::ok ? std::move(bytes) : QByteArray();
+            return rows_;
+        }
+    }
+    path_ = path;
+    bytes_.clear();
+    rows_ = read_contact_rows(path, &bytes_);
+    if (rows_.state != EventLog::State::ok) {
+        bytes_.clear();
+    }
+    return rows_;
+}
+
+// The earlier text was "[e1, ..., en" followed by blanks and "]"; when the new text begins with
+// "[e1, ..., en" and a ",", it is valid exactly when "[" and the rest is, which holds the new records.
+bool ContactRowsCache::append_new_records(const QByteArray& bytes) {
+    if (rows_.elements == 0 || !bytes_.endsWith(']')) {
+        return false;
+    }
+    qsizetype kept = bytes_.size() - 1;
+    while (kept > 0 && std::isspace(static_cast<unsigned char>(bytes_[kept - 1]))) {
+        --kept;
+    }
+    if (bytes.size() <= kept || bytes[kept] != ',' ||
+        std::memcmp(bytes.constData(), bytes_.constData(), static_cast<size_t>(kept)) != 0) {
+        return false;
+    }
+    QByteArray rest = bytes.mid(kept + 1);
+    rest.prepend('[');
+    ContactRows added;
+    if (!collect_rows(rest, added, rows_.elements)) {
+        return false;
+    }
+    rows_.rows.insert(rows_.rows.end(), std::make_move_iterator(added.rows.begin()),
+                      std::make_move_iterator(added.rows.end()));
+    rows_.elements = added.elements;
+    return true;
+}
+
+const ContactRow* find_duplicate_row(const std::vector<ContactRow>& rows, const QString& call,
+                                     const QString& date, const QString& band, const QString& freq) {
+    const std::string c = call.toStdString(), d = date.toStdString(), b = band.toStdString(),
+                      f = freq.toStdString();
+    const auto equals = [](const ContactRow& row, RowField field, const std::string& value) {
+        return row.is_string(field) && row.value(field) == value;
+    };
+    for (const ContactRow& row : rows) {
+        if (equals(row, RowField::call, c) && equals(row, RowField::date, d) &&
+            equals(row, RowField::band, b) && equals(row, RowField::freq, f)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+common::Result<QByteArray> append_house_record(const QByteArray& bytes, const Json& record) {
+    const std::string one = common::to_house_json(Json::array({record}));
+    if (bytes.startsWith(house_start) && bytes.endsWith(house_end)) {
+        // "[\n" + the record at one level of indentation + "\n]"
+        const std::string_view indented(one.data() + 2, one.size() - 4);
+        QByteArray joined;
+        joined.reserve(bytes.size() + static_cast<qsizetype>(indented.size()) + 2);
+        joined.append(bytes.constData(), bytes.size() - 2);
+        joined.append(",\n");
+        joined.append(indented.data(), static_cast<qsizetype>(indented.size()));
+        joined.append("\n]");
+        return joined;
+    }
+    try {
+        Json records = bytes.trimmed().isEmpty() ? Json::array() : Json::parse(bytes.begin(), bytes.end());
+        if (!records.is_array()) {
+            return common::Result<QByteArray>::failure(QStringLiteral("isi file bukan array JSON"));
+        }
+        records.push_back(record);
+        return common::to_house_json_bytes(records);
+    } catch (const Json::exception& e) {
+        return common::Result<QByteArray>::failure(QString::fromUtf8(e.what()));
+    }
 }
 
 } // namespace logger

@@ -2,13 +2,10 @@
 
 #include "common/atomic_file.h"
 #include "logger/log/adif_writer.h"
+#include "logger/log/contact_rows.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <mutex>
-#include <string_view>
-#include <sys/stat.h>
-#include <unordered_map>
 
 namespace logger {
 
@@ -16,172 +13,41 @@ using common::Result;
 using common::Status;
 using common::text_member;
 
-namespace {
-
-// Identity of a file's current contents. Every write goes through a rename, so a new write is a
-// new inode; size and nanosecond modification time catch edits in place.
-struct FileStamp {
-    qint64 size = -1;
-    qint64 mtime_ns = 0;
-    quint64 inode = 0;
-    quint64 device = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-std::optional<FileStamp> stamp_of(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        return std::nullopt;
-    }
-    FileStamp stamp;
-    stamp.size = static_cast<qint64>(st.st_size);
-#ifdef Q_OS_WIN
-    stamp.mtime_ns = static_cast<qint64>(st.st_mtime) * 1000000000LL;
-#elif defined(Q_OS_MACOS)
-    stamp.mtime_ns = static_cast<qint64>(st.st_mtimespec.tv_sec) * 1000000000LL + st.st_mtimespec.tv_nsec;
-#else
-    stamp.mtime_ns = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-#endif
-    stamp.inode = static_cast<quint64>(st.st_ino);
-    stamp.device = static_cast<quint64>(st.st_dev);
-    return stamp;
-}
-
-struct CacheEntry {
-    FileStamp stamp;
-    std::shared_ptr<Json> records;
-    // The file's bytes when they are known to be in the house style (written by us); empty otherwise.
-    std::string house_bytes;
-};
-
-std::mutex cache_mutex;
-std::unordered_map<QString, CacheEntry>& cache() {
-    static std::unordered_map<QString, CacheEntry> entries;
-    return entries;
-}
-
-QString cache_key(const QString& path) {
-    return QFileInfo(path).absoluteFilePath();
-}
-
-void forget(const QString& path) {
-    std::lock_guard lock(cache_mutex);
-    cache().erase(cache_key(path));
-}
-
-void remember(const QString& path, std::shared_ptr<Json> records, std::string house_bytes) {
-    const auto stamp = stamp_of(path);
-    std::lock_guard lock(cache_mutex);
-    if (!stamp) {
-        cache().erase(cache_key(path));
-        return;
-    }
-    cache()[cache_key(path)] = CacheEntry{*stamp, std::move(records), std::move(house_bytes)};
-}
-
-// The cached entry when it still matches the file; otherwise the file is read and parsed.
-struct Loaded {
-    EventLog::State state = EventLog::State::missing;
-    std::shared_ptr<Json> records;
-    std::string house_bytes;
-    QString error;
-};
-
-Loaded load(const QString& path) {
-    Loaded loaded;
-    const auto stamp = stamp_of(path);
-    if (!stamp) {
-        forget(path);
-        loaded.records = std::make_shared<Json>(Json::array());
-        return loaded;
-    }
-    {
-        std::lock_guard lock(cache_mutex);
-        const auto it = cache().find(cache_key(path));
-        if (it != cache().end() && it->second.stamp == *stamp) {
-            loaded.state = EventLog::State::ok;
-            loaded.records = it->second.records;
-            loaded.house_bytes = it->second.house_bytes;
-            return loaded;
-        }
-    }
-    loaded.records = std::make_shared<Json>(Json::array());
+EventLog read_event_log(const QString& path) {
+    EventLog log;
     QFile file(path);
+    if (!file.exists()) {
+        return log;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
-        loaded.state = EventLog::State::unreadable;
-        loaded.error = file.errorString();
-        return loaded;
+        log.state = EventLog::State::unreadable;
+        log.error = file.errorString();
+        return log;
     }
     const QByteArray bytes = file.readAll();
     try {
         Json parsed = Json::parse(bytes.begin(), bytes.end());
         if (!parsed.is_array()) {
-            loaded.state = EventLog::State::unreadable;
-            loaded.error = QStringLiteral("isi file bukan array JSON");
-            return loaded;
+            log.state = EventLog::State::unreadable;
+            log.error = QStringLiteral("isi file bukan array JSON");
+            return log;
         }
-        loaded.state = EventLog::State::ok;
-        *loaded.records = std::move(parsed);
-        std::lock_guard lock(cache_mutex);
-        cache()[cache_key(path)] = CacheEntry{*stamp, loaded.records, {}};
+        log.state = EventLog::State::ok;
+        log.records = std::move(parsed);
     } catch (const Json::exception& e) {
-        loaded.state = EventLog::State::unreadable;
-        loaded.error = QString::fromUtf8(e.what());
-    }
-    return loaded;
-}
-
-// House-style bytes of `array_bytes` (a house-style array) with `record` appended, without
-// serialising the whole log again. Empty when the bytes do not have the expected shape.
-std::string append_in_house_style(const std::string& array_bytes, const Json& record) {
-    std::string element = "    " + common::to_house_json(record);
-    for (size_t pos = element.find('\n'); pos != std::string::npos; pos = element.find('\n', pos + 1)) {
-        element.insert(pos + 1, "    ");
-    }
-    if (array_bytes == "[]") {
-        return "[\n" + element + "\n]";
-    }
-    constexpr std::string_view tail = "    }\n]";
-    if (array_bytes.size() < tail.size() ||
-        array_bytes.compare(array_bytes.size() - tail.size(), tail.size(), tail) != 0) {
-        return {};
-    }
-    std::string result;
-    result.reserve(array_bytes.size() + element.size() + 4);
-    result.append(array_bytes, 0, array_bytes.size() - 2);
-    result += ",\n";
-    result += element;
-    result += "\n]";
-    return result;
-}
-
-} // namespace
-
-SharedEventLog read_event_log_shared(const QString& path) {
-    Loaded loaded = load(path);
-    return SharedEventLog{loaded.state, std::move(loaded.records), loaded.error};
-}
-
-EventLog read_event_log(const QString& path) {
-    const SharedEventLog shared = read_event_log_shared(path);
-    EventLog log;
-    log.state = shared.state;
-    log.error = shared.error;
-    if (shared.state == EventLog::State::ok) {
-        log.records = *shared.records;
+        log.state = EventLog::State::unreadable;
+        log.error = QString::fromUtf8(e.what());
     }
     return log;
 }
 
+SharedEventLog read_event_log_shared(const QString& path) {
+    EventLog log = read_event_log(path);
+    return SharedEventLog{log.state, std::make_shared<const Json>(std::move(log.records)), log.error};
+}
+
 Status write_event_log(const QString& path, const Json& records) {
-    std::string bytes = common::to_house_json(records);
-    const Status written =
-        common::write_file_atomically(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (!written) {
-        return written;
-    }
-    remember(path, std::make_shared<Json>(records), std::move(bytes));
-    return written;
+    return common::write_file_atomically(path, common::to_house_json_bytes(records));
 }
 
 Result<QString> move_aside_broken_log(const QString& path, const QDateTime& utc) {
@@ -214,12 +80,8 @@ std::optional<qsizetype> find_duplicate(const Json& records, const QString& call
     return std::nullopt;
 }
 
-QString hhmmss(const QTime& time) {
-    return time.toString(QStringLiteral("HHmmss"));
-}
-QString yyyymmdd(const QDate& date) {
-    return date.toString(QStringLiteral("yyyyMMdd"));
-}
+QString hhmmss(const QTime& time) { return time.toString(QStringLiteral("HHmmss")); }
+QString yyyymmdd(const QDate& date) { return date.toString(QStringLiteral("yyyyMMdd")); }
 
 SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     SaveOutcome outcome;
@@ -229,15 +91,21 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         return outcome;
     }
 
-    Loaded log = load(request.log_json);
+    // One pass over the log without building the document, and none when it is as the last save
+    // left it: a big event's save stays fast.
+    ContactRowsCache fresh;
+    ContactRowsCache& cache = request.rows_cache != nullptr ? *request.rows_cache : fresh;
+    const ContactRows& log = cache.reload(request.log_json);
+    const QByteArray& bytes = cache.bytes();
     const QDateTime utc = request.utc.toUTC();
     const QString date = yyyymmdd(utc.date());
     const StationValues station = station_values(settings);
 
-    if (const auto dup = find_duplicate(*log.records, outcome.call, date, station.band, station.freq)) {
+    if (const ContactRow* dup =
+            find_duplicate_row(log.rows, outcome.call, date, station.band, station.freq)) {
         outcome.kind = SaveOutcome::Kind::duplicate;
-        outcome.duplicate_time = text_member((*log.records)[static_cast<size_t>(*dup)], "time",
-                                             QStringLiteral("waktu tidak diketahui"));
+        outcome.duplicate_time = dup->has_text(RowField::time) ? dup->text(RowField::time)
+                                                               : QStringLiteral("waktu tidak diketahui");
         return outcome;
     }
 
@@ -270,29 +138,18 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         outcome.moved_aside_to = moved.value();
     }
 
-    // The records are changed in place when only the cache holds them besides this save;
-    // a reader that still holds a view keeps its own unchanged copy.
-    std::shared_ptr<Json> records = std::move(log.records);
-    if (records.use_count() > 2) {
-        records = std::make_shared<Json>(*records);
+    const auto text =
+        append_house_record(log.state == EventLog::State::ok ? bytes : QByteArray(), outcome.record);
+    if (!text) {
+        outcome.kind = SaveOutcome::Kind::failed;
+        outcome.error = text.error();
+        return outcome;
     }
-    std::string bytes =
-        log.house_bytes.empty() ? std::string() : append_in_house_style(log.house_bytes, outcome.record);
-    records->push_back(outcome.record);
-    if (bytes.empty()) {
-        bytes = common::to_house_json(*records);
-    }
-    const Status written = common::write_file_atomically(
-        request.log_json, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (!written) {
-        records->erase(records->end() - 1);
-        forget(request.log_json);
+    if (const Status written = common::write_file_atomically(request.log_json, text.value()); !written) {
         outcome.kind = SaveOutcome::Kind::failed;
         outcome.error = written.error();
         return outcome;
     }
-    remember(request.log_json, std::move(records), std::move(bytes));
-
     if (const Status appended = export_to_adif(outcome.record, request.log_adif, station_callsign(settings));
         !appended) {
         outcome.kind = SaveOutcome::Kind::failed;

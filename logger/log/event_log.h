@@ -11,6 +11,8 @@
 
 namespace logger {
 
+class ContactRowsCache;
+
 // "logs/{event}.json": one JSON array of contact records, oldest first.
 struct EventLog {
     enum class State { missing, ok, unreadable };
@@ -21,9 +23,7 @@ struct EventLog {
 
 EventLog read_event_log(const QString& path);
 
-// The same reading without a copy of the records: the parsed log is kept in memory while the
-// file (identity, size, modification time) is unchanged, so that the table rebuild and the save
-// after a contact do not parse thousands of records again.
+// The same reading, the records shared instead of copied.
 struct SharedEventLog {
     EventLog::State state = EventLog::State::missing;
     std::shared_ptr<const Json> records; // never null; an empty array unless ok
@@ -56,8 +56,11 @@ struct SaveRequest {
     QString grid;
     QString rst_s;
     QString rst_r;
-    QDateTime utc;                     // the one clock reading of this save
-    std::function<int()> draw_seconds; // a whole number from 10 to 15
+    QDateTime utc;                      // the one clock reading of this save
+    std::function<int()> draw_seconds;  // a whole number from 10 to 15
+    // Rows of log_json kept from the previous save, so that an unchanged or grown log is not parsed
+    // again whole; none reads the log afresh.
+    ContactRowsCache* rows_cache = nullptr;
 };
 
 struct SaveOutcome {

@@ -59,21 +59,20 @@ int table_cell_width(int column) {
 ContactTableModel::ContactTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ContactTableModel::reload(const QString& path) {
-    ContactRows read = read_contact_rows(path);
     beginResetModel();
-    rows_ = std::move(read.rows);
+    cache_.reload(path);
     endResetModel();
 }
 
 const ContactRow* ContactTableModel::row_at_position(qsizetype position) const {
     // Rows hold increasing file positions (elements that are not objects have none).
-    const auto it = std::lower_bound(rows_.begin(), rows_.end(), position,
+    const auto it = std::lower_bound(rows().begin(), rows().end(), position,
                                      [](const ContactRow& row, qsizetype p) { return row.position < p; });
-    return it != rows_.end() && it->position == position ? &*it : nullptr;
+    return it != rows().end() && it->position == position ? &*it : nullptr;
 }
 
 int ContactTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows().size());
 }
 
 int ContactTableModel::columnCount(const QModelIndex& parent) const {
@@ -94,11 +93,11 @@ QString ContactTableModel::cell_text(const ContactRow& row, int column) const {
 }
 
 QVariant ContactTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) {
+    if (!index.isValid() || index.row() >= static_cast<int>(rows().size())) {
         return {};
     }
     // Row 0 is the newest record, the last of the file.
-    const ContactRow& row = rows_[rows_.size() - 1 - static_cast<size_t>(index.row())];
+    const ContactRow& row = rows()[rows().size() - 1 - static_cast<size_t>(index.row())];
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:

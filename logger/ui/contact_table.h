@@ -50,7 +50,9 @@ public:
 private:
     QString cell_text(const ContactRow& row, int column) const;
 
-    std::vector<ContactRow> rows_; // file order
+    const std::vector<ContactRow>& rows() const { return cache_.rows().rows; }
+
+    ContactRowsCache cache_; // rows in file order
 };
 
 // Paints the rows (alternating backgrounds with a 1 px gap, padded texts) and the "Hapus" button

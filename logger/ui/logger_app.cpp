@@ -39,6 +39,10 @@ const QString prov_color = QStringLiteral("#bdc3c7");
 const QString export_folder = QStringLiteral("adif_exports");
 const QString report_folder = QStringLiteral("laporan");
 
+RowIdentity identity_of(const ContactRow& row) {
+    return RowIdentity{row.text(RowField::call), row.text(RowField::date), row.text(RowField::time)};
+}
+
 int floor_div(int a, int b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
@@ -127,8 +131,9 @@ void LoggerApp::setup_ui() {
     heading_label->setObjectName(QStringLiteral("heading_label"));
     heading_label->setFont(common_ui::ui_font(24, true));
     heading_label->setAlignment(Qt::AlignCenter);
-    heading_label->setContentsMargins(0, 15, 0, 15);
+    root->addSpacing(15);
     root->addWidget(heading_label);
+    root->addSpacing(15);
 
     auto* input_frame = new QFrame(this);
     input_frame->setObjectName(QStringLiteral("input_frame"));
@@ -220,10 +225,16 @@ void LoggerApp::setup_ui() {
     connect(pdf_button, &QPushButton::clicked, this, &LoggerApp::generate_pdf);
     connect(adif_button, &QPushButton::clicked, this, &LoggerApp::manual_generate_adif);
     connect(settings_button, &QPushButton::clicked, this, &LoggerApp::open_settings_window);
-    // Queued: the removal asks a modal question and rebuilds the model, which must not happen
-    // inside the view's own mouse handling.
-    connect(table_delegate_, &ContactTableDelegate::remove_clicked, this, &LoggerApp::hapus_log,
-            Qt::QueuedConnection);
+    // The row is taken as it is shown at the click; the removal itself runs after the view's own
+    // mouse handling, since it asks a modal question and rebuilds the model.
+    connect(table_delegate_, &ContactTableDelegate::remove_clicked, this, [this](int position) {
+        const ContactRow* row = table_model_->row_at_position(position);
+        if (row == nullptr) {
+            return;
+        }
+        const RowIdentity shown = identity_of(*row);
+        QTimer::singleShot(0, this, [this, position, shown] { remove_row(position, shown); });
+    });
 }
 
 void LoggerApp::refresh_app_state() {
@@ -272,6 +283,7 @@ void LoggerApp::simpan_log() {
     request.rst_r = rst_r_entry->text();
     request.utc = services_.clock->now_utc();
     request.draw_seconds = [this] { return services_.random->uniform_int(10, 15); };
+    request.rows_cache = &save_rows_;
 
     const SaveOutcome outcome = save_contact(request, app_settings);
     if (!outcome.moved_aside_to.isEmpty()) {
@@ -307,20 +319,23 @@ void LoggerApp::muat_tabel() {
 }
 
 void LoggerApp::hapus_log(int index) {
+    const ContactRow* row = table_model_->row_at_position(index);
+    // A position that no row shows can only come from a table older than the file.
+    remove_row(index, row != nullptr ? std::optional(identity_of(*row)) : std::nullopt);
+}
+
+void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
     if (!services_.boxes->question(nullptr, QStringLiteral("Konfirmasi"),
                                    QStringLiteral("Hapus data QSO ini?"))) {
         return;
     }
-    const ContactRow* row = table_model_->row_at_position(index);
-    const RowIdentity shown =
-        row != nullptr
-            ? RowIdentity{row->text(RowField::call), row->text(RowField::date), row->text(RowField::time)}
-            : RowIdentity{};
     const RemovalOutcome outcome =
-        row != nullptr ? remove_contact(log_json, log_adif, index, shown, station_callsign(app_settings))
-                       : RemovalOutcome{RemovalOutcome::Kind::stale, {}};
+        shown ? remove_contact(log_json, log_adif, index, *shown, station_callsign(app_settings))
+              : RemovalOutcome{RemovalOutcome::Kind::stale, {}};
     switch (outcome.kind) {
     case RemovalOutcome::Kind::missing_log:
+        // Nothing to remove and nothing to say; the table shows that the log is gone.
+        muat_tabel();
         return;
     case RemovalOutcome::Kind::stale:
         muat_tabel();

@@ -2,6 +2,8 @@
 
 #include "common/settings_store.h"
 #include "common/ui/services.h"
+#include "logger/log/contact_removal.h"
+#include "logger/log/contact_rows.h"
 #include "logger/lookup/callsign_cache.h"
 #include "logger/lookup/lookup_worker.h"
 #include "logger/ui/logic_data.h"
@@ -11,6 +13,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -97,9 +100,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Removes the record at `index` of the log if it is still the one `shown` describes; nothing
+    // shown means that the table no longer has the row.
+    void remove_row(int index, const std::optional<RowIdentity>& shown);
+
     common_ui::Services services_;
     bool startup_ok_ = false;
     QString event_name_;
+    // What the last save read of the log, so that the next one needs no full parse.
+    ContactRowsCache save_rows_;
     ContactTableModel* table_model_ = nullptr;
     ContactTableDelegate* table_delegate_ = nullptr;
 

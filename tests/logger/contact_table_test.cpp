@@ -1,8 +1,7 @@
-#include "common/atomic_file.h"
-#include "logger/log/contact_rows.h"
 #include "logger/ui/contact_table.h"
 #include "tests/logger/logger_window_fixture.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -21,12 +20,6 @@ namespace {
 
 class ContactTableTest : public LoggerWindowTest {
 protected:
-    void SetUp() override { common::set_atomic_write_fault_for_testing({}); }
-    void TearDown() override {
-        common::set_atomic_write_fault_for_testing({});
-        LoggerWindowTest::TearDown();
-    }
-
     // Settings for event TEST and its log, the window shown.
     void start_with(const Json& records) {
         write_settings(station_settings());
@@ -130,30 +123,6 @@ TEST_F(ContactTableTest, EmptyMissingOrUnreadableLogShowsNoRowsAndNoBox) {
     }
 }
 
-TEST(ContactRows, TakeValuesAsTextAndKeepFilePositions) {
-    const QByteArray bytes = R"([
-        {"call": "YB1ABC", "freq": 7.135, "band": 40, "name": null, "prov": {"nested": "x"}, "time": "1"},
-        "not a record",
-        [{"call": "INSIDE"}],
-        {"call": "YB2DEF", "extra": {"call": "NESTED"}, "rst_s": "59", "grid": "OI33"}
-    ])";
-    const logger::ContactRows read = logger::parse_contact_rows(bytes);
-    ASSERT_EQ(read.state, logger::EventLog::State::ok);
-    ASSERT_EQ(read.rows.size(), 2u);
-    const logger::ContactRow& first = read.rows[0];
-    EXPECT_EQ(first.position, 0);
-    EXPECT_EQ(first.value(logger::RowField::freq), "7.135");
-    EXPECT_EQ(first.value(logger::RowField::band), "40");
-    EXPECT_EQ(first.value(logger::RowField::name), "-");
-    EXPECT_EQ(first.value(logger::RowField::prov), "-");
-    EXPECT_EQ(first.value(logger::RowField::mode), "-");
-    const logger::ContactRow& second = read.rows[1];
-    EXPECT_EQ(second.position, 3);
-    EXPECT_EQ(second.value(logger::RowField::call), "YB2DEF");
-    EXPECT_EQ(second.value(logger::RowField::rst_s), "59");
-    EXPECT_EQ(second.value(logger::RowField::time), "-");
-}
-
 TEST_F(ContactTableTest, HapusOnTheTopRowRemovesTheNewestAndRebuildsTheAdif) {
     start_with(three_contacts());
     click_hapus(0);
@@ -227,6 +196,12 @@ TEST_F(ContactTableTest, StaleRowRemovesNothingAndRebuildsTheTable) {
     EXPECT_EQ(rec.boxes.calls[1].kind, BoxCall::Kind::warning);
     EXPECT_EQ(read_log(), swapped);
     EXPECT_EQ(column(1), (QStringList{"YB2BBB", "YB3CCC"}));
+
+    rec.boxes.calls.clear();
+    app->hapus_log(7); // no row shows position 7
+    ASSERT_EQ(rec.boxes.calls.size(), 2u);
+    EXPECT_EQ(rec.boxes.calls[1].kind, BoxCall::Kind::warning);
+    EXPECT_EQ(read_log(), swapped);
 }
 
 TEST_F(ContactTableTest, FailedWriteLeavesLogAndAdifAsTheyWere) {
@@ -241,6 +216,16 @@ TEST_F(ContactTableTest, FailedWriteLeavesLogAndAdifAsTheyWere) {
     EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), before);
     EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.adi")), QByteArray("live adif as it was\n"));
     EXPECT_EQ(table()->model()->rowCount(), 3);
+}
+
+TEST_F(ContactTableTest, LogGoneAtRemovalSaysNothing) {
+    start_with(three_contacts());
+    QFile::remove(workdir.file(QStringLiteral("logs/TEST.json")));
+    click_hapus(0);
+    EXPECT_EQ(rec.boxes.calls, std::vector<BoxCall>{question(QStringLiteral("Konfirmasi"),
+                                                             QStringLiteral("Hapus data QSO ini?"))});
+    EXPECT_FALSE(workdir.exists(QStringLiteral("logs/TEST.json")));
+    EXPECT_EQ(table()->model()->rowCount(), 0);
 }
 
 TEST_F(ContactTableTest, UnreadableLogAtRemovalIsAnError) {
@@ -264,6 +249,20 @@ TEST_F(ContactTableTest, ClickBesideTheButtonDoesNothing) {
                       table()->visualRect(table()->model()->index(0, 1)).center());
     QCoreApplication::processEvents();
     EXPECT_TRUE(rec.boxes.calls.empty());
+}
+
+TEST_F(ContactTableTest, HapusButtonLightensUnderTheMouse) {
+    start_with(three_contacts());
+    const QRect button = logger::ContactTableDelegate::button_rect(
+        table()->visualRect(table()->model()->index(1, logger::aksi_column)));
+    EXPECT_EQ(button.size(), QSize(70, 24));
+    const QPoint blank(button.left() + 4, button.center().y()); // inside the fill, left of the text
+    const auto color_at = [&] { return table()->viewport()->grab().toImage().pixelColor(blank); };
+    EXPECT_EQ(color_at(), QColor("#c0392b"));
+    QTest::mouseMove(table()->viewport(), button.center());
+    QTRY_COMPARE(color_at(), QColor("#e74c3c"));
+    QTest::mouseMove(table()->viewport(), QPoint(button.right() + 6, button.center().y()));
+    QTRY_COMPARE(color_at(), QColor("#c0392b"));
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "common/atomic_file.h"
 #include "tests/logger/logger_window_fixture.h"
 
 #include <QApplication>
@@ -21,11 +20,6 @@ namespace {
 
 class LoggerAppTest : public LoggerWindowTest {
 protected:
-    void SetUp() override { common::set_atomic_write_fault_for_testing({}); }
-    void TearDown() override {
-        common::set_atomic_write_fault_for_testing({});
-        LoggerWindowTest::TearDown();
-    }
     // A configured station, the form filled with `call`, saved with the button.
     void save(const QString& call) {
         type_contact(call);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/atomic_file.h"
 #include "common/house_json.h"
 #include "logger/ui/logger_app.h"
 #include "tests/support/recorders.h"
@@ -104,7 +105,12 @@ protected:
     test_support::Recorders rec;
     std::unique_ptr<logger::LoggerApp> app;
 
-    void TearDown() override { app.reset(); }
+    // A write fault that a test injects never outlives it.
+    void SetUp() override { common::set_atomic_write_fault_for_testing({}); }
+    void TearDown() override {
+        app.reset();
+        common::set_atomic_write_fault_for_testing({});
+    }
 
     void write_settings(const Json& settings) {
         workdir.write(QStringLiteral("settings.json"), common::to_house_json_bytes(settings));

@@ -1,0 +1,171 @@
+// The logger window with a 10,000-contact event: table rebuild from the file, a whole save through
+// the window (log, live ADIF append, table rebuild), and the resident memory with that table.
+#include "common/house_json.h"
+#include "common/ui/services.h"
+#include "logger/log/adif_writer.h"
+#include "logger/ui/logger_app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+using common::Json;
+
+constexpr int contact_count = 10000;
+
+// Any box during a benchmark means that the work failed.
+class FailingBoxes final : public common_ui::MessageBoxes {
+public:
+    QString last;
+    void information(QWidget*, const QString&, const QString&) override {}
+    void warning(QWidget*, const QString& title, const QString& text) override { last = title + ": " + text; }
+    void error(QWidget*, const QString& title, const QString& text) override { last = title + ": " + text; }
+    bool question(QWidget*, const QString&, const QString&) override { return true; }
+};
+
+Json settings() {
+    return Json{{"event_name", "BENCH"}, {"my_call", "YB0XYZ"}, {"operator", "YC1OP"},
+                {"freq", "7.135"},       {"mode", "SSB"},       {"band", "40m"}};
+}
+
+Json big_log_record(int i) {
+    return Json{{"date", "20260505"},
+                {"time", "101010"},
+                {"time_off", "101022"},
+                {"call", "YB" + std::to_string(i) + "ABC"},
+                {"name", "BUDI SANTOSO WIJAYA"},
+                {"prov", "JAWA BARAT"},
+                {"operator", "YC1OP"},
+                {"mode", "SSB"},
+                {"band", "40M"},
+                {"freq", "7.135"},
+                {"rst_s", "59"},
+                {"rst_r", "59"},
+                {"grid", ""}};
+}
+
+Json big_log() {
+    Json records = Json::array();
+    for (int i = 0; i < contact_count; ++i) {
+        records.push_back(big_log_record(i));
+    }
+    return records;
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(bytes);
+    }
+}
+
+// A working folder with the big event, and the window opened on it.
+struct Station {
+    QTemporaryDir dir;
+    QString previous = QDir::currentPath();
+    FailingBoxes boxes;
+    std::unique_ptr<logger::LoggerApp> app;
+
+    Station() {
+        QDir::setCurrent(dir.path());
+        QDir().mkpath(QStringLiteral("logs"));
+        write(QStringLiteral("settings.json"), common::to_house_json_bytes(settings()));
+        const Json records = big_log();
+        write(QStringLiteral("logs/BENCH.json"), common::to_house_json_bytes(records));
+        (void)logger::rebuild_adif(records, QStringLiteral("logs/BENCH.adi"), QStringLiteral("YB0XYZ"));
+        common_ui::Services services = common_ui::Services::production();
+        services.boxes = &boxes;
+        app = std::make_unique<logger::LoggerApp>(services);
+    }
+    ~Station() {
+        app.reset();
+        QDir::setCurrent(previous);
+    }
+};
+
+double resident_megabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// A full rebuild, as at start-up or after a removal: the window alternates between two events of
+// 10,000 contacts, so that nothing read before can be reused.
+void BM_TableRebuildFromFile(benchmark::State& state) {
+    Station station;
+    QFile::copy(QStringLiteral("logs/BENCH.json"), QStringLiteral("logs/OTHER.json"));
+    const QStringList logs = {QStringLiteral("logs/BENCH.json"), QStringLiteral("logs/OTHER.json")};
+    int n = 0;
+    for (auto _ : state) {
+        station.app->log_json = logs[n++ % 2];
+        station.app->muat_tabel();
+    }
+    state.counters["rss_mb"] = resident_megabytes();
+    state.counters["rows"] = station.app->contact_table->model()->rowCount();
+}
+BENCHMARK(BM_TableRebuildFromFile)->Unit(benchmark::kMillisecond);
+
+// The rebuild after a save: the file has grown by one record since the table was built.
+void BM_TableRebuildAfterAppend(benchmark::State& state) {
+    Station station;
+    QByteArray bytes;
+    {
+        QFile file(QStringLiteral("logs/BENCH.json"));
+        file.open(QIODevice::ReadOnly);
+        bytes = file.readAll();
+    }
+    const std::string one = common::to_house_json(Json::array({big_log_record(contact_count)}));
+    for (auto _ : state) {
+        state.PauseTiming();
+        bytes.chop(2);
+        bytes.append(",\n").append(one.data() + 2, static_cast<qsizetype>(one.size()) - 4).append("\n]");
+        write(QStringLiteral("logs/BENCH.json"), bytes);
+        state.ResumeTiming();
+        station.app->muat_tabel();
+    }
+    state.counters["rows"] = station.app->contact_table->model()->rowCount();
+}
+BENCHMARK(BM_TableRebuildAfterAppend)->Unit(benchmark::kMillisecond);
+
+void BM_WholeSaveThroughTheWindow(benchmark::State& state) {
+    Station station;
+    int n = 0;
+    for (auto _ : state) {
+        station.app->callsign_entry->setText(QStringLiteral("YC%1NEW").arg(n++));
+        station.app->simpan_log();
+    }
+    if (!station.boxes.last.isEmpty()) {
+        state.SkipWithError(station.boxes.last.toStdString().c_str());
+    }
+    state.counters["rows"] = station.app->contact_table->model()->rowCount();
+}
+BENCHMARK(BM_WholeSaveThroughTheWindow)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
