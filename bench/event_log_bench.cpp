@@ -1,6 +1,7 @@
 // The file work of one save with 10,000 contacts in the event: read the log, duplicate check,
 // write the log, append the ADIF line.
 #include "bench/support/bench_data.h"
+#include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 
 namespace {
 
+// state.range(1): 1 keeps the rows of the previous save, as the window does; 0 reads the log afresh.
 void BM_SaveContact10k(benchmark::State& state) {
     QTemporaryDir dir;
     bench_support::write_event_files(dir.path(), QStringLiteral("EV"), static_cast<int>(state.range(0)));
@@ -20,6 +22,10 @@ void BM_SaveContact10k(benchmark::State& state) {
     request.log_adif = dir.path() + QStringLiteral("/EV.adi");
     request.rst_s = request.rst_r = QStringLiteral("59");
     request.draw_seconds = [] { return 12; };
+    logger::ContactRowsCache rows;
+    if (state.range(1) == 1) {
+        request.rows_cache = &rows;
+    }
     QDateTime when(QDate(2026, 6, 1), QTime(0, 0, 0), QTimeZone::utc());
     int n = 0;
     for (auto _ : state) {
@@ -33,7 +39,7 @@ void BM_SaveContact10k(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_SaveContact10k)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SaveContact10k)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_ReadEventLog10k(benchmark::State& state) {
     QTemporaryDir dir;
