@@ -162,9 +162,9 @@ void ContactTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->setFont(common_ui::ui_font(13));
         painter->drawText(button, Qt::AlignCenter, text);
     } else {
-        const TableColumn& spec = table_columns()[static_cast<size_t>(column)];
-        const int left = option.rect.left() + 2 + spec.padding;
-        const QRect area(left, band.top(), spec.width, band.height());
+        const TableColumn& col = table_columns()[static_cast<size_t>(column)];
+        const int left = option.rect.left() + 2 + col.padding;
+        const QRect area(left, band.top(), col.width, band.height());
         const QFont font = index.data(Qt::FontRole).value<QFont>();
         painter->setFont(font);
         painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
