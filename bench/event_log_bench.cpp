@@ -4,7 +4,6 @@
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -53,11 +52,3 @@ void BM_ReadEventLog10k(benchmark::State& state) {
 BENCHMARK(BM_ReadEventLog10k)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

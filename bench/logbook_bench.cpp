@@ -50,5 +50,3 @@ void BM_LogbookReport10000(benchmark::State& state) {
 BENCHMARK(BM_LogbookReport10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

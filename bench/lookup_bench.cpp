@@ -54,5 +54,3 @@ void cache_hit(benchmark::State& state) {
 BENCHMARK(cache_hit)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
