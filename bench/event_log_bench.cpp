@@ -38,7 +38,11 @@ void BM_SaveContact10k(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_SaveContact10k)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SaveContact10k)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 void BM_ReadEventLog10k(benchmark::State& state) {
     QTemporaryDir dir;

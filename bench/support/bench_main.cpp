@@ -1,10 +1,8 @@
 // One main for every benchmark: a QApplication on the offscreen platform (the window benchmarks
 // build real windows), and the figures on stderr, since the card renderer writes a console line
 // per card.
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
-
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <iostream>
 

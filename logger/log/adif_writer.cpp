@@ -75,11 +75,20 @@ Status export_to_adif(const Json& record, const QString& target, const QString& 
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         return Status::failure(QStringLiteral("%1: %2").arg(target, file.errorString()));
     }
+    const qint64 old_size = file.size();
     std::string text = is_new ? adif_header() : std::string();
     text += adif_record_line(record, station_call);
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
         !file.flush()) {
-        return Status::failure(QStringLiteral("%1: %2").arg(target, file.errorString()));
+        const QString error = file.errorString();
+        // A full disk must not leave half a record line for the next append to run into.
+        if (is_new) {
+            file.close();
+            QFile::remove(target);
+        } else {
+            file.resize(old_size);
+        }
+        return Status::failure(QStringLiteral("%1: %2").arg(target, error));
     }
     return Status::success();
 }

@@ -80,8 +80,12 @@ std::optional<qsizetype> find_duplicate(const Json& records, const QString& call
     return std::nullopt;
 }
 
-QString hhmmss(const QTime& time) { return time.toString(QStringLiteral("HHmmss")); }
-QString yyyymmdd(const QDate& date) { return date.toString(QStringLiteral("yyyyMMdd")); }
+QString hhmmss(const QTime& time) {
+    return time.toString(QStringLiteral("HHmmss"));
+}
+QString yyyymmdd(const QDate& date) {
+    return date.toString(QStringLiteral("yyyyMMdd"));
+}
 
 SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     SaveOutcome outcome;
@@ -152,8 +156,22 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     }
     if (const Status appended = export_to_adif(outcome.record, request.log_adif, station_callsign(settings));
         !appended) {
+        // Without its ADIF line the contact is not saved: the log goes back to what it was, so that
+        // the form, still as typed, can be saved again instead of being refused as a duplicate.
+        Status restored = Status::success();
+        if (log.state == EventLog::State::ok) {
+            restored = common::write_file_atomically(request.log_json, bytes);
+        } else if (!QFile::remove(request.log_json)) {
+            restored = Status::failure(QStringLiteral("tidak dapat menghapus %1").arg(request.log_json));
+        } else if (!outcome.moved_aside_to.isEmpty() &&
+                   QFile::rename(outcome.moved_aside_to, request.log_json)) {
+            outcome.moved_aside_to.clear();
+        }
         outcome.kind = SaveOutcome::Kind::failed;
-        outcome.error = appended.error();
+        outcome.error =
+            restored
+                ? appended.error()
+                : QStringLiteral("%1; log tetap memuat QSO ini: %2").arg(appended.error(), restored.error());
         return outcome;
     }
     outcome.kind = SaveOutcome::Kind::saved;

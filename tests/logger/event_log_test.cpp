@@ -156,6 +156,37 @@ TEST_F(SaveContactTest, FailedLogWriteKeepsTheOldLogAndAppendsNoAdif) {
     EXPECT_EQ(workdir.read(QStringLiteral("logs/EV.adi")), before_adif);
 }
 
+TEST_F(SaveContactTest, FailedAdifAppendTakesTheContactBackOutOfTheLog) {
+    struct Case {
+        const char* what;
+        QByteArray log_before; // empty: no log file
+    };
+    const std::vector<Case> cases = {
+        {"new event", QByteArray()},
+        {"event with a contact", QByteArray("[\n    {\n        \"call\": \"YB7AAA\"\n    }\n]")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(workdir.file(QStringLiteral("logs/EV.json")));
+        if (!c.log_before.isEmpty()) {
+            workdir.write(QStringLiteral("logs/EV.json"), c.log_before);
+        }
+        // A folder where the ADIF file should be: the append cannot open it.
+        QDir().mkpath(workdir.file(QStringLiteral("logs/EV.adi")));
+        const auto outcome = save(QStringLiteral("YB1ABC"), utc(2026, 5, 5, 9, 0, 0));
+        EXPECT_EQ(outcome.kind, SaveOutcome::Kind::failed);
+        EXPECT_TRUE(outcome.error.contains(QStringLiteral("EV.adi"))) << outcome.error.toStdString();
+        EXPECT_EQ(workdir.exists(QStringLiteral("logs/EV.json")), !c.log_before.isEmpty());
+        if (!c.log_before.isEmpty()) {
+            EXPECT_EQ(workdir.read(QStringLiteral("logs/EV.json")), c.log_before);
+        }
+        QDir(workdir.file(QStringLiteral("logs/EV.adi"))).removeRecursively();
+        // Once the ADIF file can be written, the same contact is saved, not refused.
+        EXPECT_EQ(save(QStringLiteral("YB1ABC"), utc(2026, 5, 5, 9, 0, 5)).kind, SaveOutcome::Kind::saved);
+        QFile::remove(workdir.file(QStringLiteral("logs/EV.adi")));
+    }
+}
+
 TEST_F(SaveContactTest, SuccessiveSavesStayInTheHouseStyle) {
     workdir.write(QStringLiteral("logs/EV.json"), "[ ]");
     for (int i = 0; i < 3; ++i) {
