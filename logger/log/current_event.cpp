@@ -1,6 +1,7 @@
 #include "logger/log/current_event.h"
 
 #include "common/paths.h"
+#include "logger/log/event_files.h"
 
 namespace logger {
 
@@ -12,7 +13,7 @@ CurrentEvent current_event(const common::Json& settings) {
         event.name.clear();
     }
     if (event.name.isEmpty()) {
-        event.name = QStringLiteral("DAILY_LOG");
+        event.name = QString::fromLatin1(daily_log_event);
     }
     return event;
 }

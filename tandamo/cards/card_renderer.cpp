@@ -66,30 +66,6 @@ constexpr std::array<BoxColumn, 6> box_columns = {{
     {"RST", 365, 420, "RST_SENT", "59"},
 }};
 
-// A whole number from the settings as the layout window stores it (number or its text);
-// a fraction is cut towards zero, anything else gives `fallback`.
-int setting_int(const Json& settings, const char* key, int fallback) {
-    if (!settings.is_object()) {
-        return fallback;
-    }
-    const auto it = settings.find(key);
-    if (it == settings.end()) {
-        return fallback;
-    }
-    if (it->is_number_integer()) {
-        return int(it->get<long long>());
-    }
-    if (it->is_number()) {
-        return int(std::trunc(it->get<double>()));
-    }
-    if (it->is_string()) {
-        bool ok = false;
-        const int value = QString::fromStdString(it->get<std::string>()).trimmed().toInt(&ok);
-        return ok ? value : fallback;
-    }
-    return fallback;
-}
-
 QColor setting_color(const Json& settings, const char* key, const char* fallback) {
     const QColor color = QColor::fromString(common::text_member(settings, key, QLatin1String(fallback)));
     return color.isValid() ? color : QColor::fromString(QLatin1String(fallback));
@@ -141,6 +117,28 @@ QString first_existing(const QStringList& folders, const QString& relative) {
 }
 
 } // namespace
+
+int setting_int(const Json& settings, const char* key, int fallback) {
+    if (!settings.is_object()) {
+        return fallback;
+    }
+    const auto it = settings.find(key);
+    if (it == settings.end()) {
+        return fallback;
+    }
+    if (it->is_number_integer()) {
+        return int(it->get<long long>());
+    }
+    if (it->is_number()) {
+        return int(std::trunc(it->get<double>()));
+    }
+    if (it->is_string()) {
+        bool ok = false;
+        const int value = QString::fromStdString(it->get<std::string>()).trimmed().toInt(&ok);
+        return ok ? value : fallback;
+    }
+    return fallback;
+}
 
 std::string make_card_payload(const AdifContact& qso, const common::Json& settings) {
     Json payload = Json::object();

@@ -11,6 +11,10 @@
 
 namespace tandamo {
 
+// A position from the settings as the layout window stores it (a number or its text); a fraction
+// is cut towards zero, anything else gives `fallback`.
+int setting_int(const common::Json& settings, const char* key, int fallback);
+
 // Where the renderer reads and writes. Output ("qsl_output") and the event logs ("logs") live in
 // the working directory; the background "image/gambar.jpg" and the fonts "arial.ttf" and
 // "arialbd.ttf" are looked for in the working directory, then the program directory, then the

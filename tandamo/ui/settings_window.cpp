@@ -1,6 +1,7 @@
 #include "tandamo/ui/settings_window.h"
 
 #include "common/ui/theme.h"
+#include "tandamo/cards/card_renderer.h"
 #include "tandamo/ui/logger_app.h"
 #include "tandamo/ui/preview_canvas.h"
 
@@ -29,23 +30,6 @@ QLabel* styled_label(const QString& text, int size, bool bold, const char* color
         label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
     }
     return label;
-}
-
-// A position key as a whole number, truncated like the card does; `fallback` when absent or not a number.
-int whole_number(const common::Json& settings, const char* key, int fallback) {
-    if (!settings.is_object() || !settings.contains(key)) {
-        return fallback;
-    }
-    const common::Json& value = settings.at(key);
-    if (value.is_number()) {
-        return static_cast<int>(std::trunc(value.get<double>()));
-    }
-    if (value.is_string()) {
-        bool ok = false;
-        const int parsed = QString::fromStdString(value.get<std::string>()).trimmed().toInt(&ok);
-        return ok ? parsed : fallback;
-    }
-    return fallback;
 }
 
 QFont arial(int pixel_size) {
@@ -189,7 +173,7 @@ QPushButton* SettingsWindow::color_button(const QString& text, const char* name,
 }
 
 QWidget* SettingsWindow::create_slider_field(const QString& label, const char* key, int low, int high) {
-    const int start = whole_number(owner_->app_settings, key, low);
+    const int start = setting_int(owner_->app_settings, key, low);
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("%1_field").arg(QLatin1String(key)));
     frame->setStyleSheet(QStringLiteral("#%1_field { background: #2b2b2b; }").arg(QLatin1String(key)));
