@@ -76,10 +76,10 @@ common::Status LoggerApp::load_from_file() {
     return common::Status::success();
 }
 
-bool LoggerApp::save_to_file() {
+bool LoggerApp::save_to_file(QWidget* box_parent) {
     const common::Status saved = common::save_settings(settings_file_, app_settings);
     if (!saved) {
-        services_.boxes->error(this, QStringLiteral("Error"),
+        services_.boxes->error(box_parent != nullptr ? box_parent : this, QStringLiteral("Error"),
                                QStringLiteral("Gagal menyimpan settings: %1").arg(saved.error()));
     }
     return saved.ok();

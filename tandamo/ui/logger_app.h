@@ -35,8 +35,9 @@ public:
 
     // Reads settings.json into app_settings; the default map when the file is missing.
     common::Status load_from_file();
-    // Writes app_settings whole; on failure shows "Gagal menyimpan settings: {error}" and returns false.
-    bool save_to_file();
+    // Writes app_settings whole; on failure shows "Gagal menyimpan settings: {error}" (over
+    // `box_parent` when given, else over this window) and returns false.
+    bool save_to_file(QWidget* box_parent = nullptr);
 
     void refresh_app_state();
     void muat_tabel();

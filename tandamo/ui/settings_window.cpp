@@ -300,7 +300,8 @@ void SettingsWindow::save_settings() {
     for (const auto& [key, slider] : sliders_) {
         common::set_setting(map, key, slider->value());
     }
-    const bool saved = owner_->save_to_file();
+    // The box belongs to this window: it is kept on top and would hide a box of the main window.
+    const bool saved = owner_->save_to_file(this);
     owner_->refresh_app_state();
     if (!saved) {
         return;

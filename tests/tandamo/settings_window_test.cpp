@@ -180,6 +180,8 @@ TEST_F(SettingsWindowTest, FailedSaveIsReportedAndTheWindowStaysOpen) {
     const BoxCall& box = recorders.boxes.calls.front();
     EXPECT_EQ(box.kind, BoxCall::Kind::error);
     EXPECT_TRUE(box.text.startsWith("Gagal menyimpan settings: ")) << box.text.toStdString();
+    // The layout window stays on top: a box of the main window would hide behind it.
+    EXPECT_EQ(box.parent, window);
     QTest::qWait(10);
     EXPECT_TRUE(window->isVisible());
 }
