@@ -321,7 +321,8 @@ const ContactRows& ContactRowsCache::reload(const QString& path) {
 }
 
 // The earlier text was "[e1, ..., en" followed by blanks and "]"; when the new text begins with
-// "[e1, ..., en" and a ",", it is valid exactly when "[" and the rest is, which holds the new records.
+// "[e1, ..., en" and a ",", it is valid exactly when "[" and the rest is an array of at least one
+// element, which holds the new records ("[e1, ..., en,]" is not an array).
 bool ContactRowsCache::append_new_records(const QByteArray& bytes) {
     if (rows_.elements == 0 || !bytes_.endsWith(']')) {
         return false;
@@ -337,7 +338,7 @@ bool ContactRowsCache::append_new_records(const QByteArray& bytes) {
     QByteArray rest = bytes.mid(kept + 1);
     rest.prepend('[');
     ContactRows added;
-    if (!collect_rows(rest, added, rows_.elements)) {
+    if (!collect_rows(rest, added, rows_.elements) || added.elements == rows_.elements) {
         return false;
     }
     rows_.rows.insert(rows_.rows.end(), std::make_move_iterator(added.rows.begin()),

@@ -135,6 +135,8 @@ TEST_F(ContactRowsCacheTest, AppendedRecordsReadAsTheWholeFile) {
         {"first read", two},
         {"two appended", four},
         {"unchanged", four},
+        {"trailing comma added", QByteArray(four).replace(four.size() - 2, 2, ",\n]")},
+        {"trailing comma gone", four},
         {"middle record changed", QByteArray(four).replace("\"YB1\"", "\"YB9\"")},
         {"last record dropped", two},
         {"not the house style", "[1]"},
