@@ -248,6 +248,103 @@ std::optional<ContactRows> parse_in_pieces(const QByteArray& bytes) {
     return result;
 }
 
+// Follows the parse and compares the text, token by token, with what the house style writes for
+// the same value; scalars are written by the house writer itself. A member name given twice fails:
+// the document keeps one of them.
+class HouseTextCheck final : public nlohmann::json_sax<Json> {
+public:
+    explicit HouseTextCheck(const QByteArray& bytes)
+        : text_(bytes.constData(), static_cast<size_t>(bytes.size())) {}
+
+    bool at_end() const { return at_ == text_.size(); }
+
+    bool null() override { return value("null"); }
+    bool boolean(bool v) override { return value(v ? "true" : "false"); }
+    bool number_integer(number_integer_t v) override { return value(std::to_string(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return value(std::to_string(v)); }
+    bool number_float(number_float_t v, const string_t&) override {
+        return value(common::to_house_json(Json(v)));
+    }
+    bool string(string_t& v) override { return before_value() && quoted(v); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open('{', false); }
+    bool key(string_t& name) override {
+        Level& level = levels_.back();
+        if (std::find(level.keys.begin(), level.keys.end(), name) != level.keys.end()) {
+            return false;
+        }
+        const bool ok = next_item(level) && quoted(name) && expect(": ");
+        level.keys.push_back(std::move(name));
+        return ok;
+    }
+    bool end_object() override { return close('}'); }
+    bool start_array(std::size_t) override { return open('[', true); }
+    bool end_array() override { return close(']'); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    struct Level {
+        bool is_array;
+        size_t items = 0;
+        std::vector<std::string> keys;
+    };
+
+    bool expect(std::string_view part) {
+        if (text_.compare(at_, part.size(), part) != 0) {
+            return false;
+        }
+        at_ += part.size();
+        return true;
+    }
+    // Printable ASCII but for the quote and the backslash stands as it is; the rest as the house
+    // writer escapes it.
+    bool quoted(const std::string& text) {
+        const bool plain = std::all_of(text.begin(), text.end(),
+                                       [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+        if (!plain) {
+            return expect(common::to_house_json(Json(text)));
+        }
+        return expect("\"") && expect(text) && expect("\"");
+    }
+    bool expect_indent(size_t depth) {
+        for (size_t i = 0; i < depth * 4; ++i) {
+            if (at_ >= text_.size() || text_[at_] != ' ') {
+                return false;
+            }
+            ++at_;
+        }
+        return true;
+    }
+    // The line break and indentation before an array element or an object member.
+    bool next_item(Level& level) {
+        const bool ok = expect(level.items == 0 ? "\n" : ",\n") && expect_indent(levels_.size());
+        ++level.items;
+        return ok;
+    }
+    // An object member's value follows its name; an array element starts its own line.
+    bool before_value() { return levels_.empty() || !levels_.back().is_array || next_item(levels_.back()); }
+    bool value(std::string_view text) { return before_value() && expect(text); }
+    bool open(char bracket, bool is_array) {
+        if (!before_value() || !expect(std::string_view(&bracket, 1))) {
+            return false;
+        }
+        levels_.push_back(Level{is_array, 0, {}});
+        return true;
+    }
+    bool close(char bracket) {
+        const bool empty = levels_.back().items == 0;
+        levels_.pop_back();
+        return (empty || (expect("\n") && expect_indent(levels_.size()))) &&
+               expect(std::string_view(&bracket, 1));
+    }
+
+    std::string_view text_;
+    size_t at_ = 0;
+    std::vector<Level> levels_;
+};
+
 common::Result<QByteArray> read_bytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -260,6 +357,11 @@ constexpr char house_start[] = "[\n    {\n";
 constexpr char house_end[] = "\n    }\n]";
 
 } // namespace
+
+bool is_house_text(const QByteArray& bytes) {
+    HouseTextCheck check(bytes);
+    return Json::sax_parse(bytes.begin(), bytes.end(), &check) && check.at_end();
+}
 
 ContactRows parse_contact_rows(const QByteArray& bytes) {
     if (bytes.size() >= read_in_pieces_from_bytes) {
@@ -306,6 +408,7 @@ const ContactRows& ContactRowsCache::reload(const QString& path) {
                 bytes_ = std::move(bytes);
                 return rows_;
             }
+            house_style_.reset();
             rows_ = parse_contact_rows(bytes);
             bytes_ = rows_.state == EventLog::State::ok ? std::move(bytes) : QByteArray();
             return rows_;
@@ -313,6 +416,7 @@ const ContactRows& ContactRowsCache::reload(const QString& path) {
     }
     path_ = path;
     bytes_.clear();
+    house_style_.reset();
     rows_ = read_contact_rows(path, &bytes_);
     if (rows_.state != EventLog::State::ok) {
         bytes_.clear();
@@ -321,7 +425,8 @@ const ContactRows& ContactRowsCache::reload(const QString& path) {
 }
 
 // The earlier text was "[e1, ..., en" followed by blanks and "]"; when the new text begins with
-// "[e1, ..., en" and a ",", it is valid exactly when "[" and the rest is, which holds the new records.
+// "[e1, ..., en" and a ",", it is valid exactly when "[" and the rest is an array of at least one
+// element, which holds the new records ("[e1, ..., en,]" is not an array).
 bool ContactRowsCache::append_new_records(const QByteArray& bytes) {
     if (rows_.elements == 0 || !bytes_.endsWith(']')) {
         return false;
@@ -337,13 +442,27 @@ bool ContactRowsCache::append_new_records(const QByteArray& bytes) {
     QByteArray rest = bytes.mid(kept + 1);
     rest.prepend('[');
     ContactRows added;
-    if (!collect_rows(rest, added, rows_.elements)) {
+    if (!collect_rows(rest, added, rows_.elements) || added.elements == rows_.elements) {
         return false;
     }
     rows_.rows.insert(rows_.rows.end(), std::make_move_iterator(added.rows.begin()),
                       std::make_move_iterator(added.rows.end()));
     rows_.elements = added.elements;
+    // The earlier text being the house text of its array, the new one is that of the grown array
+    // exactly when "[" and the rest is that of the new records.
+    if (house_style_ == true) {
+        house_style_ = is_house_text(rest);
+    } else {
+        house_style_.reset();
+    }
     return true;
+}
+
+bool ContactRowsCache::house_style() {
+    if (!house_style_) {
+        house_style_ = rows_.state == EventLog::State::ok && is_house_text(bytes_);
+    }
+    return *house_style_;
 }
 
 const ContactRow* find_duplicate_row(const std::vector<ContactRow>& rows, const QString& call,
@@ -362,9 +481,11 @@ const ContactRow* find_duplicate_row(const std::vector<ContactRow>& rows, const 
     return nullptr;
 }
 
-common::Result<QByteArray> append_house_record(const QByteArray& bytes, const Json& record) {
+common::Result<QByteArray> append_house_record(const QByteArray& bytes, const Json& record,
+                                               std::optional<bool> house_style) {
     const std::string one = common::to_house_json(Json::array({record}));
-    if (bytes.startsWith(house_start) && bytes.endsWith(house_end)) {
+    if (bytes.startsWith(house_start) && bytes.endsWith(house_end) &&
+        (house_style ? *house_style : is_house_text(bytes))) {
         // "[\n" + the record at one level of indentation + "\n]"
         const std::string_view indented(one.data() + 2, one.size() - 4);
         QByteArray joined;

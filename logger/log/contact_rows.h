@@ -54,6 +54,9 @@ public:
     const ContactRows& rows() const { return rows_; }
     // The file's content at the last reload; empty unless its rows are ok.
     const QByteArray& bytes() const { return bytes_; }
+    // Whether bytes() are exactly the house-style text of their array. Checked once per file read
+    // whole; records appended since are checked alone.
+    bool house_style();
 
 private:
     bool append_new_records(const QByteArray& bytes);
@@ -61,6 +64,7 @@ private:
     QString path_;
     QByteArray bytes_;
     ContactRows rows_;
+    std::optional<bool> house_style_; // none: not checked yet
 };
 
 // The duplicate rule over rows: the first row, in file order, whose call, date, band and frequency
@@ -68,9 +72,14 @@ private:
 const ContactRow* find_duplicate_row(const std::vector<ContactRow>& rows, const QString& call,
                                      const QString& date, const QString& band, const QString& freq);
 
+// Whether `bytes` are exactly what writing the JSON value they hold in the house style gives.
+bool is_house_text(const QByteArray& bytes);
+
 // The house-style text of the log `bytes` (a JSON array) with `record` appended. A file that is in
 // the house style gets the record's text spliced in before its closing bracket, which gives the
 // same bytes as writing the whole array again; any other array is parsed and written whole.
-common::Result<QByteArray> append_house_record(const QByteArray& bytes, const Json& record);
+// `house_style`, when known, says whether `bytes` are in the house style; else they are checked.
+common::Result<QByteArray> append_house_record(const QByteArray& bytes, const Json& record,
+                                               std::optional<bool> house_style = std::nullopt);
 
 } // namespace logger

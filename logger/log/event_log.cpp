@@ -142,8 +142,9 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         outcome.moved_aside_to = moved.value();
     }
 
+    const bool ok = log.state == EventLog::State::ok;
     const auto text =
-        append_house_record(log.state == EventLog::State::ok ? bytes : QByteArray(), outcome.record);
+        append_house_record(ok ? bytes : QByteArray(), outcome.record, ok && cache.house_style());
     if (!text) {
         outcome.kind = SaveOutcome::Kind::failed;
         outcome.error = text.error();

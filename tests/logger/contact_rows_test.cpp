@@ -135,6 +135,8 @@ TEST_F(ContactRowsCacheTest, AppendedRecordsReadAsTheWholeFile) {
         {"first read", two},
         {"two appended", four},
         {"unchanged", four},
+        {"trailing comma added", QByteArray(four).replace(four.size() - 2, 2, ",\n]")},
+        {"trailing comma gone", four},
         {"middle record changed", QByteArray(four).replace("\"YB1\"", "\"YB9\"")},
         {"last record dropped", two},
         {"not the house style", "[1]"},
@@ -177,6 +179,30 @@ TEST(ContactRows, DuplicateRowMatchesTextMembersOnly) {
         << "a missing frequency is not an empty one";
 }
 
+TEST(ContactRows, HouseTextIsTheHouseWritersTextOnly) {
+    const Json value = Json::array({record(0), Json::object(), Json::array(), 7, -3, 7.135, 1e300, true,
+                                    nullptr, "\t\"\\/\u007f\u00d1\U0001F600",
+                                    Json{{"nested", Json{{"a", Json::array({1, Json::object()})}}}}});
+    const QByteArray house = common::to_house_json_bytes(value);
+    EXPECT_TRUE(logger::is_house_text(house));
+    EXPECT_TRUE(logger::is_house_text("[]"));
+    const std::vector<std::pair<const char*, QByteArray>> others = {
+        {"one line", QByteArray::fromStdString(value.dump())},
+        {"not escaped", QByteArray::fromStdString(value.dump(4, ' ', false))},
+        {"upper-case escape", QByteArray(house).replace("\\u00d1", "\\u00D1")},
+        {"escaped slash", QByteArray(house).replace("/", "\\/")},
+        {"number written otherwise", QByteArray(house).replace("7.135", "7.1350")},
+        {"line break at the end", house + "\n"},
+        {"tab for indentation", QByteArray(house).replace("\n    {", "\n\t{")},
+        {"member twice", "{\n    \"a\": 1,\n    \"a\": 1\n}"},
+        {"not JSON", "[\n    1,\n]"},
+    };
+    for (const auto& [what, bytes] : others) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(logger::is_house_text(bytes));
+    }
+}
+
 TEST(ContactRows, AppendHouseRecordGivesTheWholeArraysHouseText) {
     const Json added = record(9);
     struct Case {
@@ -188,6 +214,10 @@ TEST(ContactRows, AppendHouseRecordGivesTheWholeArraysHouseText) {
     const std::vector<Case> cases = {
         {"house style", two, common::to_house_json_bytes(two)},
         {"one line", two, QByteArray::fromStdString(two.dump())},
+        {"house start and end, a blank line between", two,
+         common::to_house_json_bytes(two).replace("},\n    {", "},\n\n    {")},
+        {"house start and end, text not escaped", Json::array({Json{{"name", "MU\u00d1OZ"}}}),
+         QByteArray::fromStdString(Json::array({Json{{"name", "MU\u00d1OZ"}}}).dump(4, ' ', false))},
         {"empty array", Json::array(), "[]"},
         {"no file", Json::array(), ""},
         {"not objects", Json::array({1, "x"}), "[1, \"x\"]"},

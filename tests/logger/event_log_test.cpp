@@ -1,10 +1,12 @@
 #include "common/atomic_file.h"
+#include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
 #include "tests/support/temp_workdir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTimeZone>
+#include <functional>
 #include <gtest/gtest.h>
 
 using common::Json;
@@ -31,12 +33,14 @@ protected:
         r.rst_r = QStringLiteral("57");
         r.utc = when;
         r.draw_seconds = [extra] { return extra; };
+        r.rows_cache = rows_cache;
         return logger::save_contact(r, settings);
     }
 
     Json records() { return Json::parse(workdir.read(QStringLiteral("logs/EV.json")).toStdString()); }
 
     Json settings = Json{{"my_call", "YB0ZZ"}, {"mode", "ssb"}, {"band", "40m"}, {"freq", "7.135"}};
+    logger::ContactRowsCache* rows_cache = nullptr; // none: every save reads the log afresh
 };
 
 TEST_F(SaveContactTest, WritesTheRecordWithItsMembersInOrder) {
@@ -196,6 +200,36 @@ TEST_F(SaveContactTest, SuccessiveSavesStayInTheHouseStyle) {
                   common::to_house_json(records()));
     }
     EXPECT_EQ(records().size(), 3u);
+}
+
+TEST_F(SaveContactTest, SavesWithKeptRowsWriteAHandEditedLogBackInTheHouseStyle) {
+    logger::ContactRowsCache kept;
+    rows_cache = &kept;
+    const Json first = Json::array({Json{{"call", "YB1AAA"}, {"name", "MU\u00d1OZ"}}});
+    const auto log = [this] { return workdir.read(QStringLiteral("logs/EV.json")); };
+    // Two blanks after the colon: laid out like the rest but for that.
+    const auto hand_append = [&log] {
+        return log().chopped(2) + ",\n    {\n        \"call\":  \"YB7AAA\"\n    }\n]";
+    };
+    struct Step {
+        const char* what;
+        std::function<QByteArray()> bytes; // the file before the save
+    };
+    const std::vector<Step> steps = {
+        {"laid out as the house style, the name not escaped",
+         [&first] { return QByteArray::fromStdString(first.dump(4, ' ', false)); }},
+        {"as the last save left it", log},
+        {"a record appended in another style", hand_append},
+        {"as the last save left it again", log},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].what);
+        workdir.write(QStringLiteral("logs/EV.json"), steps[i].bytes());
+        ASSERT_EQ(save(QStringLiteral("YB%1ABC").arg(i), utc(2026, 5, 5, 9, static_cast<int>(i), 0)).kind,
+                  SaveOutcome::Kind::saved);
+        EXPECT_EQ(log().toStdString(), common::to_house_json(records()));
+    }
+    EXPECT_EQ(records().size(), 6u);
 }
 
 TEST_F(SaveContactTest, AnEditOfTheFileOutsideTheProgramIsSeen) {
