@@ -59,8 +59,9 @@ common::Result<std::optional<CachedCallsign>> find_in_local_db(const QString& db
         return std::optional<CachedCallsign>();
     }
     try {
-        // Read-only: a lookup must never create or change the file.
-        SQLite::Database db(native_path(db_file), SQLite::OPEN_READONLY, busy_timeout_ms);
+        // Without OPEN_CREATE, so a lookup never creates the file; not read-only, so that a write
+        // cut short by a crash is rolled back here instead of failing every later lookup.
+        SQLite::Database db(native_path(db_file), SQLite::OPEN_READWRITE, busy_timeout_ms);
         SQLite::Statement query(db, "SELECT nama_pemilik, provinsi FROM data_callsign WHERE callsign = ?");
         query.bind(1, callsign.toStdString());
         if (!query.executeStep()) {

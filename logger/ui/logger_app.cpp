@@ -449,6 +449,8 @@ void LoggerApp::lookup_process(const LookupJob& job, const LookupStep& step) {
     if (job.sequence != lookup_sequence_ || job.callsign != typed_callsign(callsign_entry)) {
         return;
     }
+    // An answer can land after an edit was undone; the next edit must drop it all the same.
+    lookup_details_shown_ = true;
     switch (step.kind) {
     case LookupStep::Kind::cache_hit:
         tmp_name = step.name;

@@ -161,6 +161,27 @@ TEST_F(CallsignCacheTest, UnreadableCacheIsAFailureForTheLookup) {
     EXPECT_FALSE(find_in_local_db(db_file, QStringLiteral("YB1ABC")).ok());
 }
 
+TEST_F(CallsignCacheTest, WriteCutShortByACrashIsRolledBackAndTheCacheStillAnswers) {
+    save_to_local_db(db_file, QStringLiteral("YB1ABC"), QStringLiteral("BUDI"), QStringLiteral("BALI"), salt);
+    const QString crashed = workdir.file(QStringLiteral("crashed.dat"));
+    {
+        // The files as a power cut would leave them: the database half written, its journal hot.
+        SQLite::Database db(QFile::encodeName(db_file).toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("PRAGMA cache_size = 1");
+        SQLite::Transaction transaction(db);
+        db.exec("DELETE FROM data_callsign");
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                "INSERT INTO data_callsign SELECT 'X' || i, hex(randomblob(200)), '-' FROM n");
+        ASSERT_TRUE(QFile::exists(db_file + QStringLiteral("-journal")));
+        ASSERT_TRUE(QFile::copy(db_file, crashed));
+        ASSERT_TRUE(QFile::copy(db_file + QStringLiteral("-journal"), crashed + QStringLiteral("-journal")));
+    }
+    const auto found = find_in_local_db(crashed, QStringLiteral("YB1ABC"));
+    ASSERT_TRUE(found.ok()) << found.error().toStdString();
+    ASSERT_TRUE(found->has_value());
+    EXPECT_EQ(_decode_text((*found)->nama_pemilik, salt), QStringLiteral("BUDI"));
+}
+
 TEST_F(CallsignCacheTest, SaveSwallowsFailures) {
     const QString in_missing_folder = workdir.file(QStringLiteral("missing/excent.dat"));
     EXPECT_NO_THROW(save_to_local_db(in_missing_folder, QStringLiteral("YB1ABC"), QStringLiteral("BUDI"),

@@ -251,6 +251,21 @@ TEST_F(LookupWindowTest, EditingTheCallsignAfterALookupDropsItsDetails) {
     EXPECT_EQ(read_log()[0]["name"], "-");
 }
 
+TEST_F(LookupWindowTest, AnswerThatLandsAfterAnEditAndItsUndoIsStillDroppedByTheNextEdit) {
+    fake.set_record(QStringLiteral("YB1ABC"), {QStringLiteral("BUDI"), QStringLiteral("BALI")});
+    fake.set_delay(std::chrono::milliseconds(500));
+    open();
+    type_and_enter(QStringLiteral("YB1ABC"));
+    QTRY_COMPARE_WITH_TIMEOUT(name_text(), QStringLiteral("Mencari di SDPPI..."), 5000);
+    // Typed and taken back while the registry is still answering: the answer fits the entry again.
+    QTest::keyClicks(entry("callsign_entry"), QStringLiteral("X"));
+    QTest::keyClick(entry("callsign_entry"), Qt::Key_Backspace);
+    QTRY_COMPARE_WITH_TIMEOUT(name_text(), QStringLiteral("Nama: BUDI (SDPPI)"), 5000);
+
+    QTest::keyClick(entry("callsign_entry"), Qt::Key_Backspace);
+    EXPECT_EQ(strip(), (Strip{"Nama: -", "#3498db", "Provinsi: -", "-", "-"}));
+}
+
 TEST_F(LookupWindowTest, EventLoopKeepsTurningWhileTheRegistryIsSlow) {
     fake.set_record(QStringLiteral("YB1ABC"), {QStringLiteral("BUDI"), QStringLiteral("BALI")});
     fake.set_delay(std::chrono::milliseconds(1000));
