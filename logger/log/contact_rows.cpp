@@ -181,7 +181,17 @@ bool collect_rows(const QByteArray& bytes, ContactRows& into, qsizetype first_po
 // cut point (where the house style separates two records); a raw line break cannot be inside a
 // string, and when every piece parses as a non-empty array of its own, the pieces' elements are
 // exactly those of the whole array, in order. Otherwise the caller parses the whole text in one go.
-std::optional<ContactRows> parse_in_pieces(const QByteArray& bytes) {
+// The text inside a big array's brackets, cut before a ",\n    {" near each of up to four even
+// cut points: piece i is inner.substr(starts[i], ends[i] - starts[i]). None when the text is small,
+// not bracketed or has no such separator.
+struct ArrayPieces {
+    std::string_view inner;
+    std::vector<size_t> starts;
+    std::vector<size_t> ends;
+    bool trailing_blanks = false;
+};
+
+std::optional<ArrayPieces> cut_in_pieces(const QByteArray& bytes) {
     const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
     qsizetype last = bytes.size() - 1;
     while (last > 0 && std::isspace(static_cast<unsigned char>(bytes[last]))) {
@@ -190,22 +200,35 @@ std::optional<ContactRows> parse_in_pieces(const QByteArray& bytes) {
     if (threads < 2 || bytes.isEmpty() || bytes[0] != '[' || bytes[last] != ']') {
         return std::nullopt;
     }
-    const std::string_view inner(bytes.constData() + 1, static_cast<size_t>(last - 1));
+    ArrayPieces cut;
+    cut.trailing_blanks = last != bytes.size() - 1;
+    cut.inner = std::string_view(bytes.constData() + 1, static_cast<size_t>(last - 1));
     constexpr std::string_view separator = ",\n    {";
-    std::vector<size_t> starts = {0};
-    std::vector<size_t> ends;
+    cut.starts = {0};
     for (unsigned i = 1; i < threads; ++i) {
-        const size_t cut = inner.find(separator, std::max(starts.back(), inner.size() * i / threads));
-        if (cut == std::string_view::npos) {
+        const size_t at =
+            cut.inner.find(separator, std::max(cut.starts.back(), cut.inner.size() * i / threads));
+        if (at == std::string_view::npos) {
             break;
         }
-        ends.push_back(cut);
-        starts.push_back(cut + 1);
+        cut.ends.push_back(at);
+        cut.starts.push_back(at + 1);
     }
-    ends.push_back(inner.size());
-    if (starts.size() < 2) {
+    cut.ends.push_back(cut.inner.size());
+    if (cut.starts.size() < 2) {
         return std::nullopt;
     }
+    return cut;
+}
+
+std::optional<ContactRows> parse_in_pieces(const QByteArray& bytes) {
+    const auto cut = cut_in_pieces(bytes);
+    if (!cut) {
+        return std::nullopt;
+    }
+    const std::string_view inner = cut->inner;
+    const std::vector<size_t>& starts = cut->starts;
+    const std::vector<size_t>& ends = cut->ends;
 
     std::vector<ContactRows> pieces(starts.size());
     std::vector<std::future<bool>> parsed;
@@ -358,9 +381,42 @@ constexpr char house_end[] = "\n    }\n]";
 
 } // namespace
 
-bool is_house_text(const QByteArray& bytes) {
+namespace {
+bool is_house_text_whole(const QByteArray& bytes) {
     HouseTextCheck check(bytes);
     return Json::sax_parse(bytes.begin(), bytes.end(), &check) && check.at_end();
+}
+} // namespace
+
+// A big log is checked in pieces on several threads. The house text of an array is "[", its
+// elements each on a new line after a ",", and "\n]"; so when every piece, bracketed the same way,
+// is house text, so is the whole. A cut inside a nested value makes its piece fail, and then the
+// whole text is checked in one go.
+bool is_house_text(const QByteArray& bytes) {
+    if (bytes.size() >= read_in_pieces_from_bytes) {
+        if (const auto cut = cut_in_pieces(bytes); cut && !cut->trailing_blanks) {
+            std::vector<std::future<bool>> checks;
+            for (size_t i = 0; i < cut->starts.size(); ++i) {
+                checks.push_back(std::async(std::launch::async, [&cut, i] {
+                    const bool last = i + 1 == cut->starts.size();
+                    QByteArray piece;
+                    piece.append('[')
+                        .append(cut->inner.data() + cut->starts[i],
+                                static_cast<qsizetype>(cut->ends[i] - cut->starts[i]))
+                        .append(last ? "]" : "\n]");
+                    return is_house_text_whole(piece);
+                }));
+            }
+            bool all = true;
+            for (auto& check : checks) {
+                all = check.get() && all;
+            }
+            if (all) {
+                return true;
+            }
+        }
+    }
+    return is_house_text_whole(bytes);
 }
 
 ContactRows parse_contact_rows(const QByteArray& bytes) {

@@ -64,6 +64,14 @@ void ContactTableModel::reload(const QString& path) {
     endResetModel();
 }
 
+SaveOutcome ContactTableModel::save(SaveRequest request, const Json& settings) {
+    beginResetModel();
+    request.rows_cache = &cache_;
+    SaveOutcome outcome = save_contact(request, settings);
+    endResetModel();
+    return outcome;
+}
+
 const ContactRow* ContactTableModel::row_at_position(qsizetype position) const {
     // Rows hold increasing file positions (elements that are not objects have none).
     const auto it = std::lower_bound(rows().begin(), rows().end(), position,

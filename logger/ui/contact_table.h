@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logger/log/contact_rows.h"
+#include "logger/log/event_log.h"
 
 #include <QAbstractTableModel>
 #include <QPersistentModelIndex>
@@ -39,6 +40,9 @@ public:
 
     // Rebuilds every row from the event log at `path`; a missing or unreadable file gives none.
     void reload(const QString& path);
+    // A save that reads the log through the rows this table keeps, so that one reading serves both
+    // the duplicate rule and the table; the table shows the file as the save leaves it.
+    SaveOutcome save(SaveRequest request, const Json& settings);
     // The row that shows the record at `position` of the file, if any.
     const ContactRow* row_at_position(qsizetype position) const;
 

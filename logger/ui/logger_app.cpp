@@ -283,9 +283,7 @@ void LoggerApp::simpan_log() {
     request.rst_r = rst_r_entry->text();
     request.utc = services_.clock->now_utc();
     request.draw_seconds = [this] { return services_.random->uniform_int(10, 15); };
-    request.rows_cache = &save_rows_;
-
-    const SaveOutcome outcome = save_contact(request, app_settings);
+    const SaveOutcome outcome = table_model_->save(request, app_settings);
     if (!outcome.moved_aside_to.isEmpty()) {
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
                                  QStringLiteral("File log tidak dapat dibaca dan telah dipindahkan ke:\n%1")

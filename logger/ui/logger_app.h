@@ -107,8 +107,6 @@ private:
     common_ui::Services services_;
     bool startup_ok_ = false;
     QString event_name_;
-    // What the last save read of the log, so that the next one needs no full parse.
-    ContactRowsCache save_rows_;
     ContactTableModel* table_model_ = nullptr;
     ContactTableDelegate* table_delegate_ = nullptr;
 
