@@ -456,7 +456,7 @@ ContactRows read_contact_rows(const QString& path, QByteArray* bytes_out) {
     return result;
 }
 
-const ContactRows& ContactRowsCache::reload(const QString& path) {
+const ContactRows& ContactRowsCache::reload(const QString& path, bool with_house_style) {
     if (path == path_ && QFile::exists(path)) {
         if (auto read = read_bytes(path); read) {
             QByteArray bytes = std::move(read).value();
@@ -464,20 +464,44 @@ const ContactRows& ContactRowsCache::reload(const QString& path) {
                 bytes_ = std::move(bytes);
                 return rows_;
             }
-            house_style_.reset();
-            rows_ = parse_contact_rows(bytes);
-            bytes_ = rows_.state == EventLog::State::ok ? std::move(bytes) : QByteArray();
+            take_whole(std::move(bytes), with_house_style);
             return rows_;
         }
     }
     path_ = path;
     bytes_.clear();
     house_style_.reset();
-    rows_ = read_contact_rows(path, &bytes_);
-    if (rows_.state != EventLog::State::ok) {
-        bytes_.clear();
+    if (!QFile::exists(path)) {
+        rows_ = ContactRows{};
+        return rows_;
     }
+    auto read = read_bytes(path);
+    if (!read) {
+        rows_ = ContactRows{};
+        rows_.state = EventLog::State::unreadable;
+        rows_.error = read.error();
+        return rows_;
+    }
+    take_whole(std::move(read).value(), with_house_style);
     return rows_;
+}
+
+void ContactRowsCache::take_whole(QByteArray bytes, bool with_house_style) {
+    // A save needs both answers: the style check runs beside the parse instead of after it.
+    std::future<bool> house;
+    if (with_house_style) {
+        house = std::async(std::launch::async, [&bytes] { return is_house_text(bytes); });
+    }
+    rows_ = parse_contact_rows(bytes);
+    const bool ok = rows_.state == EventLog::State::ok;
+    house_style_.reset();
+    if (house.valid()) {
+        const bool in_house_style = house.get();
+        if (ok) {
+            house_style_ = in_house_style;
+        }
+    }
+    bytes_ = ok ? std::move(bytes) : QByteArray();
 }
 
 // The earlier text was "[e1, ..., en" followed by blanks and "]"; when the new text begins with

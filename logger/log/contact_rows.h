@@ -50,7 +50,8 @@ ContactRows parse_contact_rows(const QByteArray& bytes);
 // save leaves it) costs a comparison and the parse of the new records; anything else is read whole.
 class ContactRowsCache {
 public:
-    const ContactRows& reload(const QString& path);
+    // `with_house_style`: a whole read also checks, on the side, whether the file is in the house style.
+    const ContactRows& reload(const QString& path, bool with_house_style = false);
     const ContactRows& rows() const { return rows_; }
     // The file's content at the last reload; empty unless its rows are ok.
     const QByteArray& bytes() const { return bytes_; }
@@ -60,6 +61,7 @@ public:
 
 private:
     bool append_new_records(const QByteArray& bytes);
+    void take_whole(QByteArray bytes, bool with_house_style);
 
     QString path_;
     QByteArray bytes_;

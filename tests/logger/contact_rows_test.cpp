@@ -203,6 +203,30 @@ TEST(ContactRows, HouseTextIsTheHouseWritersTextOnly) {
     }
 }
 
+TEST(ContactRows, BigLogIsCheckedAsInOnePass) {
+    Json records = Json::array();
+    for (int i = 0; i < 4000; ++i) {
+        // Nested values whose lines look like the separator between two records.
+        records.push_back(i % 500 == 7 ? Json::array({record(i), Json::array({record(i + 1)})}) : record(i));
+    }
+    const QByteArray house = common::to_house_json_bytes(records);
+    ASSERT_GT(house.size(), logger::read_in_pieces_from_bytes);
+    EXPECT_TRUE(logger::is_house_text(house));
+    const std::vector<std::pair<const char*, std::pair<QByteArray, QByteArray>>> edits = {
+        {"spacing in the middle", {"\"call\": \"YB2000\"", "\"call\":\"YB2000\""}},
+        {"raw character late in the file", {"NAMA 3900", "NAMA 39\xc3\x91"}},
+        {"line break at the end", {"}\n]", "}\n]\n"}},
+    };
+    for (const auto& [what, edit] : edits) {
+        SCOPED_TRACE(what);
+        QByteArray changed = house;
+        const qsizetype pos = changed.lastIndexOf(edit.first);
+        ASSERT_GE(pos, 0);
+        changed.replace(pos, edit.first.size(), edit.second);
+        EXPECT_FALSE(logger::is_house_text(changed));
+    }
+}
+
 TEST(ContactRows, AppendHouseRecordGivesTheWholeArraysHouseText) {
     const Json added = record(9);
     struct Case {
