@@ -113,9 +113,9 @@ bool LoggerApp::load_from_file() {
     return true;
 }
 
-bool LoggerApp::save_to_file() {
+bool LoggerApp::save_to_file(QWidget* box_parent) {
     if (const common::Status saved = common::save_settings(settings_file, app_settings); !saved) {
-        services_.boxes->error(nullptr, QStringLiteral("Error"),
+        services_.boxes->error(box_parent, QStringLiteral("Error"),
                                QStringLiteral("Gagal menyimpan settings: %1").arg(saved.error()));
         return false;
     }

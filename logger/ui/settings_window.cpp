@@ -284,7 +284,7 @@ void SettingsWindow::hapus_event_terpilih() {
         common::set_setting(settings, "event_name", daily_log_event);
         // A failed write is reported by the owner; the switch to DAILY_LOG holds in memory, and the
         // main window must follow it either way, as the event's files are gone.
-        owner_->save_to_file();
+        owner_->save_to_file(this);
     }
 
     const QStringList events = get_logs_list();
@@ -317,7 +317,7 @@ void SettingsWindow::save_and_close() {
     common::set_setting(settings, "mode", common::utf8(choice_of(mode_menu_)));
     common::set_setting(settings, "band", common::utf8(choice_of(band_menu_)));
 
-    const bool saved = owner_->save_to_file();
+    const bool saved = owner_->save_to_file(this);
     // The new values are in effect either way; after a failed write the window stays open so that
     // the save can be tried again.
     owner_->refresh_app_state();

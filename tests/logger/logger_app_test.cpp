@@ -361,6 +361,10 @@ TEST_F(LoggerAppTest, FailedSettingsWriteKeepsTheNewValues) {
                   error(QStringLiteral("Error"), QStringLiteral("Gagal menyimpan settings: disk penuh"))});
     EXPECT_EQ(app->app_settings["my_call"], "YB9NEW");
     EXPECT_EQ(workdir.read(QStringLiteral("settings.json")), before);
+    QWidget settings_window;
+    EXPECT_FALSE(app->save_to_file(&settings_window));
+    ASSERT_EQ(rec.boxes.calls.size(), 2u);
+    EXPECT_EQ(rec.boxes.calls[1].parent, &settings_window);
 }
 
 TEST_F(LoggerAppTest, UnreadableSettingsFileStopsStartUpAndStaysUntouched) {

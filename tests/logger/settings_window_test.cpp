@@ -26,8 +26,9 @@ class FakeOwner final : public logger::SettingsOwner {
 public:
     common::SettingsMap& settings_map() override { return map; }
     const logger::LogicData& logic() const override { return logger::default_logic_data(); }
-    bool save_to_file() override {
+    bool save_to_file(QWidget* box_parent) override {
         ++saves;
+        save_box_parent = box_parent;
         if (fail_save) {
             return false;
         }
@@ -42,6 +43,7 @@ public:
     int saves = 0;
     int refreshes = 0;
     bool fail_save = false;
+    QWidget* save_box_parent = nullptr;
 };
 
 QStringList items_of(const QComboBox* menu) {
@@ -265,6 +267,8 @@ TEST_F(SettingsWindowTest, FailedSettingsWriteKeepsTheValuesAndTheWindow) {
     EXPECT_EQ(owner.saves, 1);
     EXPECT_EQ(owner.refreshes, 1);
     EXPECT_TRUE(window->isVisible());
+    // The window stays on top: the failure's box must open over it, not behind it.
+    EXPECT_EQ(owner.save_box_parent, window.get());
 }
 
 class DeleteEventTest : public SettingsWindowTest {
