@@ -438,24 +438,6 @@ ContactRows parse_contact_rows(const QByteArray& bytes) {
     return result;
 }
 
-ContactRows read_contact_rows(const QString& path, QByteArray* bytes_out) {
-    if (!QFile::exists(path)) {
-        return {};
-    }
-    auto bytes = read_bytes(path);
-    if (!bytes) {
-        ContactRows result;
-        result.state = EventLog::State::unreadable;
-        result.error = bytes.error();
-        return result;
-    }
-    ContactRows result = parse_contact_rows(bytes.value());
-    if (bytes_out != nullptr) {
-        *bytes_out = std::move(bytes).value();
-    }
-    return result;
-}
-
 const ContactRows& ContactRowsCache::reload(const QString& path, bool with_house_style) {
     if (path == path_ && QFile::exists(path)) {
         if (auto read = read_bytes(path); read) {

@@ -41,9 +41,7 @@ struct ContactRows {
 // Logs of this size and more are parsed in pieces on several threads.
 inline constexpr qsizetype read_in_pieces_from_bytes = 512 * 1024;
 
-// Reads the rows of "logs/{event}.json" in one pass; `bytes`, when given, receives the file's
-// content. A missing file, or one that is not a JSON array, gives no rows.
-ContactRows read_contact_rows(const QString& path, QByteArray* bytes = nullptr);
+// The rows of a log's text, read in one pass; a text that is not a JSON array gives none.
 ContactRows parse_contact_rows(const QByteArray& bytes);
 
 // Rows read again after every change of the file. A file that only grew by appended records (as a

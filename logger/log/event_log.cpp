@@ -41,11 +41,6 @@ EventLog read_event_log(const QString& path) {
     return log;
 }
 
-SharedEventLog read_event_log_shared(const QString& path) {
-    EventLog log = read_event_log(path);
-    return SharedEventLog{log.state, std::make_shared<const Json>(std::move(log.records)), log.error};
-}
-
 Status write_event_log(const QString& path, const Json& records) {
     return common::write_file_atomically(path, common::to_house_json_bytes(records));
 }

@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace logger {
@@ -22,14 +21,6 @@ struct EventLog {
 };
 
 EventLog read_event_log(const QString& path);
-
-// The same reading, the records shared instead of copied.
-struct SharedEventLog {
-    EventLog::State state = EventLog::State::missing;
-    std::shared_ptr<const Json> records; // never null; an empty array unless ok
-    QString error;
-};
-SharedEventLog read_event_log_shared(const QString& path);
 
 // Writes the array whole in the house style, atomically.
 common::Status write_event_log(const QString& path, const Json& records);
@@ -56,8 +47,8 @@ struct SaveRequest {
     QString grid;
     QString rst_s;
     QString rst_r;
-    QDateTime utc;                      // the one clock reading of this save
-    std::function<int()> draw_seconds;  // a whole number from 10 to 15
+    QDateTime utc;                     // the one clock reading of this save
+    std::function<int()> draw_seconds; // a whole number from 10 to 15
     // Rows of log_json kept from the previous save, so that an unchanged or grown log is not parsed
     // again whole; none reads the log afresh.
     ContactRowsCache* rows_cache = nullptr;

@@ -136,7 +136,7 @@ Result<QByteArray> build_logbook_pdf(const Json& records, const Json& settings,
 
 Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
     LogbookReport report;
-    const SharedEventLog log = read_event_log_shared(request.log_json);
+    const EventLog log = read_event_log(request.log_json);
     if (log.state == EventLog::State::missing) {
         report.kind = LogbookReport::Kind::no_log;
         return report;
@@ -144,7 +144,7 @@ Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
     if (log.state == EventLog::State::unreadable) {
         return Result<LogbookReport>::failure(log.error);
     }
-    const Json& records = *log.records;
+    const Json& records = log.records;
     if (records.empty()) {
         report.kind = LogbookReport::Kind::empty_log;
         return report;

@@ -234,15 +234,15 @@ TEST_F(SaveContactTest, SavesWithKeptRowsWriteAHandEditedLogBackInTheHouseStyle)
 
 TEST_F(SaveContactTest, AnEditOfTheFileOutsideTheProgramIsSeen) {
     ASSERT_EQ(save(QStringLiteral("YB1ABC"), utc(2026, 5, 5, 9, 0, 0)).kind, SaveOutcome::Kind::saved);
-    EXPECT_EQ(logger::read_event_log_shared(QStringLiteral("logs/EV.json")).records->size(), 1u);
+    EXPECT_EQ(logger::read_event_log(QStringLiteral("logs/EV.json")).records.size(), 1u);
     // Rewritten in place by another program: same inode, other size.
     QFile file(workdir.file(QStringLiteral("logs/EV.json")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(R"([{"call": "YB7AAA"}, {"call": "YB8BBB"}])");
     file.close();
-    const auto log = logger::read_event_log_shared(QStringLiteral("logs/EV.json"));
-    ASSERT_EQ(log.records->size(), 2u);
-    EXPECT_EQ((*log.records)[1]["call"], "YB8BBB");
+    const auto log = logger::read_event_log(QStringLiteral("logs/EV.json"));
+    ASSERT_EQ(log.records.size(), 2u);
+    EXPECT_EQ(log.records[1]["call"], "YB8BBB");
     ASSERT_EQ(save(QStringLiteral("YB1ABC"), utc(2026, 5, 5, 9, 1, 0)).kind, SaveOutcome::Kind::saved);
     EXPECT_EQ(records().size(), 3u);
 }
