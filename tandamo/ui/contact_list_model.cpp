@@ -1,5 +1,7 @@
 #include "tandamo/ui/contact_list_model.h"
 
+#include <QSize>
+
 namespace tandamo {
 
 void ContactListModel::set_contacts(std::vector<AdifContact> contacts, const NameIndex& names) {
@@ -46,6 +48,13 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+QVariant ContactListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical && role == Qt::SizeHintRole) {
+        return QSize(0, 0);
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 Qt::ItemFlags ContactListModel::flags(const QModelIndex& index) const {

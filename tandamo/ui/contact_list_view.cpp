@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace tandamo {
 
@@ -34,6 +35,32 @@ int wrapped_height(const QFont& font, const QString& text, int width) {
     return qCeil(height);
 }
 
+// Row heights for names in one font. Most names fit one line; only those wider than the wrap width
+// need laying out, and each distinct one is laid out once.
+class NameHeights {
+public:
+    explicit NameHeights(const QFont& font) : font_(font), metrics_(font) {}
+
+    int of(const QString& name) {
+        if (metrics_.horizontalAdvance(name) <= name_wrap) {
+            return row_height + row_gap;
+        }
+        auto cached = wrapped_.constFind(name);
+        if (cached == wrapped_.constEnd()) {
+            cached = wrapped_.insert(name, wrapped_height(font_, name, name_wrap));
+        }
+        return qMax(row_height, *cached + 2 * cell_padding) + row_gap;
+    }
+
+private:
+    QFont font_;
+    QFontMetrics metrics_;
+    QHash<QString, int> wrapped_;
+};
+
+// Rows per piece of work when a long list is measured on several threads.
+constexpr int rows_per_piece = 4096;
+
 } // namespace
 
 ContactListDelegate::ContactListDelegate(QAbstractItemView* view)
@@ -47,21 +74,43 @@ QRect ContactListDelegate::button_rect(const QRect& cell) {
 }
 
 int ContactListDelegate::row_height_for(const QString& name) const {
-    // Most names fit one line; only those wider than the wrap width need laying out, and a rebuild
-    // of the same event lays out each of them once.
-    if (QFontMetrics(text_font_).horizontalAdvance(name) <= name_wrap) {
-        return row_height + row_gap;
-    }
-    auto cached = wrapped_heights_.constFind(name);
-    if (cached == wrapped_heights_.constEnd()) {
-        cached = wrapped_heights_.insert(name, wrapped_height(text_font_, name, name_wrap));
-    }
-    return qMax(row_height, *cached + 2 * cell_padding) + row_gap;
+    return NameHeights(text_font_).of(name);
 }
 
 QSize ContactListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
-    const QString name = index.siblingAtColumn(ContactListModel::name).data().toString();
-    return QSize(column_width, row_height_for(name));
+    const auto row = static_cast<size_t>(index.row());
+    if (row < row_heights_.size()) {
+        return QSize(column_width, row_heights_[row]);
+    }
+    return QSize(column_width, row_height_for(index.siblingAtColumn(ContactListModel::name).data().toString()));
+}
+
+void ContactListDelegate::measure_rows(const ContactListModel& model) {
+    const int rows = model.rowCount();
+    row_heights_.assign(static_cast<size_t>(rows), row_height + row_gap);
+    auto measure_piece = [this, &model, rows](const QFont& font, int first) {
+        NameHeights heights(font);
+        const int end = qMin(rows, first + rows_per_piece);
+        for (int row = first; row < end; ++row) {
+            row_heights_[static_cast<size_t>(row)] = heights.of(model.name_at(row));
+        }
+    };
+    if (rows <= rows_per_piece) {
+        measure_piece(text_font_, 0);
+        return;
+    }
+    // Laying out text is the costly part of a long list: the pieces go to every core. Each thread
+    // makes its own font of the same description, since a font's engine belongs to one thread.
+    std::vector<int> firsts;
+    for (int first = 0; first < rows; first += rows_per_piece) {
+        firsts.push_back(first);
+    }
+    const QString font_description = text_font_.toString();
+    QtConcurrent::blockingMap(firsts, [&](int first) {
+        QFont font;
+        font.fromString(font_description);
+        measure_piece(font, first);
+    });
 }
 
 void ContactListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -178,6 +227,8 @@ ContactListView::ContactListView(QWidget* parent)
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(row_height + row_gap);
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // A row's height comes from its name alone: one cell per row is enough to ask.
+    verticalHeader()->setResizeContentsPrecision(1);
     setShowGrid(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -206,13 +257,10 @@ void ContactListView::fit_row_heights() {
     if (list_model_ == nullptr) {
         return;
     }
-    const int rows = list_model_->rowCount();
-    for (int row = 0; row < rows; ++row) {
-        const int height = delegate_->row_height_for(list_model_->name_at(row));
-        if (height != row_height + row_gap) {
-            setRowHeight(row, height);
-        }
-    }
+    // Every row's height is measured once, then the header takes them all in a single pass; a
+    // height set row by row would make the header recompute its section positions each time.
+    delegate_->measure_rows(*list_model_);
+    resizeRowsToContents();
 }
 
 } // namespace tandamo

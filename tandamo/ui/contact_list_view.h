@@ -3,10 +3,10 @@
 #include "tandamo/ui/contact_list_model.h"
 
 #include <QFont>
-#include <QHash>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <vector>
 
 namespace tandamo {
 
@@ -39,6 +39,8 @@ public:
     static QRect button_rect(const QRect& cell);
     // Height of a row whose name wraps as it does in the NAME column.
     int row_height_for(const QString& name) const;
+    // Measures the height of every row of `model` at once; sizeHint then answers from these.
+    void measure_rows(const ContactListModel& model);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -55,7 +57,7 @@ private:
     QAbstractItemView* view_;
     QFont text_font_;
     QFont call_font_;
-    mutable QHash<QString, int> wrapped_heights_;
+    std::vector<int> row_heights_;
     QPersistentModelIndex pressed_;
     QPersistentModelIndex hovered_;
 };
