@@ -76,13 +76,15 @@ common::Status LoggerApp::load_from_file() {
     return common::Status::success();
 }
 
-bool LoggerApp::save_to_file(QWidget* box_parent) {
-    const common::Status saved = common::save_settings(settings_file_, app_settings);
+bool LoggerApp::save_to_file(QWidget* box_parent, const common::SettingsKeys& keys) {
+    auto saved = common::save_owned_settings(settings_file_, app_settings, keys);
     if (!saved) {
         services_.boxes->error(box_parent != nullptr ? box_parent : this, QStringLiteral("Error"),
                                QStringLiteral("Gagal menyimpan settings: %1").arg(saved.error()));
+        return false;
     }
-    return saved.ok();
+    app_settings = std::move(saved).value();
+    return true;
 }
 
 void LoggerApp::setup_ui() {

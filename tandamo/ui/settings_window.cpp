@@ -293,6 +293,12 @@ void SettingsWindow::update_preview() {
     preview_->set_picture(std::move(picture), call_rect);
 }
 
+const common::SettingsKeys& SettingsWindow::layout_keys() {
+    static const common::SettingsKeys keys = {"call_color", "name_color", "call_x", "call_y",
+                                              "name_x",     "name_y",     "box_x",  "box_y"};
+    return keys;
+}
+
 void SettingsWindow::save_settings() {
     common::SettingsMap& map = owner_->app_settings;
     common::set_setting(map, "call_color", common::utf8(call_color_));
@@ -301,7 +307,7 @@ void SettingsWindow::save_settings() {
         common::set_setting(map, key, slider->value());
     }
     // The box belongs to this window: it is kept on top and would hide a box of the main window.
-    const bool saved = owner_->save_to_file(this);
+    const bool saved = owner_->save_to_file(this, layout_keys());
     owner_->refresh_app_state();
     if (!saved) {
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/settings_store.h"
 #include "tandamo/ui/preview_background.h"
 
 #include <QString>
@@ -23,6 +24,9 @@ class SettingsWindow final : public QWidget {
 
 public:
     static constexpr double preview_scale = 0.6;
+
+    // The settings keys that this window sets, in this order.
+    static const common::SettingsKeys& layout_keys();
 
     explicit SettingsWindow(LoggerApp* parent);
 
