@@ -393,7 +393,10 @@ TEST_F(LoggerAppTest, FailedSettingsWriteKeepsTheNewValues) {
 }
 
 TEST_F(LoggerAppTest, UnreadableSettingsFileStopsStartUpAndStaysUntouched) {
-    const std::vector<QByteArray> files = {"{\"event_name\": \"A\",", "[1, 2]", ""};
+    const std::vector<QByteArray> files = {
+        "{\"event_name\": \"A\",", "[1, 2]", "",
+        test_support::test_data(QStringLiteral("settings_nested_deeper_than_64.json")),
+        test_support::test_data(QStringLiteral("settings_nul_then_text.json"))};
     for (const QByteArray& bytes : files) {
         SCOPED_TRACE(bytes.toStdString());
         rec.boxes.calls.clear();
@@ -405,6 +408,9 @@ TEST_F(LoggerAppTest, UnreadableSettingsFileStopsStartUpAndStaysUntouched) {
         EXPECT_TRUE(rec.boxes.calls[0].text.contains(QStringLiteral("settings.json"))) << rec.boxes.calls[0];
         EXPECT_EQ(workdir.read(QStringLiteral("settings.json")), bytes);
     }
+    workdir.write(QStringLiteral("settings.json"), "{\"event_name\": \"A\",");
+    rec.boxes.calls.clear();
+    start();
     EXPECT_TRUE(rec.boxes.calls[0].text.contains(QStringLiteral("parse_error")) ||
                 rec.boxes.calls[0].text.contains(QStringLiteral("syntax error")))
         << rec.boxes.calls[0];
