@@ -1,6 +1,7 @@
 // Loaded into an installed program by the package test (LD_PRELOAD), it plays the operator:
-// STATION_DRIVER=list prints the card maker's contact count; STATION_DRIVER=log:CALL looks CALL
-// up in the logger and saves the contact. Either way it then ends the program, and prints
+// STATION_DRIVER=list prints the card maker's contact count; STATION_DRIVER=preview opens the card
+// layout window and prints the colour of its preview near the lower right corner, where only the
+// background shows; STATION_DRIVER=log:CALL looks CALL up in the logger and saves the contact. Either way it then ends the program, and prints
 // "driver: failed: ..." with exit code 3 when the window never gets there.
 #include <QAbstractItemView>
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -91,6 +93,29 @@ std::vector<std::function<bool()>> list_steps() {
     }};
 }
 
+std::vector<std::function<bool()>> preview_steps() {
+    return {
+        [] {
+            auto* settings = find_widget<QPushButton>("settings_button");
+            if (settings == nullptr) {
+                return false;
+            }
+            QTest::mouseClick(settings, Qt::LeftButton);
+            return true;
+        },
+        [] {
+            auto* preview = find_widget<QWidget>("preview");
+            if (preview == nullptr) {
+                return false;
+            }
+            const QImage shown = preview->grab().toImage();
+            const QColor corner = shown.pixelColor(shown.width() - 20, shown.height() - 20);
+            std::fprintf(stderr, "driver: preview=%s\n", corner.name().toLatin1().constData());
+            return true;
+        },
+    };
+}
+
 std::vector<std::function<bool()>> log_steps(const QString& call) {
     return {
         [call] {
@@ -140,6 +165,8 @@ void start_driver() {
     QTimer::singleShot(200, [what] {
         if (what == QStringLiteral("list")) {
             new Script(list_steps(), qApp);
+        } else if (what == QStringLiteral("preview")) {
+            new Script(preview_steps(), qApp);
         } else if (what.startsWith(QStringLiteral("log:"))) {
             new Script(log_steps(what.mid(4)), qApp);
         } else {

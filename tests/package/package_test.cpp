@@ -9,11 +9,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -90,8 +92,12 @@ protected:
         unpack.start(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), package_file, root});
         ASSERT_TRUE(unpack.waitForFinished(60000) && unpack.exitCode() == 0)
             << unpack.readAllStandardError().toStdString();
+        extend_before_snapshot();
         root_before_ = snapshot(root);
     }
+
+    // What a test adds to the unpacked package before it is run.
+    virtual void extend_before_snapshot() {}
 
     // Nothing was written outside the home: the unpacked tree is as dpkg-deb left it, and the
     // folder in which the programs were started holds nothing but the root and the home.
@@ -230,6 +236,44 @@ TEST_F(PackageTest, MenuEntriesShareTheStationFolderAndTheCacheGoesToTheDataFold
     const ProgramRun listed = run(menu_command(QStringLiteral("7zqk-tandamo.desktop")), base.path(), QStringLiteral("list"));
     ASSERT_EQ(listed.exit_code, 0) << listed.output.toStdString();
     EXPECT_TRUE(listed.output.contains(QStringLiteral("driver: rows=1"))) << listed.output.toStdString();
+}
+
+void write_picture(const QString& path, const QColor& color) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage picture(160, 90, QImage::Format_RGB32);
+    picture.fill(color);
+    ASSERT_TRUE(picture.save(path, "JPEG")) << path.toStdString();
+}
+
+// The preview's corner colour printed by the driver, e.g. "#fe0000".
+QColor preview_color(const QString& output) {
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("preview=(#[0-9a-f]{6})")).match(output);
+    return match.hasMatch() ? QColor(match.captured(1)) : QColor();
+}
+
+bool is_near(const QColor& shown, const QColor& wanted) {
+    return shown.isValid() && std::abs(shown.red() - wanted.red()) < 24 && std::abs(shown.green() - wanted.green()) < 24 &&
+           std::abs(shown.blue() - wanted.blue()) < 24;
+}
+
+// A background shipped in the installed resources, as a packager may add one.
+class PackageWithBackgroundTest : public PackageTest {
+protected:
+    void extend_before_snapshot() override {
+        write_picture(installed(data_dir + QStringLiteral("/resources/image/gambar.jpg")), QColor(200, 30, 30));
+    }
+};
+
+TEST_F(PackageWithBackgroundTest, CardBackgroundComesFromTheStationFolderThenTheInstalledResources) {
+    const QStringList menu = menu_command(QStringLiteral("7zqk-tandamo.desktop"));
+    const ProgramRun shipped = run(menu, base.path(), QStringLiteral("preview"));
+    ASSERT_EQ(shipped.exit_code, 0) << shipped.output.toStdString();
+    EXPECT_TRUE(is_near(preview_color(shipped.output), QColor(200, 30, 30))) << shipped.output.toStdString();
+
+    write_picture(home + QStringLiteral("/7ZQK/image/gambar.jpg"), QColor(30, 30, 200));
+    const ProgramRun own = run(menu, base.path(), QStringLiteral("preview"));
+    ASSERT_EQ(own.exit_code, 0) << own.output.toStdString();
+    EXPECT_TRUE(is_near(preview_color(own.output), QColor(30, 30, 200))) << own.output.toStdString();
 }
 
 TEST_F(PackageTest, FromATerminalAProgramWorksInTheCurrentFolder) {
