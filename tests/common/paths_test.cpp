@@ -22,12 +22,18 @@ TEST_F(WorkdirTest, InstalledProgramsKeepTheCacheInTheUserDataFolder) {
     };
     const Case cases[] = {
         {"build tree", {"build/bin"}, "build/bin", false},
-        {"installed", {"usr/libexec/7zqk-station-tools", "usr/share/7zqk-station-tools/resources"},
-         "usr/libexec/7zqk-station-tools", true},
-        {"package folder name without the data folder", {"opt/libexec/7zqk-station-tools"},
-         "opt/libexec/7zqk-station-tools", false},
-        {"data folder beside another program folder", {"usr/libexec/other", "usr/share/7zqk-station-tools"},
-         "usr/libexec/other", false},
+        {"installed",
+         {"usr/libexec/7zqk-station-tools", "usr/share/7zqk-station-tools/resources"},
+         "usr/libexec/7zqk-station-tools",
+         true},
+        {"package folder name without the data folder",
+         {"opt/libexec/7zqk-station-tools"},
+         "opt/libexec/7zqk-station-tools",
+         false},
+        {"data folder beside another program folder",
+         {"usr/libexec/other", "usr/share/7zqk-station-tools"},
+         "usr/libexec/other",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -36,7 +42,8 @@ TEST_F(WorkdirTest, InstalledProgramsKeepTheCacheInTheUserDataFolder) {
         }
         const QString program_dir = workdir.file(c.program_dir);
         const QString data = common::installed_data_dir(program_dir);
-        EXPECT_EQ(data, c.installed ? workdir.file(QStringLiteral("usr/share/7zqk-station-tools")) : QString());
+        EXPECT_EQ(data,
+                  c.installed ? workdir.file(QStringLiteral("usr/share/7zqk-station-tools")) : QString());
         EXPECT_EQ(common::program_data_dir(program_dir), c.installed ? user_data : program_dir);
     }
 }
@@ -50,7 +57,8 @@ TEST_F(WorkdirTest, AProgramFolderThatIsNotWritableKeepsTheCacheInTheUserDataFol
     QFile::setPermissions(program_dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(common::program_data_dir(program_dir),
               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    QFile::setPermissions(program_dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(program_dir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Loaded into an installed program by the package test (LD_PRELOAD), it plays the operator:
 // STATION_DRIVER=list prints the card maker's contact count; STATION_DRIVER=preview opens the card
 // layout window and prints the colour of its preview near the lower right corner, where only the
-// background shows; STATION_DRIVER=log:CALL looks CALL up in the logger and saves the contact. Either way it then ends the program, and prints
-// "driver: failed: ..." with exit code 3 when the window never gets there.
+// background shows; STATION_DRIVER=log:CALL looks CALL up in the logger and saves the contact. Either way it
+// then ends the program, and prints "driver: failed: ..." with exit code 3 when the window never gets there.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
@@ -22,10 +22,10 @@ namespace {
 
 constexpr int deadline_ms = 30000;
 
-template <typename T>
-T* find_widget(const char* name) {
+template <typename T> T* find_widget(const char* name) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* found = top->findChild<T*>(QString::fromLatin1(name)); found != nullptr && found->isVisible()) {
+        if (auto* found = top->findChild<T*>(QString::fromLatin1(name));
+            found != nullptr && found->isVisible()) {
             return found;
         }
     }
@@ -42,7 +42,8 @@ void finish(int code, const QString& message) {
 // the run with its text, so that a failure says what the program said.
 class Script : public QObject {
 public:
-    Script(std::vector<std::function<bool()>> steps, QObject* parent) : QObject(parent), steps_(std::move(steps)) {
+    Script(std::vector<std::function<bool()>> steps, QObject* parent)
+        : QObject(parent), steps_(std::move(steps)) {
         timer_.setInterval(50);
         connect(&timer_, &QTimer::timeout, this, &Script::tick);
         clock_.start();
@@ -64,7 +65,8 @@ private:
                           .arg(next_ + 1)
                           .arg(steps_.size())
                           .arg(focus != nullptr ? focus->objectName() : QString(),
-                               name != nullptr ? QStringLiteral(", \"") + name->text() + QStringLiteral("\"") : QString()));
+                               name != nullptr ? QStringLiteral(", \"") + name->text() + QStringLiteral("\"")
+                                               : QString()));
             return;
         }
         while (next_ < steps_.size() && steps_[next_]()) {
@@ -134,7 +136,8 @@ std::vector<std::function<bool()>> log_steps(const QString& call) {
                 return false;
             }
             auto* name = find_widget<QLabel>("name_label");
-            std::fprintf(stderr, "driver: %s\n", name != nullptr ? name->text().toLocal8Bit().constData() : "?");
+            std::fprintf(stderr, "driver: %s\n",
+                         name != nullptr ? name->text().toLocal8Bit().constData() : "?");
             QTest::keyClick(sent, Qt::Key_Return);
             return true;
         },

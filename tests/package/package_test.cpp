@@ -14,8 +14,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace {
@@ -87,7 +87,8 @@ protected:
         home = base.filePath(QStringLiteral("home"));
         ASSERT_TRUE(QDir().mkpath(root) && QDir().mkpath(home + QStringLiteral("/tmp")) &&
                     QDir().mkpath(home + QStringLiteral("/run")));
-        QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(home + QStringLiteral("/run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QProcess unpack;
         unpack.start(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), package_file, root});
         ASSERT_TRUE(unpack.waitForFinished(60000) && unpack.exitCode() == 0)
@@ -105,7 +106,8 @@ protected:
         if (root.isEmpty() || IsSkipped()) {
             return;
         }
-        EXPECT_EQ(changes(root_before_, snapshot(root)), QStringList()) << "written into the unpacked package";
+        EXPECT_EQ(changes(root_before_, snapshot(root)), QStringList())
+            << "written into the unpacked package";
         EXPECT_EQ(QDir(base.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   (QStringList{QStringLiteral("home"), QStringLiteral("root")}));
     }
@@ -121,7 +123,8 @@ protected:
         }
         const QString text = QString::fromUtf8(file.readAll());
         const QRegularExpressionMatch exec =
-            QRegularExpression(QStringLiteral("^Exec=(.*)$"), QRegularExpression::MultilineOption).match(text);
+            QRegularExpression(QStringLiteral("^Exec=(.*)$"), QRegularExpression::MultilineOption)
+                .match(text);
         if (!exec.hasMatch()) {
             ADD_FAILURE() << entry.toStdString() << " has no Exec line";
             return {};
@@ -141,6 +144,9 @@ protected:
 
     // Runs `command` in `folder` with the driver playing the operator (see package_driver.cpp).
     ProgramRun run(const QStringList& command, const QString& folder, const QString& driver) const {
+        if (command.isEmpty()) {
+            return {};
+        }
         QProcessEnvironment env;
         env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
         env.insert(QStringLiteral("HOME"), home);
@@ -170,13 +176,16 @@ private:
 };
 
 TEST_F(PackageTest, HoldsTheProgramsTheirMenuEntriesAndIconsTheResourcesAndTheReadme) {
-    for (const QString& path : {installed_programs + QStringLiteral("/logger"), installed_programs + QStringLiteral("/tandamo")}) {
+    for (const QString& path :
+         {installed_programs + QStringLiteral("/logger"), installed_programs + QStringLiteral("/tandamo")}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_TRUE(QFileInfo(installed(path)).isExecutable());
     }
     for (const char* command : {"logger", "tandamo"}) {
         const QFileInfo link(installed(QStringLiteral("/usr/bin/7zqk-") + QLatin1String(command)));
-        EXPECT_EQ(link.canonicalFilePath(), QFileInfo(installed(installed_programs + QStringLiteral("/") + QLatin1String(command))).canonicalFilePath());
+        EXPECT_EQ(link.canonicalFilePath(),
+                  QFileInfo(installed(installed_programs + QStringLiteral("/") + QLatin1String(command)))
+                      .canonicalFilePath());
         const QString entry = QStringLiteral("7zqk-%1.desktop").arg(QLatin1String(command));
         QFile desktop(installed(QStringLiteral("/usr/share/applications/") + entry));
         ASSERT_TRUE(desktop.open(QIODevice::ReadOnly)) << entry.toStdString();
@@ -208,32 +217,38 @@ TEST_F(PackageTest, MenuEntriesShareTheStationFolderAndTheCacheGoesToTheDataFold
     fake.set_record(QStringLiteral("YB1AA"), {QStringLiteral("BUDI SANTOSO"), QStringLiteral("JAWA TIMUR")});
     const QString station = home + QStringLiteral("/7ZQK");
 
-    const ProgramRun first = run(menu_command(QStringLiteral("7zqk-tandamo.desktop")), base.path(), QStringLiteral("list"));
+    const ProgramRun first =
+        run(menu_command(QStringLiteral("7zqk-tandamo.desktop")), base.path(), QStringLiteral("list"));
     ASSERT_EQ(first.exit_code, 0) << first.output.toStdString();
     EXPECT_TRUE(first.output.contains(QStringLiteral("driver: rows=0"))) << first.output.toStdString();
     for (const char* folder : {"logs", "qsl_output", "image"}) {
         EXPECT_TRUE(QFileInfo(station + QStringLiteral("/") + QLatin1String(folder)).isDir()) << folder;
     }
+    const QString cache = home + QStringLiteral("/.local/share/7ZQK/logger/excent.dat");
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(cache).absolutePath())) << "made before it is needed";
 
-    const Json settings{{"event_name", "TEST"}, {"my_call", "YB0XYZ"}, {"operator", "YC1OP"},
-                        {"my_grid", "OI33"},    {"freq", "7.135"},     {"mode", "SSB"},
+    const Json settings{{"event_name", "TEST"}, {"my_call", "YB0XYZ"},
+                        {"operator", "YC1OP"},  {"my_grid", "OI33"},
+                        {"freq", "7.135"},      {"mode", "SSB"},
                         {"band", "40m"},        {"registry_url", fake.base_url().toStdString()}};
     QFile settings_file(station + QStringLiteral("/settings.json"));
     ASSERT_TRUE(settings_file.open(QIODevice::WriteOnly));
     settings_file.write(common::to_house_json_bytes(settings));
     settings_file.close();
 
-    const ProgramRun logged = run(menu_command(QStringLiteral("7zqk-logger.desktop")), base.path(), QStringLiteral("log:YB1AA"));
+    const ProgramRun logged =
+        run(menu_command(QStringLiteral("7zqk-logger.desktop")), base.path(), QStringLiteral("log:YB1AA"));
     ASSERT_EQ(logged.exit_code, 0) << logged.output.toStdString();
     EXPECT_TRUE(logged.output.contains(QStringLiteral("BUDI SANTOSO"))) << logged.output.toStdString();
     EXPECT_EQ(fake.request_count(), 1);
-    EXPECT_TRUE(QFileInfo(home + QStringLiteral("/.local/share/7ZQK/logger/excent.dat")).isFile());
+    EXPECT_TRUE(QFileInfo(cache).isFile());
     QFile log(station + QStringLiteral("/logs/TEST.json"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("\"call\": \"YB1AA\""));
     EXPECT_TRUE(QFileInfo(station + QStringLiteral("/logs/TEST.adi")).isFile());
 
-    const ProgramRun listed = run(menu_command(QStringLiteral("7zqk-tandamo.desktop")), base.path(), QStringLiteral("list"));
+    const ProgramRun listed =
+        run(menu_command(QStringLiteral("7zqk-tandamo.desktop")), base.path(), QStringLiteral("list"));
     ASSERT_EQ(listed.exit_code, 0) << listed.output.toStdString();
     EXPECT_TRUE(listed.output.contains(QStringLiteral("driver: rows=1"))) << listed.output.toStdString();
 }
@@ -247,20 +262,22 @@ void write_picture(const QString& path, const QColor& color) {
 
 // The preview's corner colour printed by the driver, e.g. "#fe0000".
 QColor preview_color(const QString& output) {
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("preview=(#[0-9a-f]{6})")).match(output);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("preview=(#[0-9a-f]{6})")).match(output);
     return match.hasMatch() ? QColor(match.captured(1)) : QColor();
 }
 
 bool is_near(const QColor& shown, const QColor& wanted) {
-    return shown.isValid() && std::abs(shown.red() - wanted.red()) < 24 && std::abs(shown.green() - wanted.green()) < 24 &&
-           std::abs(shown.blue() - wanted.blue()) < 24;
+    return shown.isValid() && std::abs(shown.red() - wanted.red()) < 24 &&
+           std::abs(shown.green() - wanted.green()) < 24 && std::abs(shown.blue() - wanted.blue()) < 24;
 }
 
 // A background shipped in the installed resources, as a packager may add one.
 class PackageWithBackgroundTest : public PackageTest {
 protected:
     void extend_before_snapshot() override {
-        write_picture(installed(data_dir + QStringLiteral("/resources/image/gambar.jpg")), QColor(200, 30, 30));
+        write_picture(installed(data_dir + QStringLiteral("/resources/image/gambar.jpg")),
+                      QColor(200, 30, 30));
     }
 };
 
@@ -279,7 +296,8 @@ TEST_F(PackageWithBackgroundTest, CardBackgroundComesFromTheStationFolderThenThe
 TEST_F(PackageTest, FromATerminalAProgramWorksInTheCurrentFolder) {
     const QString folder = home + QStringLiteral("/somewhere");
     ASSERT_TRUE(QDir().mkpath(folder));
-    const ProgramRun started = run({installed(QStringLiteral("/usr/bin/7zqk-tandamo"))}, folder, QStringLiteral("list"));
+    const ProgramRun started =
+        run({installed(QStringLiteral("/usr/bin/7zqk-tandamo"))}, folder, QStringLiteral("list"));
     ASSERT_EQ(started.exit_code, 0) << started.output.toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
               (QStringList{QStringLiteral("image"), QStringLiteral("logs"), QStringLiteral("qsl_output")}));
