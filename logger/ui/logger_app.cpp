@@ -81,7 +81,8 @@ void set_label_color(QLabel* label, const QString& color) {
 
 LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
     : QWidget(parent), settings_file(QStringLiteral("settings.json")),
-      db_file(QDir(common::program_dir()).filePath(QStringLiteral("excent.dat"))),
+      db_file(QDir(common::program_data_dir(common::program_dir()))
+                  .filePath(QString::fromLatin1(cache_file_name))),
       logic_data(default_logic_data()), app_settings(common::SettingsMap::object()), tmp_name(missing_detail),
       tmp_prov(missing_detail), services_(services) {
     common::ensure_folder(QStringLiteral("logs"));
