@@ -22,7 +22,7 @@ bool QtMessageBoxes::question(QWidget* parent, const QString& title, const QStri
 }
 
 MessageBoxes::Answer QtMessageBoxes::question_or_close(QWidget* parent, const QString& title,
-                                                      const QString& text) {
+                                                       const QString& text) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
     QPushButton* yes = box.addButton(QStringLiteral("Ya"), QMessageBox::YesRole);
     box.addButton(QStringLiteral("Tidak"), QMessageBox::NoRole);

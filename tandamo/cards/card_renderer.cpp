@@ -170,7 +170,8 @@ QStringList card_field_names(const Json& settings) {
     const auto it = settings.is_object() ? settings.find("card_fields") : settings.end();
     if (settings.is_object() && it != settings.end() && it->is_array()) {
         for (const Json& entry : *it) {
-            const QString name = entry.is_string() ? QString::fromStdString(entry.get<std::string>()).trimmed() : QString();
+            const QString name =
+                entry.is_string() ? QString::fromStdString(entry.get<std::string>()).trimmed() : QString();
             if (!name.isEmpty()) {
                 names << name.toUpper();
             }
@@ -233,7 +234,8 @@ public:
           fonts(load_card_fonts(input_folders)) {}
 
     // `name` replaces the event log's holder's name when given.
-    common::Result<QImage> draw(const Json& qso, const Json& settings, const std::optional<QString>& name = {});
+    common::Result<QImage> draw(const Json& qso, const Json& settings,
+                                const std::optional<QString>& name = {});
     common::Result<QImage> background();
     std::optional<QString> guest_name(const QString& call, const QString& event);
 
@@ -350,11 +352,12 @@ common::Result<QImage> CardRendererPrivate::draw(const Json& qso, const Json& se
         const QString value = column_text(qso, column);
         int size = value_size;
         QFont value_font = fonts.bold(size);
-        while (size > value_smallest_size && text_width(value_font, value) > column.to - column.from - value_margin) {
+        while (size > value_smallest_size &&
+               text_width(value_font, value) > column.to - column.from - value_margin) {
             value_font = fonts.bold(--size);
         }
-        draw_text_mm(painter, value_font, QPointF(cx, by + box_header + (box_height - box_header) / 2.0), value,
-                     Qt::black);
+        draw_text_mm(painter, value_font, QPointF(cx, by + box_header + (box_height - box_header) / 2.0),
+                     value, Qt::black);
     }
     painter.end();
     return card;

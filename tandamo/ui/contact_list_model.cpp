@@ -37,7 +37,8 @@ bool ContactListModel::card_made(int row) const {
     Made& made = made_.at(static_cast<size_t>(row));
     if (made == Made::unknown) {
         const QString file = card_file_name(contact_at(row));
-        made = !file.isEmpty() && QFileInfo(QDir(output_folder_).filePath(file)).isFile() ? Made::yes : Made::no;
+        made =
+            !file.isEmpty() && QFileInfo(QDir(output_folder_).filePath(file)).isFile() ? Made::yes : Made::no;
     }
     return made == Made::yes;
 }

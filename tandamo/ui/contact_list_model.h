@@ -23,7 +23,8 @@ public:
 
     // The contacts in file order; rows show them newest first, each with its holder's name (the
     // event log's, else the NAME of the file). `output_folder` is where their cards are written.
-    void set_contacts(std::vector<AdifContact> contacts, const NameIndex& names, const QString& output_folder);
+    void set_contacts(std::vector<AdifContact> contacts, const NameIndex& names,
+                      const QString& output_folder);
     // Cards were written: the marks are looked up again.
     void cards_written();
     bool card_made(int row) const;

@@ -202,7 +202,8 @@ void LoggerApp::download_qsl_semua() {
     const size_t made = contacts.size() - without_card.size();
     if (made > 0) {
         const auto answer = services_.boxes->question_or_close(
-            this, QStringLiteral("PDF QSL SEMUA"), QStringLiteral("Buat ulang %1 kartu yang sudah ada?").arg(made));
+            this, QStringLiteral("PDF QSL SEMUA"),
+            QStringLiteral("Buat ulang %1 kartu yang sudah ada?").arg(made));
         if (answer == common_ui::MessageBoxes::Answer::closed) {
             return;
         }

@@ -7,9 +7,9 @@
 
 #include <QColor>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -71,15 +71,16 @@ SettingsWindow::SettingsWindow(LoggerApp* parent)
 
     const common::Json& settings = owner_->app_settings;
     const QDateTime now = owner_->services().clock->now_utc();
-    sample_contact_ = {{"CALL", common::utf8(text_member(settings, "my_call", QStringLiteral("CALLSIGN")).toUpper())},
-                       {"QSO_DATE", common::utf8(now.toString(QStringLiteral("yyyyMMdd")))},
-                       {"TIME_ON", common::utf8(now.toString(QStringLiteral("HHmmss")))},
-                       {"MODE", "SSB"},
-                       {"BAND", "40M"},
-                       {"FREQ", "7.135"},
-                       {"RST_SENT", "59"},
-                       {"RST_RCVD", "59"},
-                       {"GRIDSQUARE", "OI33"}};
+    sample_contact_ = {
+        {"CALL", common::utf8(text_member(settings, "my_call", QStringLiteral("CALLSIGN")).toUpper())},
+        {"QSO_DATE", common::utf8(now.toString(QStringLiteral("yyyyMMdd")))},
+        {"TIME_ON", common::utf8(now.toString(QStringLiteral("HHmmss")))},
+        {"MODE", "SSB"},
+        {"BAND", "40M"},
+        {"FREQ", "7.135"},
+        {"RST_SENT", "59"},
+        {"RST_RCVD", "59"},
+        {"GRIDSQUARE", "OI33"}};
     call_color_ = setting_color(settings, "call_color", "#00ff00");
     name_color_ = setting_color(settings, "name_color", "#ffffff");
 

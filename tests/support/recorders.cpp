@@ -55,8 +55,8 @@ void RecordingMessageBoxes::warning(QWidget* parent, const QString& title, const
 void RecordingMessageBoxes::error(QWidget* parent, const QString& title, const QString& text) {
     record({BoxCall::Kind::error, title, text, parent});
 }
-common_ui::MessageBoxes::Answer RecordingMessageBoxes::question_or_close(QWidget* parent, const QString& title,
-                                                                         const QString& text) {
+common_ui::MessageBoxes::Answer
+RecordingMessageBoxes::question_or_close(QWidget* parent, const QString& title, const QString& text) {
     if (choices.empty()) {
         return question(parent, title, text) ? Answer::yes : Answer::no;
     }

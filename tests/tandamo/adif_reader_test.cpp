@@ -119,13 +119,14 @@ TEST_F(AdifReaderTest, ReadsTheFilesOfOtherPrograms) {
             EXPECT_EQ(contacts[i].dump(), c.expected[i].dump()); // member order too
         }
     }
-    EXPECT_EQ(tandamo::mode_as_worked(parse_adif_to_list(test_support::test_data_path(
-                                          QStringLiteral("adif_digital_mode_program.adi")))[0]),
+    EXPECT_EQ(tandamo::mode_as_worked(parse_adif_to_list(
+                  test_support::test_data_path(QStringLiteral("adif_digital_mode_program.adi")))[0]),
               "FT4");
 }
 
 TEST_F(AdifReaderTest, ReadsTheFieldsAStationPutOnItsCards) {
-    const auto contacts = parse_adif_text("<CALL:4>YB1A <TX_PWR:3>100 <MY_RIG:4>FT-9 <EOR>", {"TX_PWR", "CALL"});
+    const auto contacts =
+        parse_adif_text("<CALL:4>YB1A <TX_PWR:3>100 <MY_RIG:4>FT-9 <EOR>", {"TX_PWR", "CALL"});
     ASSERT_EQ(contacts.size(), 1u);
     EXPECT_EQ(contacts[0].dump(), Json({{"CALL", "YB1A"}, {"TX_PWR", "100"}}).dump());
 }

@@ -212,12 +212,19 @@ TEST_F(CardRendererTest, ShowsTheReportAndModeOfTheFile) {
         QRect cell;
         Json expected; // the same cell of a card for this hand-made contact
     };
-    const QByteArray fields = "<CALL:6>YB1ABC <QSO_DATE:8>20260505 <TIME_ON:6>101500 <BAND:3>40M <FREQ:5>7.135 ";
+    const QByteArray fields =
+        "<CALL:6>YB1ABC <QSO_DATE:8>20260505 <TIME_ON:6>101500 <BAND:3>40M <FREQ:5>7.135 ";
     const Case cases[] = {
         {"report 57", fields + "<MODE:3>SSB <RST_SENT:2>57 <EOR>", rst_cell, {{"RST_SENT", "57"}}},
-        {"report in dB", fields + "<MODE:4>MFSK <SUBMODE:3>FT4 <RST_SENT:3>-12 <EOR>", rst_cell, {{"RST_SENT", "-12"}}},
+        {"report in dB",
+         fields + "<MODE:4>MFSK <SUBMODE:3>FT4 <RST_SENT:3>-12 <EOR>",
+         rst_cell,
+         {{"RST_SENT", "-12"}}},
         {"no report", fields + "<MODE:3>SSB <EOR>", rst_cell, {{"RST_SENT", "59"}}},
-        {"submode", fields + "<MODE:4>MFSK <SUBMODE:3>FT4 <RST_SENT:3>-12 <EOR>", mode_cell, {{"MODE", "FT4"}}},
+        {"submode",
+         fields + "<MODE:4>MFSK <SUBMODE:3>FT4 <RST_SENT:3>-12 <EOR>",
+         mode_cell,
+         {{"MODE", "FT4"}}},
         {"mode without submode", fields + "<MODE:3>FT8 <EOR>", mode_cell, {{"MODE", "FT8"}}},
     };
     CardRenderer renderer(folders);
@@ -236,7 +243,8 @@ TEST_F(CardRendererTest, ShowsTheReportAndModeOfTheFile) {
         EXPECT_NE(card.copy(c.cell), renderer.render_card(other, default_settings()).copy(c.cell));
     }
     EXPECT_EQ(card_59.copy(rst_cell),
-              renderer.render_card(parse_adif_text(fields + "<MODE:3>SSB <EOR>")[0], default_settings()).copy(rst_cell));
+              renderer.render_card(parse_adif_text(fields + "<MODE:3>SSB <EOR>")[0], default_settings())
+                  .copy(rst_cell));
 }
 
 TEST_F(CardRendererTest, TakesTheNameOfTheFileWhenTheEventLogHasNone) {
@@ -261,8 +269,9 @@ TEST_F(CardRendererTest, CardFieldsChooseTheColumnsOfTheDataBox) {
         Json card_fields;
         std::vector<std::tuple<QString, int, int>> columns; // label, from, to
     };
-    const std::vector<std::tuple<QString, int, int>> usual = {
-        {"DATE", 0, 80}, {"TIME", 80, 155}, {"BAND", 155, 220}, {"MODE", 220, 290}, {"FREQ", 290, 365}, {"RST", 365, 420}};
+    const std::vector<std::tuple<QString, int, int>> usual = {{"DATE", 0, 80},    {"TIME", 80, 155},
+                                                              {"BAND", 155, 220}, {"MODE", 220, 290},
+                                                              {"FREQ", 290, 365}, {"RST", 365, 420}};
     const Case cases[] = {
         {"absent", nullptr, usual},
         {"not a list", "QSO_DATE,BAND", usual},
@@ -271,8 +280,13 @@ TEST_F(CardRendererTest, CardFieldsChooseTheColumnsOfTheDataBox) {
         // Widths 80 75 65 70 75 55 70 of 490, shared out over 420.
         {"seven with the grid",
          {"QSO_DATE", "TIME_ON", "BAND", "MODE", "FREQ", "RST_SENT", "GRIDSQUARE"},
-         {{"DATE", 0, 69}, {"TIME", 69, 133}, {"BAND", 133, 189}, {"MODE", 189, 249},
-          {"FREQ", 249, 313}, {"RST", 313, 360}, {"GRID", 360, 420}}},
+         {{"DATE", 0, 69},
+          {"TIME", 69, 133},
+          {"BAND", 133, 189},
+          {"MODE", 189, 249},
+          {"FREQ", 249, 313},
+          {"RST", 313, 360},
+          {"GRID", 360, 420}}},
         {"names in lower case, a field of its own, entries that are not names",
          {"qso_date", 7, "", "tx_pwr"},
          {{"DATE", 0, 224}, {"TX_PWR", 224, 420}}},

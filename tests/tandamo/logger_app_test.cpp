@@ -199,7 +199,8 @@ TEST_F(LoggerAppTest, MarksTheContactsWhoseCardIsMade) {
         for (int row = 0; row < 2; ++row) {
             const QModelIndex index = app->contact_model().index(row, tandamo::ContactListModel::action);
             marks << index.data().toString();
-            EXPECT_EQ(index.data(tandamo::ContactListModel::made_role).toBool(), marks.back().endsWith(u"\u2713"));
+            EXPECT_EQ(index.data(tandamo::ContactListModel::made_role).toBool(),
+                      marks.back().endsWith(u"\u2713"));
         }
         return marks;
     };

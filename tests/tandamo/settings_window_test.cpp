@@ -85,7 +85,8 @@ TEST_F(SettingsWindowTest, DefaultMapStartsTheSliders) {
     ASSERT_NE(window, nullptr);
 
     EXPECT_EQ(window->windowTitle(), "Settings & QSL Preview");
-    EXPECT_EQ(window->size(), tandamo::layout_window_geometry(window->screen()->availableGeometry().size()).size());
+    EXPECT_EQ(window->size(),
+              tandamo::layout_window_geometry(window->screen()->availableGeometry().size()).size());
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(window->isWindow());
     EXPECT_EQ(slider_values(window), std::vector<int>({40, 40, 40, 100, 40, 150}));
@@ -248,8 +249,7 @@ TEST_F(SettingsWindowTest, PreviewShowsTheCardTheSlidersMake) {
         EXPECT_EQ(preview, card.scaled(480, 270, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 
         const QImage enlarged = preview.scaled(800, 450, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        for (const auto& [element, ink] :
-             std::vector<std::pair<const char*, std::function<bool(QRgb)>>>{
+        for (const auto& [element, ink] : std::vector<std::pair<const char*, std::function<bool(QRgb)>>>{
                  {"callsign", call_green}, {"name", name_magenta}, {"box", box_white}}) {
             SCOPED_TRACE(element);
             const QRect on_card = card_test::ink_box(card, ink);
@@ -264,7 +264,8 @@ TEST_F(SettingsWindowTest, PreviewShowsTheCardTheSlidersMake) {
 
     const common::Json sample = window->sample_contact();
     QTest::mouseClick(window->findChild<QPushButton*>("save_settings_button"), Qt::LeftButton);
-    EXPECT_EQ(app->renderer().render_card(sample, app->app_settings, tandamo::SettingsWindow::sample_name()), card);
+    EXPECT_EQ(app->renderer().render_card(sample, app->app_settings, tandamo::SettingsWindow::sample_name()),
+              card);
 }
 
 // On a 1366 x 768 screen the window is 652 px high, on a 1024 x 600 one 510 px: the form scrolls,
