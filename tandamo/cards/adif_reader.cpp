@@ -69,14 +69,13 @@ struct WantedFields {
 AdifContact parse_record(QStringView piece, const WantedFields& wanted) {
     std::vector<qsizetype> first_at(wanted.names.size(), -1);
     for (qsizetype at = piece.indexOf(u'<'); at >= 0; at = piece.indexOf(u'<', at + 1)) {
-        const qsizetype name_end = piece.indexOf(u':', at + 1);
-        if (name_end < 0) {
-            break;
-        }
-        if (name_end - at - 1 > wanted.longest) {
+        // Only as far as the longest name reaches, so that a "<" in a long value costs nothing.
+        const QStringView after = piece.sliced(at + 1, std::min(wanted.longest + 1, piece.size() - at - 1));
+        const qsizetype name_length = after.indexOf(u':');
+        if (name_length < 0) {
             continue;
         }
-        const QStringView name = piece.sliced(at + 1, name_end - at - 1);
+        const QStringView name = after.first(name_length);
         for (size_t i = 0; i < wanted.names.size(); ++i) {
             if (first_at[i] < 0 && wanted.names[i] == name) {
                 first_at[i] = at;
