@@ -71,8 +71,9 @@ constexpr std::array<FieldLook, 9> known_fields = {{
 }};
 constexpr int other_field_width = 70;
 constexpr int value_smallest_size = 8;
-// Room kept between a value and its column's lines.
-constexpr qreal value_margin = 4;
+constexpr int label_smallest_size = 6;
+// Room kept between a box text and its column's lines.
+constexpr qreal text_margin = 4;
 
 QColor setting_color(const Json& settings, const char* key, const char* fallback) {
     const QColor color = QColor::fromString(common::text_member(settings, key, QLatin1String(fallback)));
@@ -83,9 +84,10 @@ QString contact_text(const Json& qso, const char* field, const char* fallback) {
     return common::has_member(qso, field) ? common::text_member(qso, field) : QString::fromLatin1(fallback);
 }
 
-// What a column shows for a contact: the mode as worked in the MODE column.
-QString column_text(const Json& qso, const CardColumn& column) {
-    if (column.field == u"MODE") {
+// What a column shows for a contact: the mode as worked in the MODE column, unless the submode has
+// a column of its own.
+QString column_text(const Json& qso, const CardColumn& column, bool submode_column) {
+    if (column.field == u"MODE" && !submode_column) {
         const QString mode = mode_as_worked(qso);
         return mode.isEmpty() && !common::has_member(qso, "MODE") ? column.fallback : mode;
     }
@@ -122,6 +124,18 @@ qreal text_width(const QFont& font, const QString& text) {
     const QFontMetricsF metrics(font);
     const QRectF ink = metrics.tightBoundingRect(text);
     return std::max(metrics.horizontalAdvance(text), ink.right()) - std::min<qreal>(0, ink.left());
+}
+
+// The largest size from `size` down to `smallest` at which `text` is at most `widest` wide; the
+// smallest size is used without measuring.
+QFont fitted_font(const CardFonts& fonts, bool bold, int size, int smallest, const QString& text,
+                  qreal widest) {
+    QFont font = bold ? fonts.bold(size) : fonts.regular(size);
+    while (size > smallest && text_width(font, text) > widest) {
+        --size;
+        font = bold ? fonts.bold(size) : fonts.regular(size);
+    }
+    return font;
 }
 
 QString first_existing(const QStringList& folders, const QString& relative) {
@@ -319,11 +333,7 @@ common::Result<QImage> CardRendererPrivate::draw(const Json& qso, const Json& se
     draw_text_mt(painter, call_font, call_at + QPointF(call_shadow, call_shadow), call, Qt::black);
     draw_text_mt(painter, call_font, call_at, call, setting_color(settings, "call_color", "#00ff00"));
 
-    int name_size = name_start_size;
-    QFont name_font = fonts.bold(name_size);
-    while (name_size > name_smallest_size && text_width(name_font, name) > name_widest) {
-        name_font = fonts.bold(--name_size);
-    }
+    const QFont name_font = fitted_font(fonts, true, name_start_size, name_smallest_size, name, name_widest);
     const QPointF name_at(setting_int(settings, "name_x", call_x) + name_trim_x,
                           setting_int(settings, "name_y", 100) + name_trim_y);
     draw_text_mt(painter, name_font, name_at + QPointF(name_shadow, name_shadow), name, Qt::black);
@@ -341,23 +351,21 @@ common::Result<QImage> CardRendererPrivate::draw(const Json& qso, const Json& se
     painter.fillRect(QRect(bx + box_width - 1, by, 2, box_height + 1), white);
     painter.fillRect(QRect(bx, by + box_header, box_width + 1, 1), white);
 
-    const QFont label_font = fonts.regular(label_size);
-    for (const CardColumn& column : card_columns(settings)) {
+    const std::vector<CardColumn> columns = card_columns(settings);
+    const bool submode_column = std::any_of(
+        columns.begin(), columns.end(), [](const CardColumn& column) { return column.field == u"SUBMODE"; });
+    for (const CardColumn& column : columns) {
         const qreal cx = bx + column.from + (column.to - column.from) / 2.0;
         if (column.to != box_width) {
             painter.fillRect(QRect(bx + column.to, by, 1, box_height + 1), white);
         }
-        draw_text_mm(painter, label_font, QPointF(cx, by + box_header / 2.0), column.label, Qt::black);
-        // A value wider than its column (narrow columns of a long field list) is set smaller.
-        const QString value = column_text(qso, column);
-        int size = value_size;
-        QFont value_font = fonts.bold(size);
-        while (size > value_smallest_size &&
-               text_width(value_font, value) > column.to - column.from - value_margin) {
-            value_font = fonts.bold(--size);
-        }
-        draw_text_mm(painter, value_font, QPointF(cx, by + box_header + (box_height - box_header) / 2.0),
-                     value, Qt::black);
+        // Texts wider than their column (narrow columns of a long field list) are set smaller.
+        const qreal room = column.to - column.from - text_margin;
+        draw_text_mm(painter, fitted_font(fonts, false, label_size, label_smallest_size, column.label, room),
+                     QPointF(cx, by + box_header / 2.0), column.label, Qt::black);
+        const QString value = column_text(qso, column, submode_column);
+        draw_text_mm(painter, fitted_font(fonts, true, value_size, value_smallest_size, value, room),
+                     QPointF(cx, by + box_header + (box_height - box_header) / 2.0), value, Qt::black);
     }
     painter.end();
     return card;

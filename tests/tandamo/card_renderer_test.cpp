@@ -323,6 +323,18 @@ TEST_F(CardRendererTest, CardFieldsChooseTheColumnsOfTheDataBox) {
     EXPECT_EQ(own.pixel(25 + 360, 153 + 30), qRgb(255, 255, 255));
     EXPECT_EQ(today.pixel(25 + 365, 153 + 30), qRgb(255, 255, 255));
     EXPECT_NE(own.pixel(25 + 365, 153 + 30), qRgb(255, 255, 255));
+
+    // With a column of its own for the submode, MODE shows the mode as stored.
+    Json mode_and_submode = default_settings();
+    mode_and_submode["card_fields"] = {"MODE", "SUBMODE"};
+    Json ft4 = qso;
+    ft4["MODE"] = "MFSK";
+    ft4["SUBMODE"] = "FT4";
+    Json mfsk = ft4;
+    mfsk.erase("SUBMODE");
+    const QRect first_cell(25 + 2, 153 + 17, 206, 18);
+    EXPECT_EQ(renderer.render_card(ft4, mode_and_submode).copy(first_cell),
+              renderer.render_card(mfsk, mode_and_submode).copy(first_cell));
 }
 
 TEST_F(CardRendererTest, WritesOnePagePdfHoldingTheJpegAndRemovesTheTemporaryFile) {
