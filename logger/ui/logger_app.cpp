@@ -81,7 +81,8 @@ void set_label_color(QLabel* label, const QString& color) {
 
 LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
     : QWidget(parent), settings_file(QStringLiteral("settings.json")),
-      db_file(QDir(common::program_dir()).filePath(QStringLiteral("excent.dat"))),
+      db_file(QDir(common::program_data_dir(common::program_dir()))
+                  .filePath(QString::fromLatin1(cache_file_name))),
       logic_data(default_logic_data()), app_settings(common::SettingsMap::object()), tmp_name(missing_detail),
       tmp_prov(missing_detail), services_(services) {
     common::ensure_folder(QStringLiteral("logs"));
@@ -113,12 +114,14 @@ bool LoggerApp::load_from_file() {
     return true;
 }
 
-bool LoggerApp::save_to_file(QWidget* box_parent) {
-    if (const common::Status saved = common::save_settings(settings_file, app_settings); !saved) {
+bool LoggerApp::save_to_file(QWidget* box_parent, const common::SettingsKeys& keys) {
+    auto saved = common::save_owned_settings(settings_file, app_settings, keys);
+    if (!saved) {
         services_.boxes->error(box_parent, QStringLiteral("Error"),
                                QStringLiteral("Gagal menyimpan settings: %1").arg(saved.error()));
         return false;
     }
+    app_settings = std::move(saved).value();
     return true;
 }
 
@@ -244,6 +247,11 @@ void LoggerApp::refresh_app_state() {
     log_adif = event_adif_path(event.name);
     const QString my_call = common::text_member(app_settings, "my_call", QStringLiteral("Station"));
     setWindowTitle(QStringLiteral("Logger - %1 | EVENT: %2").arg(my_call, event.name));
+    // After a kill between the log write and the ADIF line the two files disagree until here; a
+    // failure is retried by the next save.
+    if (table_model_ != nullptr) {
+        table_model_->reconcile_adif(log_json, log_adif, station_callsign(app_settings));
+    }
     muat_tabel();
     if (!event.refused.isEmpty()) {
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),

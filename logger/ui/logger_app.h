@@ -42,8 +42,9 @@ public:
     // SettingsOwner
     common::SettingsMap& settings_map() override { return app_settings; }
     const LogicData& logic() const override { return logic_data; }
-    // The box of a failed write has no parent unless a window kept on top asks for it.
-    bool save_to_file(QWidget* box_parent = nullptr) override;
+    // The box of a failed write has no parent unless a window kept on top asks for it. The map
+    // becomes the file as written, with the card maker's current keys.
+    bool save_to_file(QWidget* box_parent, const common::SettingsKeys& keys) override;
     void refresh_app_state() override;
     common_ui::Services services() const override { return services_; }
     QWidget* owner_widget() override { return this; }

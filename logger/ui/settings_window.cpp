@@ -69,6 +69,12 @@ QLineEdit* make_entry(const QString& object_name, const QString& placeholder, bo
 
 } // namespace
 
+const common::SettingsKeys& station_settings_keys() {
+    static const common::SettingsKeys keys = {"event_name", "my_call", "operator", "my_grid",
+                                              "freq",       "mode",    "band"};
+    return keys;
+}
+
 QRect settings_window_geometry(const QSize& screen) {
     constexpr int width = 550;
     const int height = std::min(720, static_cast<int>(screen.height() * 0.85));
@@ -284,7 +290,7 @@ void SettingsWindow::hapus_event_terpilih() {
         common::set_setting(settings, "event_name", daily_log_event);
         // A failed write is reported by the owner; the switch to DAILY_LOG holds in memory, and the
         // main window must follow it either way, as the event's files are gone.
-        owner_->save_to_file(this);
+        owner_->save_to_file(this, {"event_name"});
     }
 
     const QStringList events = get_logs_list();
@@ -317,7 +323,7 @@ void SettingsWindow::save_and_close() {
     common::set_setting(settings, "mode", common::utf8(choice_of(mode_menu_)));
     common::set_setting(settings, "band", common::utf8(choice_of(band_menu_)));
 
-    const bool saved = owner_->save_to_file(this);
+    const bool saved = owner_->save_to_file(this, station_settings_keys());
     // The new values are in effect either way; after a failed write the window stays open so that
     // the save can be tried again.
     owner_->refresh_app_state();

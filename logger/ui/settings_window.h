@@ -15,6 +15,9 @@ class QLineEdit;
 
 namespace logger {
 
+// The settings keys that this window sets, in the order in which new ones are added to the file.
+const common::SettingsKeys& station_settings_keys();
+
 // Width 550, height min(720, 85 % of the screen height), centred on a screen of `screen` size.
 QRect settings_window_geometry(const QSize& screen);
 

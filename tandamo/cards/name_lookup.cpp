@@ -16,7 +16,7 @@ namespace ondemand = simdjson::ondemand;
 
 // Arrays and objects nested deeper than this make a log unreadable: no honest log comes close, and
 // the check below must not recurse without bound.
-constexpr int deepest_nesting = 64;
+constexpr int deepest_nesting = common::max_json_depth;
 
 bool is_json_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';

@@ -24,7 +24,7 @@ protected:
             log.push_back({{"call", call}, {"name", names[i % names.size()].toStdString()}});
         }
         workdir.write("names.json", QByteArray::fromStdString(log.dump()));
-        model.set_contacts(std::move(contacts), tandamo::NameIndex::load(workdir.file("names.json")));
+        model.set_contacts(std::move(contacts), tandamo::NameIndex::load(workdir.file("names.json")), workdir.file("qsl_output"));
     }
 
     ContactListModel model;

@@ -62,13 +62,14 @@ TEST_F(NameLookupTest, MissingOrBrokenLogGivesNoNames) {
     }
 }
 
-// The list and its names as a plain parse of the whole file sees them: nothing for a file it
+// The list and its names as the house parser sees them: nothing for a file it
 // refuses or that is no list.
 std::optional<std::map<QString, QString>> plain_reading(const QByteArray& bytes) {
-    const Json doc = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_array()) {
+    const common::Result<Json> parsed = common::parse_json(bytes);
+    if (!parsed || !parsed->is_array()) {
         return std::nullopt;
     }
+    const Json& doc = parsed.value();
     std::map<QString, QString> names;
     for (const Json& record : doc) {
         if (record.is_object()) {
@@ -128,13 +129,25 @@ TEST_F(NameLookupTest, ReadsExactlyWhatAPlainParseReads) {
     }
 }
 
-TEST_F(NameLookupTest, NestingDeeperThanSixtyFourLevelsIsUnreadable) {
-    write_log(nested(64));
-    EXPECT_TRUE(NameIndex::read(log_path()).ok());
-    for (const QByteArray& deep : {nested(65), nested(5000),
-                                   "[{\"call\": \"YB1\", \"x\": " + nested(63) + "}]"}) {
-        write_log(deep);
-        EXPECT_FALSE(NameIndex::read(log_path()).ok()) << deep.size();
+TEST_F(NameLookupTest, NestingDeeperThanSixtyFourLevelsOrANulByteIsUnreadable) {
+    const QByteArray in_record = "[{\"call\": \"YB1\", \"name\": \"Budi\", \"x\": ";
+    const struct {
+        QByteArray text;
+        bool readable;
+    } cases[] = {
+        {nested(64), true},
+        {nested(65), false},
+        {nested(5000), false},
+        {in_record + nested(62) + "}]", true},
+        {in_record + nested(63) + "}]", false},
+        {QByteArray("[] \0", 4), false},
+        {QByteArray("[\"a\0\"]", 6), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(60).toStdString());
+        workdir.write(QStringLiteral("logs/EVENT.json"), c.text);
+        EXPECT_EQ(NameIndex::read(log_path()).ok(), c.readable);
+        expect_plain_reading(log_path(), c.text);
     }
 }
 
