@@ -56,6 +56,9 @@ QString card_file_name(const AdifContact& qso);
 
 class CardRendererPrivate;
 
+// Whether a card's write waits for the disk.
+enum class CardWrite { synced, sync_later };
+
 // Draws QSL cards and writes them as one-page PDFs. Fonts are loaded once per renderer and the
 // resized background is kept while its file is unchanged. Safe to use from several threads at once.
 class CardRenderer {
@@ -66,8 +69,11 @@ public:
     CardRenderer& operator=(const CardRenderer&) = delete;
 
     // Renders one card and writes qsl_output/QSL_{call}_{date}.pdf; returns the PDF path, or the
-    // failure's message (a contact without CALL is a failure naming the missing CALL field).
-    common::Result<QString> create_qsl(const std::string& payload_json);
+    // failure's message (a contact without CALL is a failure naming the missing CALL field). The
+    // file is replaced whole either way; `sync_later` leaves the wait for the disk to sync_cards.
+    common::Result<QString> create_qsl(const std::string& payload_json, CardWrite write = CardWrite::synced);
+    // Waits until the cards written so far are on the disk.
+    common::Status sync_cards();
 
     // The 800 x 450 card picture (for tests and the batch path); null when it cannot be drawn.
     QImage render_card(const common::Json& qso, const common::Json& settings);
