@@ -179,7 +179,9 @@ QString LoggerApp::output_folder() const {
 }
 
 void LoggerApp::muat_tabel() {
-    model_->set_contacts(parse_adif_to_list(), NameIndex::load(event_log_json()), output_folder());
+    // One file after the other, so that a long event never holds both files' reading at once.
+    const NameIndex names = NameIndex::load(event_log_json());
+    model_->set_contacts(read_adif_file(log_file_, card_field_names(app_settings)), names, output_folder());
 }
 
 void LoggerApp::download_qsl_spesifik(const AdifContact& contact) {
