@@ -84,7 +84,7 @@ void BM_ContactListBuilt(benchmark::State& state) {
     const EventFiles& files = event_files(count);
     tandamo::ContactListModel model;
     for (auto _ : state) {
-        model.set_contacts(tandamo::parse_adif_to_list(files.adif), tandamo::NameIndex::load(files.json),
+        model.set_contacts(tandamo::read_adif_file(files.adif), tandamo::NameIndex::load(files.json),
                            files.dir.filePath(QStringLiteral("qsl_output")));
         benchmark::DoNotOptimize(model.rowCount());
     }
@@ -105,7 +105,7 @@ void BM_ContactListShown(benchmark::State& state) {
     view.resize(1110, 560);
     view.show();
     for (auto _ : state) {
-        model.set_contacts(tandamo::parse_adif_to_list(files.adif), tandamo::NameIndex::load(files.json),
+        model.set_contacts(tandamo::read_adif_file(files.adif), tandamo::NameIndex::load(files.json),
                            files.dir.filePath(QStringLiteral("qsl_output")));
         view.repaint();
         QCoreApplication::processEvents();

@@ -104,6 +104,19 @@ void parse_record(QStringView piece, const WantedFields& wanted, AdifContacts& c
     contacts.end_contact();
 }
 
+// The upper-cased text of UTF-8 bytes; plain ASCII, as nearly every record is, takes a short cut.
+QString upper_case_text(QByteArrayView bytes) {
+    if (!std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return QString::fromUtf8(bytes).toUpper();
+    }
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char c : bytes) {
+        *out++ = char16_t(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+    }
+    return text;
+}
+
 // Where the next "<EOR>" starts in `text` from `from`, in any case; the size when there is none.
 qsizetype end_of_record(QByteArrayView text, qsizetype from) {
     for (qsizetype at = text.indexOf('<', from); at >= 0; at = text.indexOf('<', at + 1)) {
@@ -138,7 +151,7 @@ AdifContacts read_adif_text(const QByteArray& text, const QStringList& extra_fie
     const QByteArrayView bytes(text);
     for (qsizetype start = 0; start <= bytes.size();) {
         const qsizetype end = end_of_record(bytes, start);
-        const QString piece = QString::fromUtf8(bytes.sliced(start, end - start)).toUpper();
+        const QString piece = upper_case_text(bytes.sliced(start, end - start));
         if (!piece.trimmed().isEmpty()) {
             parse_record(piece, wanted, contacts);
         }

@@ -33,6 +33,8 @@ public:
     std::vector<AdifContact> contacts() const { return contacts_.to_list(); }
     AdifContact contact_at(int row) const { return contacts_.at(contact_index(row)); }
     const QString& name_at(int row) const { return names_.at(static_cast<size_t>(row)); }
+    // The names by row.
+    const std::vector<QString>& names() const { return names_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

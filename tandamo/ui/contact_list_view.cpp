@@ -8,7 +8,10 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QFutureWatcher>
+#include <QScrollBar>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tandamo {
 
@@ -85,32 +88,43 @@ QSize ContactListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInd
     return QSize(column_width, row_height_for(index.siblingAtColumn(ContactListModel::name).data().toString()));
 }
 
-void ContactListDelegate::measure_rows(const ContactListModel& model) {
-    const int rows = model.rowCount();
-    row_heights_.assign(static_cast<size_t>(rows), row_height + row_gap);
-    auto measure_piece = [this, &model, rows](const QFont& font, int first) {
-        NameHeights heights(font);
-        const int end = qMin(rows, first + rows_per_piece);
-        for (int row = first; row < end; ++row) {
-            row_heights_[static_cast<size_t>(row)] = heights.of(model.name_at(row));
-        }
-    };
-    if (rows <= rows_per_piece) {
-        measure_piece(text_font_, 0);
-        return;
+std::vector<int> ContactListDelegate::measure_names(const std::vector<QString>& names, size_t first,
+                                                   const QString& font_description) {
+    std::vector<int> heights(names.size(), row_height + row_gap);
+    std::vector<size_t> pieces;
+    for (size_t start = first; start < names.size(); start += rows_per_piece) {
+        pieces.push_back(start);
     }
     // Laying out text is the costly part of a long list: the pieces go to every core. Each thread
     // makes its own font of the same description, since a font's engine belongs to one thread.
-    std::vector<int> firsts;
-    for (int first = 0; first < rows; first += rows_per_piece) {
-        firsts.push_back(first);
-    }
-    const QString font_description = text_font_.toString();
-    QtConcurrent::blockingMap(firsts, [&](int first) {
+    QtConcurrent::blockingMap(pieces, [&](size_t start) {
         QFont font;
         font.fromString(font_description);
-        measure_piece(font, first);
+        NameHeights measure(font);
+        const size_t end = std::min(names.size(), start + rows_per_piece);
+        for (size_t row = start; row < end; ++row) {
+            heights[row] = measure.of(names[row]);
+        }
     });
+    return heights;
+}
+
+int ContactListDelegate::measure_first_rows(const ContactListModel& model, int count) {
+    const int rows = model.rowCount();
+    row_heights_.assign(static_cast<size_t>(rows), row_height + row_gap);
+    NameHeights measure(text_font_);
+    const int measured = qMin(rows, count);
+    for (int row = 0; row < measured; ++row) {
+        row_heights_[static_cast<size_t>(row)] = measure.of(model.name_at(row));
+    }
+    return measured;
+}
+
+void ContactListDelegate::take_row_heights(std::vector<int> heights, size_t first) {
+    if (heights.size() != row_heights_.size()) {
+        return;
+    }
+    std::copy(heights.begin() + qsizetype(first), heights.end(), row_heights_.begin() + qsizetype(first));
 }
 
 void ContactListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -242,6 +256,7 @@ ContactListView::ContactListView(QWidget* parent)
     setStyleSheet(QStringLiteral("QTableView { background: %1; border: none; }")
                       .arg(QLatin1String(common_ui::theme::window)));
     connect(delegate_, &ContactListDelegate::button_clicked, this, &ContactListView::pdf_requested);
+    measure_pool_.setMaxThreadCount(1);
 }
 
 void ContactListView::set_model(ContactListModel* model) {
@@ -259,10 +274,46 @@ void ContactListView::fit_row_heights() {
     if (list_model_ == nullptr) {
         return;
     }
-    // Every row's height is measured once, then the header takes them all in a single pass; a
-    // height set row by row would make the header recompute its section positions each time.
-    delegate_->measure_rows(*list_model_);
-    resizeRowsToContents();
+    ++generation_;
+    fitting_ = false;
+    // A reset starts every row at the one-line height. The rows that can be on screen at once are
+    // measured now; the header takes theirs directly, without a layout between them.
+    const int measured = delegate_->measure_first_rows(*list_model_, rows_measured_at_once);
+    verticalHeader()->setUpdatesEnabled(false);
+    for (int row = 0; row < measured; ++row) {
+        const int height = delegate_->sizeHint({}, list_model_->index(row, 0)).height();
+        if (height != rowHeight(row)) {
+            setRowHeight(row, height);
+        }
+    }
+    verticalHeader()->setUpdatesEnabled(true);
+    if (measured == list_model_->rowCount()) {
+        emit row_heights_fitted();
+        return;
+    }
+    // The rest are measured on other threads from a copy of the names, and the header takes all
+    // of them in one pass when they are ready; a newer reset makes the older measure moot.
+    fitting_ = true;
+    const quint64 generation = generation_;
+    auto* watcher = new QFutureWatcher<std::vector<int>>(this);
+    connect(watcher, &QFutureWatcher<std::vector<int>>::finished, this, [this, watcher, generation, measured] {
+        watcher->deleteLater();
+        if (generation != generation_) {
+            return;
+        }
+        delegate_->take_row_heights(watcher->result(), size_t(measured));
+        // The row at the top stays where it is on screen while the rows change height.
+        const int top = verticalHeader()->logicalIndexAt(0);
+        const int above = top < 0 ? 0 : verticalOffset() - verticalHeader()->sectionPosition(top);
+        resizeRowsToContents();
+        if (top >= 0) {
+            verticalScrollBar()->setValue(verticalHeader()->sectionPosition(top) + above);
+        }
+        fitting_ = false;
+        emit row_heights_fitted();
+    });
+    watcher->setFuture(QtConcurrent::run(&measure_pool_, &ContactListDelegate::measure_names,
+                                         list_model_->names(), size_t(measured), delegate_->font_description()));
 }
 
 } // namespace tandamo

@@ -3,6 +3,7 @@
 #include "tests/support/temp_workdir.h"
 
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -39,7 +40,14 @@ TEST_F(ContactListViewTest, EveryRowIsAsTallAsItsWrappedName) {
                                QStringLiteral("Raden Mas Haryo Bagus Setiawan Kusumonegoro Adiningrat")};
     view.set_model(&model);
     for (const int count : {7, 20000}) {
+        QSignalSpy fitted(&view, &ContactListView::row_heights_fitted);
         fill(count, names);
+        // A long list measures its rows below the first screens on other threads.
+        EXPECT_EQ(view.fitting_rows(), count > 1000);
+        if (view.fitting_rows()) {
+            ASSERT_TRUE(fitted.wait(60000));
+        }
+        EXPECT_FALSE(view.fitting_rows());
         int total = 0;
         for (int row = 0; row < count; ++row) {
             ASSERT_EQ(view.rowHeight(row), view.delegate()->row_height_for(model.name_at(row))) << count << " " << row;
