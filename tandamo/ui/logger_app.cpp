@@ -15,12 +15,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tandamo {
 
 using common::text_member;
 
 namespace {
+
+// Bytes of the two event files up to which they are read at the same time.
+constexpr qint64 read_side_by_side_below = qint64(64) << 20;
 
 const char* const header_titles[] = {"DATE", "TIME", "CALLSIGN", "NAME", "MODE", "BAND", "FREQ", "ACTION"};
 
@@ -179,9 +183,18 @@ QString LoggerApp::output_folder() const {
 }
 
 void LoggerApp::muat_tabel() {
-    // One file after the other, so that a long event never holds both files' reading at once.
-    const NameIndex names = NameIndex::load(event_log_json());
-    model_->set_contacts(read_adif_file(log_file_, card_field_names(app_settings)), names, output_folder());
+    const QString names_file = event_log_json();
+    const QStringList fields = card_field_names(app_settings);
+    // The two files are read side by side, unless they are so long that holding both readings at
+    // once would cost more memory than the time saved is worth: then one after the other.
+    if (QFileInfo(names_file).size() + QFileInfo(log_file_).size() <= read_side_by_side_below) {
+        QFuture<AdifContacts> contacts = QtConcurrent::run(&read_adif_file, log_file_, fields);
+        const NameIndex names = NameIndex::load(names_file);
+        model_->set_contacts(contacts.takeResult(), names, output_folder());
+        return;
+    }
+    const NameIndex names = NameIndex::load(names_file);
+    model_->set_contacts(read_adif_file(log_file_, fields), names, output_folder());
 }
 
 void LoggerApp::download_qsl_spesifik(const AdifContact& contact) {
