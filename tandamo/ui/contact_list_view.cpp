@@ -306,6 +306,8 @@ void ContactListView::fit_row_heights() {
         const int top = verticalHeader()->logicalIndexAt(0);
         const int above = top < 0 ? 0 : verticalOffset() - verticalHeader()->sectionPosition(top);
         resizeRowsToContents();
+        // The scroll range follows the new length at once, not at the next layout.
+        updateGeometries();
         if (top >= 0) {
             verticalScrollBar()->setValue(verticalHeader()->sectionPosition(top) + above);
         }

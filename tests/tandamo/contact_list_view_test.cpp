@@ -3,6 +3,7 @@
 #include "tests/support/temp_workdir.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -26,6 +27,11 @@ protected:
         }
         workdir.write("names.json", QByteArray::fromStdString(log.dump()));
         model.set_contacts(std::move(contacts), tandamo::NameIndex::load(workdir.file("names.json")), workdir.file("qsl_output"));
+    }
+
+    void SetUp() override {
+        view.resize(1110, 560);
+        view.show();
     }
 
     ContactListModel model;
@@ -54,6 +60,11 @@ TEST_F(ContactListViewTest, EveryRowIsAsTallAsItsWrappedName) {
             total += view.rowHeight(row);
         }
         EXPECT_EQ(view.verticalHeader()->length(), total);
+        // Scrolled to the end, the oldest contact's row is the last one on screen.
+        if (total > view.viewport()->height()) {
+            view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+            EXPECT_EQ(view.rowAt(view.viewport()->height() - 1), count - 1);
+        }
         // The first contact is the last row.
         const int newest = count - 1;
         const int one_line = list_layout::row_height + list_layout::row_gap;
