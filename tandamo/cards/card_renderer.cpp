@@ -252,6 +252,7 @@ public:
                                 const std::optional<QString>& name = {});
     common::Result<QImage> background();
     std::optional<QString> guest_name(const QString& call, const QString& event);
+    NameIndex event_names(const QString& event);
 
     CardFolders folders;
     QStringList input_folders;
@@ -265,6 +266,7 @@ public:
     std::mutex names_mutex;
     bool names_loaded = false;
     std::optional<FileStamp> names_stamp; // nothing when there was no event log
+    QString names_event;
     NameIndex names;
 };
 
@@ -296,16 +298,22 @@ common::Result<QImage> CardRendererPrivate::background() {
     return background_image;
 }
 
-std::optional<QString> CardRendererPrivate::guest_name(const QString& call, const QString& event) {
+NameIndex CardRendererPrivate::event_names(const QString& event) {
     const QString path = QDir(folders.work_dir).filePath(QStringLiteral("logs/%1.json").arg(event));
+    // Taken before the read: a file changed meanwhile is read again next time.
     const std::optional<FileStamp> stamp = stamp_of(path);
     std::lock_guard lock(names_mutex);
-    if (!names_loaded || names_stamp != stamp) {
+    if (!names_loaded || names_stamp != stamp || names_event != event) {
         names = NameIndex::load(path);
         names_loaded = true;
         names_stamp = stamp;
+        names_event = event;
     }
-    return names.guest_name(call);
+    return names;
+}
+
+std::optional<QString> CardRendererPrivate::guest_name(const QString& call, const QString& event) {
+    return event_names(event).guest_name(call);
 }
 
 common::Result<QImage> CardRendererPrivate::draw(const Json& qso, const Json& settings,
@@ -388,6 +396,10 @@ QImage CardRenderer::render_card(const common::Json& qso, const common::Json& se
 QImage CardRenderer::render_card(const common::Json& qso, const common::Json& settings, const QString& name) {
     common::Result<QImage> card = d_->draw(qso, settings, name);
     return card ? card.value() : QImage();
+}
+
+NameIndex CardRenderer::event_names(const QString& event) {
+    return d_->event_names(event);
 }
 
 common::Status CardRenderer::sync_cards() {

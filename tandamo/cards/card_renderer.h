@@ -3,6 +3,7 @@
 #include "common/house_json.h"
 #include "common/result.h"
 #include "tandamo/cards/adif_reader.h"
+#include "tandamo/cards/name_lookup.h"
 
 #include <QImage>
 #include <QString>
@@ -72,6 +73,9 @@ public:
     // failure's message (a contact without CALL is a failure naming the missing CALL field). The
     // file is replaced whole either way; `sync_later` leaves the wait for the disk to sync_cards.
     common::Result<QString> create_qsl(const std::string& payload_json, CardWrite write = CardWrite::synced);
+    // The holders' names of the event's log "logs/{event}.json", read once while the file stays
+    // unchanged; the cards use the same index. A copy costs nothing.
+    NameIndex event_names(const QString& event);
     // Waits until the cards written so far are on the disk.
     common::Status sync_cards();
 

@@ -182,6 +182,11 @@ QString LoggerApp::output_folder() const {
     return QDir(common::working_dir()).absoluteFilePath(QStringLiteral("qsl_output"));
 }
 
+NameIndex LoggerApp::event_names() const {
+    // The renderer keeps the index for its cards, so that a long log is read once for both.
+    return renderer_->event_names(text_member(app_settings, "event_name", QStringLiteral("DAILY")));
+}
+
 void LoggerApp::muat_tabel() {
     const QString names_file = event_log_json();
     const QStringList fields = card_field_names(app_settings);
@@ -189,11 +194,11 @@ void LoggerApp::muat_tabel() {
     // once would cost more memory than the time saved is worth: then one after the other.
     if (QFileInfo(names_file).size() + QFileInfo(log_file_).size() <= read_side_by_side_below) {
         QFuture<AdifContacts> contacts = QtConcurrent::run(&read_adif_file, log_file_, fields);
-        const NameIndex names = NameIndex::load(names_file);
+        const NameIndex names = event_names();
         model_->set_contacts(contacts.takeResult(), names, output_folder());
         return;
     }
-    const NameIndex names = NameIndex::load(names_file);
+    const NameIndex names = event_names();
     model_->set_contacts(read_adif_file(log_file_, fields), names, output_folder());
 }
 

@@ -60,6 +60,7 @@ public:
 
 private:
     void setup_ui();
+    NameIndex event_names() const;
     void open_settings_window();
     void open_output_folder();
     void on_batch_finished();
