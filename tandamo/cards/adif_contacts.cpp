@@ -47,6 +47,21 @@ void AdifContacts::add_field(std::string_view field, std::string_view utf8_value
     text_.append(utf8_value);
 }
 
+void AdifContacts::add_field(int field, QStringView value) {
+    put_number(text_, size_t(field));
+    // Nearly every value is plain ASCII, which is its own UTF-8.
+    if (std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        put_number(text_, size_t(value.size()));
+        for (const QChar c : value) {
+            text_.push_back(char(c.unicode()));
+        }
+        return;
+    }
+    const QByteArray utf8 = value.toUtf8();
+    put_number(text_, size_t(utf8.size()));
+    text_.append(utf8.constData(), size_t(utf8.size()));
+}
+
 void AdifContacts::end_contact(bool keep_empty) {
     if (keep_empty || text_.size() > open_start_) {
         starts_.push_back(open_start_);

@@ -3,6 +3,7 @@
 #include "common/house_json.h"
 
 #include <QString>
+#include <QStringView>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,13 +27,16 @@ public:
     // Building: the fields of one contact, then end_contact. A contact without a field is kept
     // only when `keep_empty`.
     void add_field(std::string_view field, std::string_view utf8_value);
+    // The same for a field already known by its index (see field_index) and a value as text.
+    void add_field(int field, QStringView value);
+    // The index of a field's name, added when it is new.
+    int field_index(std::string_view field);
     void end_contact(bool keep_empty = false);
 
     // The text members of each object (a number as its text); others are left out.
     static AdifContacts from_list(const std::vector<common::Json>& contacts);
 
 private:
-    int field_index(std::string_view field);
     int known_field(std::string_view field) const;
     // Calls `found(field_index, value)` for each field of contact `i` until it returns true.
     template <typename Found> void scan(size_t i, Found&& found) const;

@@ -61,7 +61,7 @@ QStringView take_characters(QStringView text, qsizetype start, qsizetype n) {
 
 struct WantedFields {
     std::vector<QStringView> names;
-    std::vector<std::string> utf8_names;
+    std::vector<int> indexes; // of the names in the contacts read
     qsizetype longest = 0;
 };
 
@@ -98,8 +98,7 @@ void parse_record(QStringView piece, const WantedFields& wanted, AdifContacts& c
         if (!n) {
             continue;
         }
-        contacts.add_field(wanted.utf8_names[i],
-                           take_characters(piece, close + 1, *n).trimmed().toUtf8().toStdString());
+        contacts.add_field(wanted.indexes[i], take_characters(piece, close + 1, *n).trimmed());
     }
     contacts.end_contact();
 }
@@ -141,13 +140,15 @@ AdifContacts read_adif_text(const QByteArray& text, const QStringList& extra_fie
     }
     for (const QStringView name : wanted.names) {
         wanted.longest = std::max(wanted.longest, name.size());
-        wanted.utf8_names.push_back(name.toUtf8().toStdString());
     }
 
     // The text is cut at every "<EOR>" before it is upper-cased piece by piece: no character's
     // upper case brings an "<EOR>" that was not there, and a long file is never held whole as
     // UTF-16 text twice over.
     AdifContacts contacts;
+    for (const QStringView name : wanted.names) {
+        wanted.indexes.push_back(contacts.field_index(name.toUtf8().toStdString()));
+    }
     const QByteArrayView bytes(text);
     for (qsizetype start = 0; start <= bytes.size();) {
         const qsizetype end = end_of_record(bytes, start);

@@ -377,6 +377,9 @@ ReadNames read_names(const QString& path) {
         read.error = valid ? QStringLiteral("%1: bukan daftar kontak").arg(path) : describe(simdjson::TAPE_ERROR);
         return read;
     }
+    // A record of the logger's takes some 350 bytes: room for about as many callsigns, without
+    // growing the table along the way.
+    read.names.reserve(qsizetype(size / 400));
     ondemand::array records;
     if (doc.get_array().get(records) || !read_records(records, read.names) || !at_end(doc)) {
         read.names.clear();
