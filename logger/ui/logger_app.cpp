@@ -11,6 +11,7 @@
 #include "logger/lookup/registry_client.h"
 #include "logger/report/logbook_report.h"
 #include "logger/ui/contact_table.h"
+#include "logger/ui/rig_status.h"
 #include "logger/ui/settings_window.h"
 
 #include <QCloseEvent>
@@ -63,6 +64,15 @@ QPushButton* make_button(QWidget* parent, const char* name, const QString& text,
     button->setFocusPolicy(Qt::TabFocus);
     common_ui::style_button(button, fill, hover);
     return button;
+}
+
+// A label at the right of the information strip, for the state of a link.
+QLabel* make_strip_label(QWidget* strip, const char* name) {
+    auto* label = new QLabel(strip);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(common_ui::ui_font(12, true));
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }
 
 } // namespace
@@ -195,6 +205,9 @@ void LoggerApp::setup_ui() {
     info->addWidget(name_label);
     info->addWidget(prov_label);
     info->addStretch(1);
+    rig_label = make_strip_label(info_strip, "rig_label");
+    info->addWidget(rig_label);
+    rig_status_ = new RigStatus(rig_label, app_settings, this);
     grid->addWidget(info_strip, 1, 0, 1, 9);
 
     auto* input_area = new QHBoxLayout;
@@ -245,6 +258,9 @@ void LoggerApp::refresh_app_state() {
     const QString my_call = common::text_member(app_settings, "my_call", QStringLiteral("Station"));
     setWindowTitle(QStringLiteral("Logger - %1 | EVENT: %2").arg(my_call, event.name));
     muat_tabel();
+    if (rig_status_ != nullptr) {
+        rig_status_->apply_settings();
+    }
     if (!event.refused.isEmpty()) {
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
                                  QStringLiteral("Nama Event tidak valid: %1\nLog memakai event %2.")
@@ -283,6 +299,11 @@ void LoggerApp::simpan_log() {
     request.rst_r = rst_r_entry->text();
     request.utc = services_.clock->now_utc();
     request.draw_seconds = [this] { return services_.random->uniform_int(10, 15); };
+    if (const auto rig = rig_status_->values()) {
+        request.freq = rig->freq;
+        request.mode = rig->mode;
+        request.band = rig->band;
+    }
     const SaveOutcome outcome = table_model_->save(request, app_settings);
     if (!outcome.moved_aside_to.isEmpty()) {
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),

@@ -24,6 +24,7 @@ namespace logger {
 
 class ContactTableDelegate;
 class ContactTableModel;
+class RigStatus;
 
 // Width 1350, height min(850, 85 % of the screen), centred on a screen of `screen` size.
 QRect logger_window_geometry(const QSize& screen);
@@ -95,6 +96,7 @@ public:
     QPushButton* settings_button = nullptr;
     QLabel* name_label = nullptr;
     QLabel* prov_label = nullptr;
+    QLabel* rig_label = nullptr;
     QTableView* contact_table = nullptr;
 
 protected:
@@ -110,6 +112,7 @@ private:
     QString event_name_;
     ContactTableModel* table_model_ = nullptr;
     ContactTableDelegate* table_delegate_ = nullptr;
+    RigStatus* rig_status_ = nullptr;
 
     // Editing the callsign after a lookup: the details shown belong to another callsign.
     void forget_lookup_details();

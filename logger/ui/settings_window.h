@@ -15,6 +15,8 @@ class QLineEdit;
 
 namespace logger {
 
+class RigSettingsRow;
+
 // Width 550, height min(720, 85 % of the screen height), centred on a screen of `screen` size.
 QRect settings_window_geometry(const QSize& screen);
 
@@ -53,6 +55,7 @@ private:
     QComboBox* mode_menu_ = nullptr;
     QComboBox* band_menu_ = nullptr;
     QLineEdit* freq_entry_ = nullptr;
+    RigSettingsRow* rig_row_ = nullptr;
 };
 
 } // namespace logger
