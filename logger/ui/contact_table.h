@@ -45,6 +45,8 @@ public:
     SaveOutcome save(SaveRequest request, const Json& settings);
     // The row that shows the record at `position` of the file, if any.
     const ContactRow* row_at_position(qsizetype position) const;
+    // Every row kept, in file order.
+    const std::vector<ContactRow>& kept_rows() const { return rows(); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

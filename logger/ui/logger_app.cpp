@@ -8,6 +8,7 @@
 #include "logger/log/contact_removal.h"
 #include "logger/log/current_event.h"
 #include "logger/log/event_log.h"
+#include "logger/log/worked_before.h"
 #include "logger/lookup/registry_client.h"
 #include "logger/report/logbook_report.h"
 #include "logger/ui/contact_table.h"
@@ -205,6 +206,8 @@ void LoggerApp::setup_ui() {
     set_label_color(prov_label, prov_color);
     info->addWidget(name_label);
     info->addWidget(prov_label);
+    dupe_label = make_strip_label(info_strip, "dupe_label");
+    info->addWidget(dupe_label);
     info->addStretch(1);
     digital_label = make_strip_label(info_strip, "digital_label");
     info->addWidget(digital_label);
@@ -236,6 +239,10 @@ void LoggerApp::setup_ui() {
     connect(callsign_entry, &QLineEdit::returnPressed, this, &LoggerApp::start_lookup_thread);
     connect(cari_button, &QPushButton::clicked, this, &LoggerApp::start_lookup_thread);
     connect(callsign_entry, &QLineEdit::textEdited, this, &LoggerApp::forget_lookup_details);
+    // The callsign, the event's rows and the rig's band and frequency all change the answer.
+    connect(callsign_entry, &QLineEdit::textChanged, this, &LoggerApp::update_dupe_strip);
+    connect(table_model_, &QAbstractItemModel::modelReset, this, &LoggerApp::update_dupe_strip);
+    connect(rig_status_, &RigStatus::changed, this, &LoggerApp::update_dupe_strip);
     connect(rst_s_entry, &QLineEdit::returnPressed, this, [this] { rst_r_entry->setFocus(); });
     connect(rst_r_entry, &QLineEdit::returnPressed, this, &LoggerApp::simpan_log);
     connect(save_button, &QPushButton::clicked, this, &LoggerApp::simpan_log);
@@ -464,6 +471,25 @@ void LoggerApp::start_lookup_thread() {
     if (!started) {
         show_lookup_name(QStringLiteral("Error: ") + started.error(), QStringLiteral("red"));
     }
+}
+
+void LoggerApp::update_dupe_strip() {
+    const QString call = typed_callsign(callsign_entry);
+    if (call.size() < 3) {
+        dupe_label->clear();
+        return;
+    }
+    // The values that a save made now would compare.
+    StationValues station = station_values(app_settings);
+    if (const auto rig = rig_status_->values()) {
+        station.band = rig->band;
+        station.freq = rig->freq;
+    }
+    const WorkedBefore worked =
+        worked_before(table_model_->kept_rows(), call, yyyymmdd(services_.clock->now_utc().toUTC().date()),
+                      station.band, station.freq);
+    dupe_label->setText(worked_before_text(worked));
+    set_label_color(dupe_label, worked.dupe ? QStringLiteral("red") : QStringLiteral("#f39c12"));
 }
 
 LookupJob LoggerApp::lookup_job(const QString& callsign) const {

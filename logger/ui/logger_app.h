@@ -64,6 +64,8 @@ public:
     // A contact logged by the digital-mode program: its name and province are looked up off the
     // UI thread, then it is saved as a typed contact is, without touching the form.
     void take_digital_contact(const WsjtxQsoLogged& qso);
+    // Shows "DUPE" or what the event already holds for the callsign being typed.
+    void update_dupe_strip();
     void simpan_log_digital(const WsjtxQsoLogged& qso, const ContactDetails& details);
     // The window's part of one lookup step, on the UI thread. Steps of a lookup that is no longer
     // the latest, or whose callsign has left the entry, change nothing.
@@ -102,6 +104,7 @@ public:
     QPushButton* settings_button = nullptr;
     QLabel* name_label = nullptr;
     QLabel* prov_label = nullptr;
+    QLabel* dupe_label = nullptr;
     QLabel* digital_label = nullptr;
     QLabel* rig_label = nullptr;
     QTableView* contact_table = nullptr;
