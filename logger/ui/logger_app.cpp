@@ -74,6 +74,8 @@ QLabel* make_strip_label(QWidget* strip, const char* name) {
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(common_ui::ui_font(12, true));
     label->setTextFormat(Qt::PlainText);
+    // A crowded strip cuts its texts short rather than widening the window.
+    label->setMinimumWidth(1);
     return label;
 }
 
