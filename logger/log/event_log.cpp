@@ -118,7 +118,19 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     const QByteArray& bytes = cache.bytes();
     const QDateTime utc = request.utc.toUTC();
     const QString date = yyyymmdd(utc.date());
-    const StationValues station = station_values(settings);
+    StationValues station = station_values(settings);
+    if (request.freq) {
+        station.freq = *request.freq;
+    }
+    if (request.mode) {
+        station.mode = request.mode->toUpper();
+    }
+    if (request.band) {
+        station.band = request.band->toUpper();
+    }
+    if (request.operator_) {
+        station.operator_ = request.operator_->toUpper();
+    }
 
     if (const ContactRow* dup =
             find_duplicate_row(log.rows, outcome.call, date, station.band, station.freq)) {
@@ -128,12 +140,16 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         return outcome;
     }
 
-    const int extra = request.draw_seconds ? request.draw_seconds() : 10;
     ContactRecord record;
     record.date = date;
     record.time = hhmmss(utc.time());
-    // The date stays that of the save even when time_off passes midnight.
-    record.time_off = hhmmss(utc.time().addSecs(extra));
+    if (request.utc_off) {
+        record.time_off = hhmmss(request.utc_off->toUTC().time());
+    } else {
+        const int extra = request.draw_seconds ? request.draw_seconds() : 10;
+        // The date stays that of the save even when time_off passes midnight.
+        record.time_off = hhmmss(utc.time().addSecs(extra));
+    }
     record.call = outcome.call;
     record.name = request.name;
     record.prov = request.prov;
