@@ -82,6 +82,28 @@ QString yyyymmdd(const QDate& date) {
     return date.toString(QStringLiteral("yyyyMMdd"));
 }
 
+ContactRecord new_contact_record(const SaveRequest& request, const Json& settings) {
+    const QDateTime utc = request.utc.toUTC();
+    const StationValues station = station_values(settings);
+    const int extra = request.draw_seconds ? request.draw_seconds() : 10;
+    ContactRecord record;
+    record.date = yyyymmdd(utc.date());
+    record.time = hhmmss(utc.time());
+    // The date stays that of the save even when time_off passes midnight.
+    record.time_off = hhmmss(utc.time().addSecs(extra));
+    record.call = request.call.trimmed().toUpper();
+    record.name = request.name;
+    record.prov = request.prov;
+    record.operator_ = station.operator_;
+    record.mode = station.mode;
+    record.band = station.band;
+    record.freq = station.freq;
+    record.rst_s = request.rst_s;
+    record.rst_r = request.rst_r;
+    record.grid = request.grid;
+    return record;
+}
+
 SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     SaveOutcome outcome;
     outcome.call = request.call.trimmed().toUpper();
@@ -108,23 +130,7 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         return outcome;
     }
 
-    const int extra = request.draw_seconds ? request.draw_seconds() : 10;
-    ContactRecord record;
-    record.date = date;
-    record.time = hhmmss(utc.time());
-    // The date stays that of the save even when time_off passes midnight.
-    record.time_off = hhmmss(utc.time().addSecs(extra));
-    record.call = outcome.call;
-    record.name = request.name;
-    record.prov = request.prov;
-    record.operator_ = station.operator_;
-    record.mode = station.mode;
-    record.band = station.band;
-    record.freq = station.freq;
-    record.rst_s = request.rst_s;
-    record.rst_r = request.rst_r;
-    record.grid = request.grid;
-    outcome.record = record.to_json();
+    outcome.record = new_contact_record(request, settings).to_json();
 
     // An unreadable log is never overwritten: its bytes go aside before the new array is written.
     if (log.state == EventLog::State::unreadable) {

@@ -45,6 +45,8 @@ public:
     SaveOutcome save(SaveRequest request, const Json& settings);
     // The row that shows the record at `position` of the file, if any.
     const ContactRow* row_at_position(qsizetype position) const;
+    // File positions of records that the shared event's server refused; their rows are marked.
+    void set_marked_positions(std::vector<qsizetype> positions);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -57,6 +59,7 @@ private:
     const std::vector<ContactRow>& rows() const { return cache_.rows().rows; }
 
     ContactRowsCache cache_; // rows in file order
+    std::vector<qsizetype> marked_; // sorted
 };
 
 // Paints the rows (alternating backgrounds with a 1 px gap, padded texts) and the "Hapus" button

@@ -98,7 +98,12 @@ LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
     QTimer::singleShot(100, this, [this] { callsign_entry->setFocus(); });
 }
 
-LoggerApp::~LoggerApp() = default;
+LoggerApp::~LoggerApp() {
+    // Saves still queued reach the server or the outbox before the window goes.
+    if (server_link_ != nullptr) {
+        server_link_->close();
+    }
+}
 
 bool LoggerApp::load_from_file() {
     auto loaded = common::load_settings(settings_file);
@@ -195,6 +200,11 @@ void LoggerApp::setup_ui() {
     info->addWidget(name_label);
     info->addWidget(prov_label);
     info->addStretch(1);
+    server_label = new QLabel(info_strip);
+    server_label->setObjectName(QStringLiteral("server_label"));
+    server_label->setFont(common_ui::ui_font(12, true));
+    server_label->hide();
+    info->addWidget(server_label);
     grid->addWidget(info_strip, 1, 0, 1, 9);
 
     auto* input_area = new QHBoxLayout;
@@ -214,6 +224,13 @@ void LoggerApp::setup_ui() {
     contact_table->setItemDelegate(table_delegate_);
     table_area->addWidget(contact_table, 1);
     root->addLayout(table_area, 1);
+
+    server_link_ = new EventServerLink(this);
+    connect(server_link_, &EventServerLink::save_finished, this, &LoggerApp::server_saved);
+    connect(server_link_, &EventServerLink::remove_finished, this, &LoggerApp::server_removed);
+    connect(server_link_, &EventServerLink::status_changed, this, &LoggerApp::show_server_status);
+    connect(server_link_, &EventServerLink::files_changed, this, &LoggerApp::muat_tabel);
+    connect(server_link_, &EventServerLink::outbox_refused, this, &LoggerApp::show_outbox_refused);
 
     connect(callsign_entry, &QLineEdit::returnPressed, this, &LoggerApp::start_lookup_thread);
     connect(cari_button, &QPushButton::clicked, this, &LoggerApp::start_lookup_thread);
@@ -244,6 +261,7 @@ void LoggerApp::refresh_app_state() {
     log_adif = event_adif_path(event.name);
     const QString my_call = common::text_member(app_settings, "my_call", QStringLiteral("Station"));
     setWindowTitle(QStringLiteral("Logger - %1 | EVENT: %2").arg(my_call, event.name));
+    connect_event_server();
     muat_tabel();
     if (!event.refused.isEmpty()) {
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
@@ -283,6 +301,10 @@ void LoggerApp::simpan_log() {
     request.rst_r = rst_r_entry->text();
     request.utc = services_.clock->now_utc();
     request.draw_seconds = [this] { return services_.random->uniform_int(10, 15); };
+    if (server_link_->is_open()) {
+        simpan_log_server(request);
+        return;
+    }
     const SaveOutcome outcome = table_model_->save(request, app_settings);
     if (!outcome.moved_aside_to.isEmpty()) {
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
@@ -325,6 +347,10 @@ void LoggerApp::hapus_log(int index) {
 void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
     if (!services_.boxes->question(nullptr, QStringLiteral("Konfirmasi"),
                                    QStringLiteral("Hapus data QSO ini?"))) {
+        return;
+    }
+    if (server_link_->is_open()) {
+        remove_row_server(index, shown);
         return;
     }
     const RemovalOutcome outcome =
