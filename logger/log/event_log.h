@@ -11,6 +11,7 @@
 namespace logger {
 
 class ContactRowsCache;
+class LiveAdifCheck;
 
 // "logs/{event}.json": one JSON array of contact records, oldest first.
 struct EventLog {
@@ -37,7 +38,9 @@ std::optional<qsizetype> find_duplicate(const Json& records, const QString& call
 QString hhmmss(const QTime& time);
 QString yyyymmdd(const QDate& date);
 
-// One save of a contact: read the log, duplicate rule, write the log, append the live ADIF line.
+// One save of a contact, under the event's lock: read the log, duplicate rule, write the log,
+// append the live ADIF line (or rebuild the live file from the log when it no longer holds the
+// log's records).
 struct SaveRequest {
     QString log_json;
     QString log_adif;
@@ -59,6 +62,8 @@ struct SaveRequest {
     // Rows of log_json kept from the previous save, so that an unchanged or grown log is not parsed
     // again whole; none reads the log afresh.
     ContactRowsCache* rows_cache = nullptr;
+    // What the live ADIF file held at the previous save; none counts it afresh.
+    LiveAdifCheck* adif_check = nullptr;
 };
 
 struct SaveOutcome {
@@ -70,6 +75,10 @@ struct SaveOutcome {
     QString error;          // for failed
     Json record;            // for saved
 };
+
+// The record a save of `request` adds: the clock reading stamped, the station values of
+// `settings`, the seconds to time_off drawn once.
+ContactRecord new_contact_record(const SaveRequest& request, const Json& settings);
 
 SaveOutcome save_contact(const SaveRequest& request, const Json& settings);
 

@@ -95,7 +95,8 @@ void set_label_color(QLabel* label, const QString& color) {
 
 LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
     : QWidget(parent), settings_file(QStringLiteral("settings.json")),
-      db_file(QDir(common::program_dir()).filePath(QStringLiteral("excent.dat"))),
+      db_file(QDir(common::program_data_dir(common::program_dir()))
+                  .filePath(QString::fromLatin1(cache_file_name))),
       logic_data(default_logic_data()), app_settings(common::SettingsMap::object()), tmp_name(missing_detail),
       tmp_prov(missing_detail), services_(services) {
     common::ensure_folder(QStringLiteral("logs"));
@@ -112,7 +113,12 @@ LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
     QTimer::singleShot(100, this, [this] { callsign_entry->setFocus(); });
 }
 
-LoggerApp::~LoggerApp() = default;
+LoggerApp::~LoggerApp() {
+    // Saves still queued reach the server or the outbox before the window goes.
+    if (server_link_ != nullptr) {
+        server_link_->close();
+    }
+}
 
 bool LoggerApp::load_from_file() {
     auto loaded = common::load_settings(settings_file);
@@ -127,12 +133,14 @@ bool LoggerApp::load_from_file() {
     return true;
 }
 
-bool LoggerApp::save_to_file(QWidget* box_parent) {
-    if (const common::Status saved = common::save_settings(settings_file, app_settings); !saved) {
+bool LoggerApp::save_to_file(QWidget* box_parent, const common::SettingsKeys& keys) {
+    auto saved = common::save_owned_settings(settings_file, app_settings, keys);
+    if (!saved) {
         services_.boxes->error(box_parent, QStringLiteral("Error"),
                                QStringLiteral("Gagal menyimpan settings: %1").arg(saved.error()));
         return false;
     }
+    app_settings = std::move(saved).value();
     return true;
 }
 
@@ -218,6 +226,11 @@ void LoggerApp::setup_ui() {
     rig_label = make_strip_label(info_strip, "rig_label");
     info->addWidget(rig_label);
     rig_status_ = new RigStatus(rig_label, app_settings, this);
+    server_label = new QLabel(info_strip);
+    server_label->setObjectName(QStringLiteral("server_label"));
+    server_label->setFont(common_ui::ui_font(12, true));
+    server_label->hide();
+    info->addWidget(server_label);
     grid->addWidget(info_strip, 1, 0, 1, 9);
 
     auto* input_area = new QHBoxLayout;
@@ -237,6 +250,13 @@ void LoggerApp::setup_ui() {
     contact_table->setItemDelegate(table_delegate_);
     table_area->addWidget(contact_table, 1);
     root->addLayout(table_area, 1);
+
+    server_link_ = new EventServerLink(this);
+    connect(server_link_, &EventServerLink::save_finished, this, &LoggerApp::server_saved);
+    connect(server_link_, &EventServerLink::remove_finished, this, &LoggerApp::server_removed);
+    connect(server_link_, &EventServerLink::status_changed, this, &LoggerApp::show_server_status);
+    connect(server_link_, &EventServerLink::files_changed, this, &LoggerApp::muat_tabel);
+    connect(server_link_, &EventServerLink::outbox_refused, this, &LoggerApp::show_outbox_refused);
 
     connect(callsign_entry, &QLineEdit::returnPressed, this, &LoggerApp::start_lookup_thread);
     connect(cari_button, &QPushButton::clicked, this, &LoggerApp::start_lookup_thread);
@@ -271,6 +291,12 @@ void LoggerApp::refresh_app_state() {
     log_adif = event_adif_path(event.name);
     const QString my_call = common::text_member(app_settings, "my_call", QStringLiteral("Station"));
     setWindowTitle(QStringLiteral("Logger - %1 | EVENT: %2").arg(my_call, event.name));
+    // After a kill between the log write and the ADIF line the two files disagree until here; a
+    // failure is retried by the next save.
+    if (table_model_ != nullptr) {
+        table_model_->reconcile_adif(log_json, log_adif, station_callsign(app_settings));
+    }
+    connect_event_server();
     muat_tabel();
     if (rig_status_ != nullptr) {
         rig_status_->apply_settings();
@@ -319,6 +345,10 @@ void LoggerApp::simpan_log() {
         request.mode = rig->mode;
         request.band = rig->band;
     }
+    if (server_link_->is_open()) {
+        simpan_log_server(request);
+        return;
+    }
     const SaveOutcome outcome = table_model_->save(request, app_settings);
     if (!outcome.moved_aside_to.isEmpty()) {
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
@@ -361,6 +391,10 @@ void LoggerApp::hapus_log(int index) {
 void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
     if (!services_.boxes->question(nullptr, QStringLiteral("Konfirmasi"),
                                    QStringLiteral("Hapus data QSO ini?"))) {
+        return;
+    }
+    if (server_link_->is_open()) {
+        remove_row_server(index, shown);
         return;
     }
     const RemovalOutcome outcome =
