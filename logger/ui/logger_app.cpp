@@ -553,24 +553,58 @@ void LoggerApp::simpan_log_digital(const WsjtxQsoLogged& qso, const ContactDetai
             .arg(request.mode.value_or(QString()).toUpper(), request.call.trimmed().toUpper())
             .trimmed();
     if (app_settings.empty()) {
-        digital_status_->show_message(contact +
-                                          QStringLiteral(" tidak disimpan: lakukan setting terlebih dahulu"),
-                                      QStringLiteral("red"));
+        show_digital_outcome(contact, SaveOutcome::Kind::failed,
+                             QStringLiteral("lakukan setting terlebih dahulu"));
         return;
     }
     request.log_json = log_json;
     request.log_adif = log_adif;
+    if (server_link_->is_open()) {
+        // The shared event's duplicate rule and files; the answer comes to take_digital_server_reply.
+        const quint64 id = ++server_request_;
+        digital_server_saves_[id] = contact;
+        server_link_->save(new_contact_record(request, app_settings).to_json(), id);
+        return;
+    }
     const SaveOutcome outcome = table_model_->save(request, app_settings);
-    switch (outcome.kind) {
+    // The table shows the file as it is now, whatever became of the save.
+    muat_tabel();
+    if (outcome.kind == SaveOutcome::Kind::saved && !outcome.moved_aside_to.isEmpty()) {
+        digital_status_->show_message(QStringLiteral("%1 tersimpan; file log lama dipindahkan ke %2")
+                                          .arg(contact, outcome.moved_aside_to),
+                                      QStringLiteral("#f39c12"));
+        return;
+    }
+    show_digital_outcome(contact, outcome.kind, outcome.error);
+}
+
+bool LoggerApp::take_digital_server_reply(const ServerSaveReply& reply) {
+    const auto it = digital_server_saves_.find(reply.request);
+    if (it == digital_server_saves_.end()) {
+        return false;
+    }
+    const QString contact = it->second;
+    digital_server_saves_.erase(it);
+    muat_tabel();
+    switch (reply.kind) {
+    case ServerSaveReply::Kind::saved:
+    case ServerSaveReply::Kind::queued:
+        show_digital_outcome(contact, SaveOutcome::Kind::saved);
+        break;
+    case ServerSaveReply::Kind::duplicate:
+        show_digital_outcome(contact, SaveOutcome::Kind::duplicate);
+        break;
+    case ServerSaveReply::Kind::failed:
+        show_digital_outcome(contact, SaveOutcome::Kind::failed, reply.error);
+        break;
+    }
+    return true;
+}
+
+void LoggerApp::show_digital_outcome(const QString& contact, SaveOutcome::Kind kind, const QString& detail) {
+    switch (kind) {
     case SaveOutcome::Kind::saved:
-        muat_tabel();
-        if (outcome.moved_aside_to.isEmpty()) {
-            digital_status_->show_message(contact + QStringLiteral(" tersimpan"), QStringLiteral("#2ecc71"));
-        } else {
-            digital_status_->show_message(QStringLiteral("%1 tersimpan; file log lama dipindahkan ke %2")
-                                              .arg(contact, outcome.moved_aside_to),
-                                          QStringLiteral("#f39c12"));
-        }
+        digital_status_->show_message(contact + QStringLiteral(" tersimpan"), QStringLiteral("#2ecc71"));
         return;
     case SaveOutcome::Kind::duplicate:
         digital_status_->show_message(contact + QStringLiteral(" duplikat, tidak disimpan"),
@@ -578,10 +612,8 @@ void LoggerApp::simpan_log_digital(const WsjtxQsoLogged& qso, const ContactDetai
         return;
     case SaveOutcome::Kind::failed:
     case SaveOutcome::Kind::empty_call:
-        digital_status_->show_message(contact + QStringLiteral(" gagal disimpan: ") + outcome.error,
+        digital_status_->show_message(contact + QStringLiteral(" tidak disimpan: ") + detail,
                                       QStringLiteral("red"));
-        // The log may have been written before the failure; the table shows what the file holds.
-        muat_tabel();
         return;
     }
 }
