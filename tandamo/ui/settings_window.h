@@ -29,8 +29,6 @@ class SettingsWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr double preview_scale = 0.6;
-
     explicit SettingsWindow(LoggerApp* parent);
 
     void pick_call_color();
