@@ -56,8 +56,12 @@ LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent) : QWidget(pa
     for (const char* folder : {"logs", "qsl_output", "image"}) {
         common::ensure_folder(work.absoluteFilePath(QLatin1String(folder)));
     }
+    // Installed, the program directory holds only the executables: the installed resources
+    // take its place in the search for the background and the fonts.
+    const QString installed = common::installed_data_dir(common::program_dir());
+    const QString resources = common::resources_dir();
     renderer_ = std::make_unique<CardRenderer>(
-        CardFolders{work.absolutePath(), common::program_dir(), common::resources_dir()});
+        CardFolders{work.absolutePath(), installed.isEmpty() ? common::program_dir() : resources, resources});
     setup_ui();
     refresh_app_state();
 }
@@ -76,13 +80,15 @@ common::Status LoggerApp::load_from_file() {
     return common::Status::success();
 }
 
-bool LoggerApp::save_to_file(QWidget* box_parent) {
-    const common::Status saved = common::save_settings(settings_file_, app_settings);
+bool LoggerApp::save_to_file(QWidget* box_parent, const common::SettingsKeys& keys) {
+    auto saved = common::save_owned_settings(settings_file_, app_settings, keys);
     if (!saved) {
         services_.boxes->error(box_parent != nullptr ? box_parent : this, QStringLiteral("Error"),
                                QStringLiteral("Gagal menyimpan settings: %1").arg(saved.error()));
+        return false;
     }
-    return saved.ok();
+    app_settings = std::move(saved).value();
+    return true;
 }
 
 void LoggerApp::setup_ui() {

@@ -274,10 +274,16 @@ void SettingsWindow::update_preview() {
     preview_->set_picture(std::move(picture));
 }
 
+const common::SettingsKeys& SettingsWindow::layout_keys() {
+    static const common::SettingsKeys keys = {"call_color", "name_color", "call_x", "call_y",
+                                              "name_x",     "name_y",     "box_x",  "box_y"};
+    return keys;
+}
+
 void SettingsWindow::save_settings() {
     owner_->app_settings = current_settings();
     // The box belongs to this window: it is kept on top and would hide a box of the main window.
-    const bool saved = owner_->save_to_file(this);
+    const bool saved = owner_->save_to_file(this, layout_keys());
     owner_->refresh_app_state();
     if (!saved) {
         return;

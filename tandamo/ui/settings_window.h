@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/house_json.h"
+#include "common/settings_store.h"
 
 #include <QRect>
 #include <QSize>
@@ -29,6 +29,9 @@ class SettingsWindow final : public QWidget {
     Q_OBJECT
 
 public:
+    // The settings keys that this window sets, in this order.
+    static const common::SettingsKeys& layout_keys();
+
     explicit SettingsWindow(LoggerApp* parent);
 
     void pick_call_color();

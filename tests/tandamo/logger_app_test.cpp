@@ -140,6 +140,20 @@ TEST_F(LoggerAppTest, FollowsTheEventAndCallsignOfTheSettingsFile) {
     EXPECT_EQ(row_texts(*app, tandamo::ContactListModel::call), QStringList({"YD3QRS", "YC2XYZ"}));
 }
 
+TEST_F(LoggerAppTest, TooDeepOrTrailingTextSettingsFileStopsStartUp) {
+    for (const char* fixture : {"settings_nested_deeper_than_64.json", "settings_nul_then_text.json"}) {
+        SCOPED_TRACE(fixture);
+        recorders.boxes.calls.clear();
+        const QByteArray bytes = test_support::test_data(QLatin1String(fixture));
+        workdir.write("settings.json", bytes);
+        const auto app = make_app();
+        EXPECT_TRUE(app->startup_failed());
+        const BoxCall box = only_box(BoxCall::Kind::error, "Error");
+        EXPECT_TRUE(box.text.contains("settings.json")) << box.text.toStdString();
+        EXPECT_EQ(workdir.read("settings.json"), bytes);
+    }
+}
+
 TEST_F(LoggerAppTest, InvalidSettingsFileIsReportedAndStopsStartUp) {
     workdir.write("settings.json", "{\"event_name\": ");
     const auto app = make_app();

@@ -187,6 +187,38 @@ TEST_F(SettingsWindowTest, SaveStoresTheLayoutInOrderKeepsOtherKeysRebuildsTheLi
     QTRY_VERIFY(window.isNull());
 }
 
+TEST_F(SettingsWindowTest, LayoutSaveAfterAnEventSwitchInTheLoggerKeepsTheNewEvent) {
+    QPointer<tandamo::SettingsWindow> window =
+        open(R"({"event_name": "OLD", "my_call": "YB0ZZZ", "call_x": 5})");
+    ASSERT_FALSE(window.isNull());
+    // The logger switches the event while the card maker runs.
+    workdir.write("settings.json", R"({
+    "event_name": "NEW",
+    "my_call": "YB0ZZZ",
+    "call_x": 5,
+    "mode": "CW"
+})");
+    slider(window, "call_x")->setValue(321);
+    QTest::mouseClick(window->findChild<QPushButton*>("save_settings_button"), Qt::LeftButton);
+
+    EXPECT_EQ(workdir.read("settings.json"), QByteArray(R"({
+    "event_name": "NEW",
+    "my_call": "YB0ZZZ",
+    "call_x": 321,
+    "mode": "CW",
+    "call_color": "#00ff00",
+    "name_color": "#ffffff",
+    "call_y": 0,
+    "name_x": 0,
+    "name_y": 0,
+    "box_x": 0,
+    "box_y": 0
+})"));
+    // The card maker follows the logger to the new event.
+    EXPECT_EQ(app->app_settings["event_name"], "NEW");
+    EXPECT_TRUE(app->findChild<QLabel*>("event_label")->text().contains("NEW"));
+}
+
 TEST_F(SettingsWindowTest, FailedSaveIsReportedAndTheWindowStaysOpen) {
     tandamo::SettingsWindow* window = open();
     ASSERT_NE(window, nullptr);
