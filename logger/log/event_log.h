@@ -76,6 +76,10 @@ struct SaveOutcome {
     Json record;            // for saved
 };
 
+// The record a save of `request` adds: the clock reading stamped, the station values of
+// `settings`, the seconds to time_off drawn once.
+ContactRecord new_contact_record(const SaveRequest& request, const Json& settings);
+
 SaveOutcome save_contact(const SaveRequest& request, const Json& settings);
 
 } // namespace logger

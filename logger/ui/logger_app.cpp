@@ -110,7 +110,12 @@ LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
     QTimer::singleShot(100, this, [this] { callsign_entry->setFocus(); });
 }
 
-LoggerApp::~LoggerApp() = default;
+LoggerApp::~LoggerApp() {
+    // Saves still queued reach the server or the outbox before the window goes.
+    if (server_link_ != nullptr) {
+        server_link_->close();
+    }
+}
 
 bool LoggerApp::load_from_file() {
     auto loaded = common::load_settings(settings_file);
@@ -216,6 +221,11 @@ void LoggerApp::setup_ui() {
     rig_label = make_strip_label(info_strip, "rig_label");
     info->addWidget(rig_label);
     rig_status_ = new RigStatus(rig_label, app_settings, this);
+    server_label = new QLabel(info_strip);
+    server_label->setObjectName(QStringLiteral("server_label"));
+    server_label->setFont(common_ui::ui_font(12, true));
+    server_label->hide();
+    info->addWidget(server_label);
     grid->addWidget(info_strip, 1, 0, 1, 9);
 
     auto* input_area = new QHBoxLayout;
@@ -235,6 +245,13 @@ void LoggerApp::setup_ui() {
     contact_table->setItemDelegate(table_delegate_);
     table_area->addWidget(contact_table, 1);
     root->addLayout(table_area, 1);
+
+    server_link_ = new EventServerLink(this);
+    connect(server_link_, &EventServerLink::save_finished, this, &LoggerApp::server_saved);
+    connect(server_link_, &EventServerLink::remove_finished, this, &LoggerApp::server_removed);
+    connect(server_link_, &EventServerLink::status_changed, this, &LoggerApp::show_server_status);
+    connect(server_link_, &EventServerLink::files_changed, this, &LoggerApp::muat_tabel);
+    connect(server_link_, &EventServerLink::outbox_refused, this, &LoggerApp::show_outbox_refused);
 
     connect(callsign_entry, &QLineEdit::returnPressed, this, &LoggerApp::start_lookup_thread);
     connect(cari_button, &QPushButton::clicked, this, &LoggerApp::start_lookup_thread);
@@ -270,6 +287,7 @@ void LoggerApp::refresh_app_state() {
     if (table_model_ != nullptr) {
         table_model_->reconcile_adif(log_json, log_adif, station_callsign(app_settings));
     }
+    connect_event_server();
     muat_tabel();
     if (rig_status_ != nullptr) {
         rig_status_->apply_settings();
@@ -318,6 +336,10 @@ void LoggerApp::simpan_log() {
         request.mode = rig->mode;
         request.band = rig->band;
     }
+    if (server_link_->is_open()) {
+        simpan_log_server(request);
+        return;
+    }
     const SaveOutcome outcome = table_model_->save(request, app_settings);
     if (!outcome.moved_aside_to.isEmpty()) {
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
@@ -360,6 +382,10 @@ void LoggerApp::hapus_log(int index) {
 void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
     if (!services_.boxes->question(nullptr, QStringLiteral("Konfirmasi"),
                                    QStringLiteral("Hapus data QSO ini?"))) {
+        return;
+    }
+    if (server_link_->is_open()) {
+        remove_row_server(index, shown);
         return;
     }
     const RemovalOutcome outcome =

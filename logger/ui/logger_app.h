@@ -7,6 +7,7 @@
 #include "logger/log/contact_rows.h"
 #include "logger/lookup/callsign_cache.h"
 #include "logger/lookup/lookup_worker.h"
+#include "logger/server/event_server.h"
 #include "logger/ui/logic_data.h"
 #include "logger/ui/settings_owner.h"
 
@@ -106,6 +107,9 @@ public:
     QLabel* digital_label = nullptr;
     QLabel* rig_label = nullptr;
     QTableView* contact_table = nullptr;
+    // "SERVER: ..." at the strip's right while the event is on a shared server.
+    QLabel* server_label = nullptr;
+    EventServerLink* event_server() const { return server_link_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -131,6 +135,20 @@ private:
     void show_lookup_province(const QString& province);
     quint64 lookup_sequence_ = 0;
     bool lookup_details_shown_ = false;
+
+    // The shared event server (logger_app_server.cpp): the event's saves and removals go through
+    // it while event_server is set.
+    void connect_event_server();
+    void simpan_log_server(const SaveRequest& request);
+    void remove_row_server(int index, const std::optional<RowIdentity>& shown);
+    void server_saved(const ServerSaveReply& reply);
+    void server_removed(const ServerRemoveReply& reply);
+    void show_server_status(const ServerStatus& status);
+    void show_outbox_refused(const QStringList& contacts);
+    EventServerLink* server_link_ = nullptr;
+    quint64 server_request_ = 0;
+    bool server_save_waiting_ = false;
+    QString server_error_shown_;
     // Last, so that it closes first: workers then reach nothing of a window going away.
     LookupInbox lookup_inbox_{this};
 };
