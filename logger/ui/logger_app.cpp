@@ -255,7 +255,7 @@ void LoggerApp::refresh_app_state() {
     if (!event.refused.isEmpty()) {
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
                                  QStringLiteral("Nama Event tidak valid: %1\nLog memakai event %2.")
-                                     .arg(event.refused, event.name));
+                                     .arg(shown_event_name(event.refused), event.name));
     }
 }
 

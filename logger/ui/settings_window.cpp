@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "common/ui/theme.h"
+#include "logger/log/current_event.h"
 #include "logger/log/event_files.h"
 
 #include <QComboBox>
@@ -306,9 +307,9 @@ void SettingsWindow::save_and_close() {
         return;
     }
     // The event name becomes the name of the event's files in "logs".
-    if (!common::is_safe_file_name_part(new_event)) {
+    if (!is_valid_event_name(new_event)) {
         boxes().error(this, QStringLiteral("Error"),
-                      QStringLiteral("Nama Event tidak valid: %1").arg(new_event));
+                      QStringLiteral("Nama Event tidak valid: %1").arg(shown_event_name(new_event)));
         return;
     }
 
