@@ -7,6 +7,7 @@
 #include "logger/log/card_maker.h"
 #include "logger/log/contact_removal.h"
 #include "logger/log/current_event.h"
+#include "logger/log/event_files.h"
 #include "logger/log/event_log.h"
 #include "logger/lookup/registry_client.h"
 #include "logger/report/logbook_report.h"
@@ -85,6 +86,7 @@ LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
       logic_data(default_logic_data()), app_settings(common::SettingsMap::object()), tmp_name(missing_detail),
       tmp_prov(missing_detail), services_(services) {
     common::ensure_folder(QStringLiteral("logs"));
+    remove_leftover_temporary_files(QStringLiteral("logs"));
     if (!load_from_file()) {
         return;
     }

@@ -374,6 +374,16 @@ TEST_F(LoggerAppTest, EventHeldByAnotherLoggerFailsTheSaveAndKeepsTheFormAsTyped
     EXPECT_EQ(workdir.list(QStringLiteral("logs")), QStringList{QStringLiteral("TEST.lock")});
 }
 
+TEST_F(LoggerAppTest, StartRemovesTemporaryFilesOfInterruptedSavesAndMakesTheLiveFileAgree) {
+    write_settings(station_settings());
+    write_log(QStringLiteral("TEST"), Json::array({contact("YB1ABC", "20260505", "090000")}));
+    workdir.write(QStringLiteral("logs/TEST.json.Xa3kQ9"), "[\n    {");
+    workdir.write(QStringLiteral("logs/OTHER.adi.p0Q1r2"), "ADIF Export 7ZQK Logger\n<EOH>\n<call:4>");
+    start();
+    EXPECT_EQ(workdir.list(QStringLiteral("logs")), (QStringList{"TEST.adi", "TEST.json"}));
+    EXPECT_TRUE(workdir.read(QStringLiteral("logs/TEST.adi")).contains("<call:6>YB1ABC"));
+}
+
 TEST_F(LoggerAppTest, FailedSettingsWriteKeepsTheNewValues) {
     write_settings(station_settings());
     const QByteArray before = workdir.read(QStringLiteral("settings.json"));
