@@ -4,6 +4,7 @@
 #include "common/ui/theme.h"
 #include "logger/log/current_event.h"
 #include "logger/log/event_files.h"
+#include "logger/log/frequency.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -313,6 +314,14 @@ void SettingsWindow::save_and_close() {
         return;
     }
 
+    // Into every ADIF line as FREQ: a number, with a dot.
+    const std::optional<QString> freq = normalized_frequency(freq_entry_->text());
+    if (!freq) {
+        boxes().error(this, QStringLiteral("Error"),
+                      QStringLiteral("Frekuensi tidak valid: %1").arg(freq_entry_->text()));
+        return;
+    }
+
     const QString my_call = my_call_entry_->text().toUpper();
     const QString op = operator_entry_->text().toUpper();
     common::SettingsMap& settings = owner_->settings_map();
@@ -320,7 +329,7 @@ void SettingsWindow::save_and_close() {
     common::set_setting(settings, "my_call", common::utf8(my_call));
     common::set_setting(settings, "operator", common::utf8(op.isEmpty() ? my_call : op));
     common::set_setting(settings, "my_grid", common::utf8(grid_entry_->text().toUpper()));
-    common::set_setting(settings, "freq", common::utf8(freq_entry_->text()));
+    common::set_setting(settings, "freq", common::utf8(*freq));
     common::set_setting(settings, "mode", common::utf8(choice_of(mode_menu_)));
     common::set_setting(settings, "band", common::utf8(choice_of(band_menu_)));
 
