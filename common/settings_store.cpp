@@ -56,6 +56,9 @@ Result<SettingsMap> save_owned_settings(const QString& path, const SettingsMap& 
         for (const std::string& key : owned) {
             if (const auto it = map.find(key); it != map.end()) {
                 merged[key] = *it;
+            } else {
+                // An owned key that the window no longer holds was cleared there.
+                merged.erase(key);
             }
         }
     }

@@ -50,6 +50,8 @@ public:
     void download_qsl_semua();
 
     const QString& log_file() const { return log_file_; }
+    // "qsl_output" of the working directory, where the cards are written.
+    QString output_folder() const;
     QString event_log_json() const;
     const common_ui::Services& services() const { return services_; }
     CardRenderer& renderer() { return *renderer_; }
