@@ -3,6 +3,7 @@
 #include "common/atomic_file.h"
 #include "common/paths.h"
 #include "logger/log/adif_writer.h"
+#include "logger/log/event_lock.h"
 #include "logger/log/event_log.h"
 #include "logger/server/pg_connection.h"
 
@@ -493,6 +494,11 @@ void EventServerWorker::normalise_order() {
 
 Status EventServerWorker::write_local(bool appended_last) {
     common::ensure_folder(config_.logs_dir);
+    // The event's files change only under the event's lock, as in every other save and removal.
+    const auto lock = take_event_lock(log_json_);
+    if (!lock) {
+        return Status::failure(lock.error());
+    }
     Status written = records_.empty() && !QFile::exists(log_json_) ? Status::success()
                                                                    : write_event_log(log_json_, records_);
     if (!written) {
