@@ -21,6 +21,8 @@ struct LoadedSettings {
 // Reads "settings.json". A missing file gives an empty `map`; a file that is not valid JSON, or
 // whose top level is not an object, is a failure naming the file and the parser's message.
 Result<LoadedSettings> load_settings(const QString& path);
+// The map of a settings file's bytes; a failure gives the reason without the file's name.
+Result<SettingsMap> parse_settings(const QByteArray& bytes);
 
 // Writes the whole map in the house JSON style, atomically.
 Status save_settings(const QString& path, const SettingsMap& map);
@@ -31,7 +33,7 @@ using SettingsKeys = std::vector<std::string>;
 // Saves the `owned` keys of `map` into the file as it is now, so that two programs sharing the
 // file never undo each other's changes: under a lock between them ("{path}.lock") the file is read
 // again, the owned keys that `map` holds are set in the order of `owned` (a changed key keeps its
-// place, a new key goes to the end), and the result is written atomically. Every other key keeps
+// place, a new key goes to the end) and those it does not hold are removed, and the result is written atomically. Every other key keeps
 // the file's value. Without a file, `map` whole is written with them. A file that has become
 // unreadable is left alone and the save fails. Returns the map as written.
 Result<SettingsMap> save_owned_settings(const QString& path, const SettingsMap& map, const SettingsKeys& owned);

@@ -92,7 +92,52 @@ Status rebuild_adif_from_text(const QByteArray& log_text, const QString& log_adi
     }
     return rebuild_adif(records.value(), log_adif, station_call);
 }
+
+// The station values of `settings`, with those that the request brings (the rig's, or the
+// digital-mode program's) in their place.
+StationValues save_station_values(const SaveRequest& request, const Json& settings) {
+    StationValues station = station_values(settings);
+    if (request.freq) {
+        station.freq = *request.freq;
+    }
+    if (request.mode) {
+        station.mode = request.mode->toUpper();
+    }
+    if (request.band) {
+        station.band = request.band->toUpper();
+    }
+    if (request.operator_) {
+        station.operator_ = request.operator_->toUpper();
+    }
+    return station;
+}
 } // namespace
+
+ContactRecord new_contact_record(const SaveRequest& request, const Json& settings) {
+    const QDateTime utc = request.utc.toUTC();
+    const StationValues station = save_station_values(request, settings);
+    ContactRecord record;
+    record.date = yyyymmdd(utc.date());
+    record.time = hhmmss(utc.time());
+    if (request.utc_off) {
+        record.time_off = hhmmss(request.utc_off->toUTC().time());
+    } else {
+        const int extra = request.draw_seconds ? request.draw_seconds() : 10;
+        // The date stays that of the save even when time_off passes midnight.
+        record.time_off = hhmmss(utc.time().addSecs(extra));
+    }
+    record.call = request.call.trimmed().toUpper();
+    record.name = request.name;
+    record.prov = request.prov;
+    record.operator_ = station.operator_;
+    record.mode = station.mode;
+    record.band = station.band;
+    record.freq = station.freq;
+    record.rst_s = request.rst_s;
+    record.rst_r = request.rst_r;
+    record.grid = request.grid;
+    return record;
+}
 
 SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     SaveOutcome outcome;
@@ -118,7 +163,7 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     const QByteArray& bytes = cache.bytes();
     const QDateTime utc = request.utc.toUTC();
     const QString date = yyyymmdd(utc.date());
-    const StationValues station = station_values(settings);
+    const StationValues station = save_station_values(request, settings);
 
     if (const ContactRow* dup =
             find_duplicate_row(log.rows, outcome.call, date, station.band, station.freq)) {
@@ -128,23 +173,7 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         return outcome;
     }
 
-    const int extra = request.draw_seconds ? request.draw_seconds() : 10;
-    ContactRecord record;
-    record.date = date;
-    record.time = hhmmss(utc.time());
-    // The date stays that of the save even when time_off passes midnight.
-    record.time_off = hhmmss(utc.time().addSecs(extra));
-    record.call = outcome.call;
-    record.name = request.name;
-    record.prov = request.prov;
-    record.operator_ = station.operator_;
-    record.mode = station.mode;
-    record.band = station.band;
-    record.freq = station.freq;
-    record.rst_s = request.rst_s;
-    record.rst_r = request.rst_r;
-    record.grid = request.grid;
-    outcome.record = record.to_json();
+    outcome.record = new_contact_record(request, settings).to_json();
 
     // An unreadable log is never overwritten: its bytes go aside before the new array is written.
     if (log.state == EventLog::State::unreadable) {

@@ -50,8 +50,15 @@ struct SaveRequest {
     QString grid;
     QString rst_s;
     QString rst_r;
-    QDateTime utc;                     // the one clock reading of this save
+    QDateTime utc;                     // the one clock reading of this save (time on)
     std::function<int()> draw_seconds; // a whole number from 10 to 15
+    // Values that replace the station's settings for this contact alone (the rig's, or those of a
+    // contact logged by the digital-mode program); the duplicate rule uses them as well.
+    std::optional<QString> freq;
+    std::optional<QString> mode;      // upper-cased here
+    std::optional<QString> band;      // upper-cased here
+    std::optional<QString> operator_; // upper-cased here
+    std::optional<QDateTime> utc_off; // the time off; none draws it 10 to 15 s after utc
     // Rows of log_json kept from the previous save, so that an unchanged or grown log is not parsed
     // again whole; none reads the log afresh.
     ContactRowsCache* rows_cache = nullptr;
@@ -68,6 +75,10 @@ struct SaveOutcome {
     QString error;          // for failed
     Json record;            // for saved
 };
+
+// The record a save of `request` adds: the clock reading stamped, the station values of
+// `settings`, the seconds to time_off drawn once.
+ContactRecord new_contact_record(const SaveRequest& request, const Json& settings);
 
 SaveOutcome save_contact(const SaveRequest& request, const Json& settings);
 

@@ -49,6 +49,10 @@ public:
     common::Status reconcile_adif(const QString& path, const QString& log_adif, const QString& station_call);
     // The row that shows the record at `position` of the file, if any.
     const ContactRow* row_at_position(qsizetype position) const;
+    // Every row kept, in file order.
+    const std::vector<ContactRow>& kept_rows() const { return rows(); }
+    // File positions of records that the shared event's server refused; their rows are marked.
+    void set_marked_positions(std::vector<qsizetype> positions);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -62,6 +66,7 @@ private:
 
     ContactRowsCache cache_; // rows in file order
     LiveAdifCheck adif_check_;
+    std::vector<qsizetype> marked_; // sorted
 };
 
 // Paints the rows (alternating backgrounds with a 1 px gap, padded texts) and the "Hapus" button

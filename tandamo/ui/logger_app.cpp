@@ -169,13 +169,13 @@ QString LoggerApp::event_log_json() const {
         .arg(text_member(app_settings, "event_name", QStringLiteral("DAILY")));
 }
 
-QString LoggerApp::get_name_from_json(const QString& call) const {
-    return NameIndex::load(event_log_json()).name_for(call);
-}
-
 std::vector<AdifContact> LoggerApp::parse_adif_to_list() const {
     // The fields a station put in its data box are read too.
     return tandamo::parse_adif_to_list(log_file_, card_field_names(app_settings));
+}
+
+QString LoggerApp::get_name_from_json(const QString& call) const {
+    return NameIndex::load(event_log_json()).name_for(call);
 }
 
 QString LoggerApp::output_folder() const {

@@ -29,8 +29,6 @@ class SettingsWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr double preview_scale = 0.6;
-
     // The settings keys that this window sets, in this order.
     static const common::SettingsKeys& layout_keys();
 
