@@ -94,6 +94,23 @@ void BM_ContactListBuilt(benchmark::State& state) {
 }
 BENCHMARK(BM_ContactListBuilt)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The two readings the list is made of, each on its own.
+void BM_NamesOfTheEventLog(benchmark::State& state) {
+    const EventFiles& files = event_files(int(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tandamo::NameIndex::load(files.json).size());
+    }
+}
+BENCHMARK(BM_NamesOfTheEventLog)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ContactsOfTheAdifFile(benchmark::State& state) {
+    const EventFiles& files = event_files(int(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tandamo::read_adif_file(files.adif).size());
+    }
+}
+BENCHMARK(BM_ContactsOfTheAdifFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // With the view, rebuilt as after a settings save, until the list is painted with every row's
 // height fitted to its name.
 void BM_ContactListShown(benchmark::State& state) {

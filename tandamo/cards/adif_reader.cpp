@@ -104,14 +104,21 @@ void parse_record(QStringView piece, const WantedFields& wanted, AdifContacts& c
 }
 
 // The upper-cased text of UTF-8 bytes; plain ASCII, as nearly every record is, takes a short cut.
+// Both loops are written so that the compiler can do them many bytes at a time.
 QString upper_case_text(QByteArrayView bytes) {
-    if (!std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    unsigned char any = 0;
+    for (const char c : bytes) {
+        any |= static_cast<unsigned char>(c);
+    }
+    if (any >= 0x80) {
         return QString::fromUtf8(bytes).toUpper();
     }
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (const char c : bytes) {
-        *out++ = char16_t(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = in[i];
+        out[i] = char16_t(c - (static_cast<unsigned char>(c - 'a') < 26 ? 0x20 : 0));
     }
     return text;
 }
