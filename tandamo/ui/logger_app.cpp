@@ -193,7 +193,7 @@ void LoggerApp::muat_tabel() {
     // The two files are read side by side, unless they are so long that holding both readings at
     // once would cost more memory than the time saved is worth: then one after the other.
     if (QFileInfo(names_file).size() + QFileInfo(log_file_).size() <= read_side_by_side_below) {
-        QFuture<AdifContacts> contacts = QtConcurrent::run(&read_adif_file, log_file_, fields);
+        QFuture<AdifContacts> contacts = QtConcurrent::run(&read_pool_, &read_adif_file, log_file_, fields);
         const NameIndex names = event_names();
         model_->set_contacts(contacts.takeResult(), names, output_folder());
         return;

@@ -7,6 +7,7 @@
 #include "tandamo/ui/contact_list_model.h"
 
 #include <QString>
+#include <QThreadPool>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -77,6 +78,8 @@ private:
     ContactListModel* model_ = nullptr;
     ContactListView* list_ = nullptr;
     BatchRun* batch_ = nullptr;
+    // Reads the ADIF file beside the names; its own, so that it never waits behind other work.
+    QThreadPool read_pool_;
 };
 
 } // namespace tandamo
