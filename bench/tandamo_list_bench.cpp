@@ -111,8 +111,8 @@ void BM_ContactsOfTheAdifFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ContactsOfTheAdifFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// With the view, rebuilt as after a settings save, until the list is painted with every row's
-// height fitted to its name.
+// With the view, rebuilt as after a settings save, until the list is painted and every row's
+// height is fitted to its name.
 void BM_ContactListShown(benchmark::State& state) {
     const int count = int(state.range(0));
     const EventFiles& files = event_files(count);
@@ -126,6 +126,10 @@ void BM_ContactListShown(benchmark::State& state) {
                            files.dir.filePath(QStringLiteral("qsl_output")));
         view.repaint();
         QCoreApplication::processEvents();
+        // The rows below the first screens are measured on other threads.
+        while (view.fitting_rows()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         benchmark::DoNotOptimize(view.rowHeight(count - 2));
     }
     if (view.rowHeight(count - 2) <= view.rowHeight(count - 1)) {
