@@ -3,6 +3,7 @@
 #include "common/atomic_file.h"
 #include "common/paths.h"
 #include "logger/log/adif_writer.h"
+#include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
 #include "logger/server/pg_connection.h"
 
@@ -204,7 +205,9 @@ private:
     void normalise_order();
 
     // --- files
-    Status write_local(bool appended_last);
+    // Writes the log, the live ADIF file and the rows file, and tells the link how it went.
+    void write_local(bool appended_last);
+    common::Status write_local_files(bool appended_last);
     Status write_outbox();
 
     // --- replies
@@ -224,6 +227,8 @@ private:
 
     Json records_ = Json::array(); // the local log, in order
     std::vector<RowMeta> meta_;    // beside records_
+    QByteArray log_bytes_;         // the log file as the last write here left it; empty: unknown
+    QByteArray rows_bytes_;        // likewise the rows file, one JSON object a line
     std::vector<OutboxEntry> outbox_;
 };
 
@@ -266,11 +271,14 @@ void EventServerWorker::load_local() {
         records_ = log.records;
     }
     meta_.assign(records_.size(), RowMeta{});
-    // The rows file describes the log only when it has one entry per record of it.
-    if (const auto rows = read_json_file(server_rows_path(config_.logs_dir, config_.event));
-        rows && rows->is_array() && rows->size() == records_.size()) {
-        for (size_t i = 0; i < rows->size(); ++i) {
-            const Json& item = (*rows)[i];
+    // The rows file describes the log only when it has one line per record of it.
+    QFile rows_file(server_rows_path(config_.logs_dir, config_.event));
+    const QList<QByteArray> lines =
+        rows_file.open(QIODevice::ReadOnly) ? rows_file.readAll().split('\n') : QList<QByteArray>();
+    if (lines.size() == static_cast<qsizetype>(records_.size()) + 1 && lines.back().isEmpty()) {
+        for (size_t i = 0; i < records_.size(); ++i) {
+            const QByteArray& line = lines[static_cast<qsizetype>(i)];
+            const Json item = Json::parse(line.begin(), line.end(), nullptr, false);
             if (!item.is_object()) {
                 continue;
             }
@@ -443,7 +451,6 @@ bool EventServerWorker::sync_after_connect(QString& error, bool& fatal) {
     if (changed) {
         write_outbox();
         write_local(false);
-        post([](EventServerLink& link) { emit link.files_changed(); });
     }
     return true;
 }
@@ -492,27 +499,61 @@ void EventServerWorker::normalise_order() {
     meta_ = std::move(meta);
 }
 
-Status EventServerWorker::write_local(bool appended_last) {
+void EventServerWorker::write_local(bool appended_last) {
+    const Status written = write_local_files(appended_last);
+    if (!written) {
+        // The next write starts from the files as they are.
+        log_bytes_.clear();
+        rows_bytes_.clear();
+        post([error = written.error()](EventServerLink& link) { emit link.files_failed(error); });
+        return;
+    }
+    post([](EventServerLink& link) { emit link.files_changed(); });
+}
+
+Status EventServerWorker::write_local_files(bool appended_last) {
     common::ensure_folder(config_.logs_dir);
-    Status written = records_.empty() && !QFile::exists(log_json_) ? Status::success()
-                                                                   : write_event_log(log_json_, records_);
-    if (!written) {
-        return written;
+    const QString rows_path = server_rows_path(config_.logs_dir, config_.event);
+    // A contact added at the end costs its own text: it is spliced into the log as the last write
+    // left it, and its line appended to the ADIF file and to the rows file.
+    if (appended_last && !records_.empty() && !log_bytes_.isEmpty() && !rows_bytes_.isEmpty() &&
+        QFile::exists(log_adif_)) {
+        auto text = append_house_record(log_bytes_, records_.back(), true);
+        if (!text) {
+            return Status::failure(text.error());
+        }
+        if (Status s = common::write_file_atomically(log_json_, text.value()); !s) {
+            return s;
+        }
+        log_bytes_ = std::move(text.value());
+        if (Status s = export_to_adif(records_.back(), log_adif_, config_.adif_station_call); !s) {
+            return s;
+        }
+        rows_bytes_ += QByteArray::fromStdString(meta_json(meta_.back()).dump()) + '\n';
+        return common::write_file_atomically(rows_path, rows_bytes_);
     }
-    if (appended_last && QFile::exists(log_adif_)) {
-        written = export_to_adif(records_.back(), log_adif_, config_.adif_station_call);
+
+    if (records_.empty() && !QFile::exists(log_json_)) {
+        log_bytes_.clear();
     } else {
-        written = rebuild_adif(records_, log_adif_, config_.adif_station_call);
+        if (Status s = write_event_log(log_json_, records_); !s) {
+            return s;
+        }
+        QFile log(log_json_);
+        log_bytes_ = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
-    if (!written) {
-        return written;
+    if (Status s = rebuild_adif(records_, log_adif_, config_.adif_station_call); !s) {
+        return s;
     }
-    Json rows = Json::array();
+    QByteArray rows;
     for (const RowMeta& meta : meta_) {
-        rows.push_back(meta_json(meta));
+        rows += QByteArray::fromStdString(meta_json(meta).dump()) + '\n';
     }
-    const QByteArray bytes = QByteArray::fromStdString(rows.dump());
-    return common::write_file_atomically(server_rows_path(config_.logs_dir, config_.event), bytes);
+    if (Status s = common::write_file_atomically(rows_path, rows); !s) {
+        return s;
+    }
+    rows_bytes_ = std::move(rows);
+    return Status::success();
 }
 
 Status EventServerWorker::write_outbox() {
@@ -548,13 +589,20 @@ void EventServerWorker::publish_status() {
 }
 
 void EventServerWorker::read_notifications() {
-    std::vector<std::string> payloads;
-    if (!conn_.take_notifications(channel, payloads)) {
-        lost(QStringLiteral("koneksi ke server terputus"));
-        publish_status();
-        return;
+    // Fetching the rows of one batch can bring in the next one, which the socket's notifier will
+    // not tell of: read until nothing is left.
+    while (conn_.is_open()) {
+        std::vector<std::string> payloads;
+        if (!conn_.take_notifications(channel, payloads)) {
+            lost(QStringLiteral("koneksi ke server terputus"));
+            publish_status();
+            return;
+        }
+        if (payloads.empty()) {
+            return;
+        }
+        apply_notifications(payloads);
     }
-    apply_notifications(payloads);
 }
 
 void EventServerWorker::apply_notifications(const std::vector<std::string>& payloads) {
@@ -600,7 +648,6 @@ void EventServerWorker::apply_notifications(const std::vector<std::string>& payl
     }
     if (added || removed) {
         write_local(appended_last && added);
-        post([](EventServerLink& link) { emit link.files_changed(); });
     }
     if (added || removed || !conn_.is_open()) {
         publish_status();
@@ -673,7 +720,6 @@ void EventServerWorker::flush_outbox() {
         write_outbox();
         normalise_order();
         write_local(false);
-        post([](EventServerLink& link) { emit link.files_changed(); });
     }
     if (!refused.isEmpty()) {
         post([refused](EventServerLink& link) { emit link.outbox_refused(refused); });
@@ -688,17 +734,18 @@ void EventServerWorker::save_one(const Json& record, quint64 request) {
     reply.record = record;
     const auto answer = [&] { post([reply](EventServerLink& link) { emit link.save_finished(reply); }); };
 
-    // The whole event as this station knows it, the other stations' contacts included.
-    const QString key = duplicate_key(record);
-    for (size_t i = 0; i < meta_.size(); ++i) {
-        if (!meta_[i].refused && duplicate_key(records_[i]) == key) {
-            reply.kind = ServerSaveReply::Kind::duplicate;
-            reply.duplicate_time = member(records_[i], "time");
-            reply.duplicate_station = meta_[i].station;
-            reply.duplicate_operator = member(records_[i], "operator");
-            answer();
-            return;
-        }
+    // The whole event as this station knows it, the other stations' contacts included. Server
+    // rows come first, so a contact kept after a refusal never hides the station that was first.
+    if (const auto first = find_duplicate(records_, member(record, "call"), member(record, "date"),
+                                          member(record, "band"), member(record, "freq"))) {
+        const size_t i = static_cast<size_t>(*first);
+        reply.kind = ServerSaveReply::Kind::duplicate;
+        reply.duplicate_time =
+            common::text_member(records_[i], "time", QStringLiteral("waktu tidak diketahui"));
+        reply.duplicate_station = meta_[i].station;
+        reply.duplicate_operator = member(records_[i], "operator");
+        answer();
+        return;
     }
 
     RowMeta meta;
@@ -715,10 +762,10 @@ void EventServerWorker::save_one(const Json& record, quint64 request) {
         if (conn_.exec(insert_sql, params, deadline, result, error) && result.rows() == 1) {
             meta.id = result.number(0, 0);
             const qsizetype at = insert_server_row(meta, record);
-            const Status written = write_local(at + 1 == static_cast<qsizetype>(meta_.size()));
-            reply.kind = written ? ServerSaveReply::Kind::saved : ServerSaveReply::Kind::failed;
-            reply.error = written.error();
+            // Saved once the server has it; the local files follow at once.
+            reply.kind = ServerSaveReply::Kind::saved;
             answer();
+            write_local(at + 1 == static_cast<qsizetype>(meta_.size()));
             publish_status();
             return;
         }
@@ -757,10 +804,9 @@ void EventServerWorker::save_one(const Json& record, quint64 request) {
     }
     meta_.push_back(meta);
     records_.push_back(record);
-    const Status written = write_local(true);
-    reply.kind = written ? ServerSaveReply::Kind::queued : ServerSaveReply::Kind::failed;
-    reply.error = written.error();
+    reply.kind = ServerSaveReply::Kind::queued;
     answer();
+    write_local(true);
     publish_status();
 }
 
@@ -811,11 +857,8 @@ void EventServerWorker::remove_one(qsizetype position, const RowIdentity& shown,
     }
     meta_.erase(meta_.begin() + position);
     records_.erase(records_.begin() + position);
-    if (const Status written = write_local(false); !written) {
-        reply.kind = ServerRemoveReply::Kind::failed;
-        reply.error = written.error();
-    }
     answer();
+    write_local(false);
     publish_status();
 }
 

@@ -144,6 +144,11 @@ void LoggerApp::show_server_status(const ServerStatus& status) {
     }
 }
 
+void LoggerApp::show_files_failed(const QString& error) {
+    services_.boxes->error(nullptr, QStringLiteral("Error"),
+                           QStringLiteral("Gagal menulis file lokal event: %1").arg(error));
+}
+
 void LoggerApp::show_outbox_refused(const QStringList& contacts) {
     services_.boxes->warning(
         nullptr, QStringLiteral("Data Duplikat"),

@@ -244,9 +244,9 @@ TEST(EventServerLink, ServerStoppedMidRunLosesNothing) {
     ASSERT_TRUE(wait_until([&] { return a.removals.size() == 2; }));
     EXPECT_EQ(a.removals[1].kind, ServerRemoveReply::Kind::removed);
 
+    // Four contacts and one removal wait; the log holds the eight contacts left.
+    ASSERT_TRUE(wait_until([&] { return a.status().waiting == 5 && a.log_size() == 8; }));
     EXPECT_FALSE(a.status().connected);
-    EXPECT_EQ(a.status().waiting, 5); // four contacts and one removal
-    EXPECT_EQ(a.log_size(), 8u);
     const Json outbox = read_json(a.file(QStringLiteral(".outbox")));
     ASSERT_TRUE(outbox.is_array());
     ASSERT_EQ(outbox.size(), 5u);

@@ -92,12 +92,13 @@ TEST_F(ServerWindowTest, OfflineSavesWaitAndTheStripSaysSoInRed) {
     start_on(QStringLiteral("LUAR"), QStringLiteral("host=127.0.0.1 port=1 dbname=station user=op"));
     ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: offline, 0 menunggu")));
     EXPECT_TRUE(strip()->styleSheet().contains(QStringLiteral("#e74c3c")));
-    EXPECT_FALSE(strip()->toolTip().isEmpty()); // why, for the curious
+    // Why, for the curious, once the first attempt has failed.
+    EXPECT_TRUE(wait_until([&] { return !strip()->toolTip().isEmpty(); }));
 
     type_contact(QStringLiteral("YB1ABC"));
     click("save_button");
     ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: offline, 1 menunggu")));
-    EXPECT_EQ(table_rows(), 1);
+    EXPECT_TRUE(wait_until([&] { return table_rows() == 1; }));
     EXPECT_TRUE(entry("callsign_entry")->text().isEmpty());
     EXPECT_TRUE(workdir.exists(QStringLiteral("logs/LUAR.outbox")));
     EXPECT_TRUE(rec.boxes.calls.empty());

@@ -13,7 +13,9 @@ namespace test_support {
 // Stopped and removed when it goes away.
 class PostgresServer {
 public:
-    PostgresServer();
+    // `durable`: the server flushes its log on every commit, as a real one does; tests leave that
+    // off, benchmarks turn it on.
+    explicit PostgresServer(bool durable = false);
     ~PostgresServer();
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;
@@ -43,6 +45,7 @@ private:
     QString data_dir_;
     QString run_as_; // the unprivileged user, when run as root
     int port_ = 0;
+    bool durable_ = false;
     bool running_ = false;
     QString error_;
     QString query_error_;
