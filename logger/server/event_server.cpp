@@ -411,6 +411,7 @@ bool EventServerWorker::sync_after_connect(QString& error, bool& fatal) {
 
     Json records = Json::array();
     std::vector<RowMeta> meta;
+    std::set<QString> adopted; // UUIDs of the local rows kept below
     for (auto& [row, record] : server) {
         if (waiting_removals.count(row.uuid) == 0) {
             meta.push_back(row);
@@ -434,10 +435,21 @@ bool EventServerWorker::sync_after_connect(QString& error, bool& fatal) {
                 same_contact(server[static_cast<size_t>(key->second)].second, record)) {
                 continue;
             }
-            row.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            row.station = config_.station;
-            outbox_.push_back(OutboxEntry{true, row.uuid, row.station, record});
+            // Waiting in the outbox already (the rows file was lost): it keeps its UUID.
+            const auto waiting = std::find_if(outbox_.begin(), outbox_.end(), [&](const OutboxEntry& e) {
+                return e.insert && same_contact(e.record, record) && adopted.count(e.uuid) == 0;
+            });
+            if (waiting != outbox_.end()) {
+                row.uuid = waiting->uuid;
+                row.station = waiting->station;
+            } else {
+                row.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                row.station = config_.station;
+                outbox_.push_back(OutboxEntry{true, row.uuid, row.station, record});
+            }
+            row.id = 0;
         }
+        adopted.insert(row.uuid);
         meta.push_back(row);
         records.push_back(record);
     }

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QStringList>
+#include <algorithm>
 #include <libpq-fe.h>
 #include <memory>
 
@@ -104,6 +105,17 @@ Result<ConnectOptions> event_server_options(const QString& conninfo) {
     }
     if (!sslmode.empty()) {
         options.emplace_back("sslmode", sslmode);
+    }
+    // A server gone without a word (a cable pulled, a laptop asleep) is noticed in seconds rather
+    // than the system's two hours, so that saves go to the outbox instead of waiting.
+    for (const auto& [keyword, value] : {std::pair<const char*, const char*>{"keepalives_idle", "10"},
+                                         {"keepalives_interval", "5"},
+                                         {"keepalives_count", "3"}}) {
+        const bool given =
+            std::any_of(options.begin(), options.end(), [&](const auto& o) { return o.first == keyword; });
+        if (!given) {
+            options.emplace_back(keyword, value);
+        }
     }
     return options;
 }

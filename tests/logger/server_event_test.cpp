@@ -325,6 +325,22 @@ TEST(EventServerLink, ContactsLoggedBeforeTheServerAreSentUp) {
     EXPECT_EQ(a.status().stations, 1);
 }
 
+TEST(EventServerLink, LostRowsFileNeitherDoublesNorDropsAWaitingContact) {
+    const QString event = QStringLiteral("HILANG");
+    Station a(QStringLiteral("YA1AAA"), event, unreachable_conninfo());
+    ASSERT_TRUE(wait_until([&] { return !a.status().error.isEmpty(); }));
+    a.save(contact_record(QStringLiteral("YB1TUNGGU")));
+    ASSERT_TRUE(a.wait_for_saves(1));
+    a.link.close();
+    ASSERT_TRUE(QFile::remove(a.file(QStringLiteral(".server"))));
+
+    a.open(server().conninfo());
+    ASSERT_TRUE(wait_until([&] { return a.status().connected && a.status().waiting == 0; }));
+    EXPECT_TRUE(a.refused.empty());
+    EXPECT_EQ(server_records(event), Json::array({contact_record(QStringLiteral("YB1TUNGGU"))}));
+    EXPECT_EQ(a.log(), server_records(event));
+}
+
 TEST(EventServerLink, WrongSchemaVersionIsSaidPlainly) {
     ASSERT_TRUE(server().create_event_database(QStringLiteral("lama")));
     server().query(QStringLiteral("UPDATE schema_version SET version = 99"), QStringLiteral("lama"));
