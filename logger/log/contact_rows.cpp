@@ -75,6 +75,9 @@ public:
         if (depth_ == 0) {
             return refuse(QStringLiteral("isi file bukan array JSON"));
         }
+        if (depth_ >= common::max_json_depth) {
+            return refuse(too_deep());
+        }
         if (depth_ == 1) {
             current_ = ContactRow{};
             current_.position = position_;
@@ -101,6 +104,9 @@ public:
         return true;
     }
     bool start_array(std::size_t) override {
+        if (depth_ >= common::max_json_depth) {
+            return refuse(too_deep());
+        }
         if (depth_ == 2 && field_ >= 0) {
             set_missing();
         }
@@ -120,6 +126,7 @@ public:
     }
 
 private:
+    static QString too_deep() { return QStringLiteral("JSON bersarang lebih dari %1 tingkat").arg(common::max_json_depth); }
     bool scalar() {
         if (depth_ == 0) {
             return refuse(QStringLiteral("isi file bukan array JSON"));
@@ -166,6 +173,11 @@ private:
 
 // Parses the array `bytes` and appends its rows to `into`, numbering them from `first_position`.
 bool collect_rows(const QByteArray& bytes, ContactRows& into, qsizetype first_position) {
+    // The parser stops at a NUL byte as at the end: the text after it would be dropped by the next save.
+    if (QString problem = common::text_after_value_problem(bytes); !problem.isEmpty()) {
+        into.error = std::move(problem);
+        return false;
+    }
     const size_t kept = into.rows.size();
     RowCollector collector(into.rows, first_position);
     if (!Json::sax_parse(bytes.begin(), bytes.end(), &collector)) {
@@ -350,7 +362,8 @@ private:
     bool before_value() { return levels_.empty() || !levels_.back().is_array || next_item(levels_.back()); }
     bool value(std::string_view text) { return before_value() && expect(text); }
     bool open(char bracket, bool is_array) {
-        if (!before_value() || !expect(std::string_view(&bracket, 1))) {
+        if (levels_.size() >= static_cast<size_t>(common::max_json_depth) || !before_value() ||
+            !expect(std::string_view(&bracket, 1))) {
             return false;
         }
         levels_.push_back(Level{is_array, 0, {}});
@@ -558,16 +571,19 @@ common::Result<QByteArray> append_house_record(const QByteArray& bytes, const Js
         joined.append("\n]");
         return joined;
     }
-    try {
-        Json records = bytes.trimmed().isEmpty() ? Json::array() : Json::parse(bytes.begin(), bytes.end());
-        if (!records.is_array()) {
-            return common::Result<QByteArray>::failure(QStringLiteral("isi file bukan array JSON"));
+    Json records = Json::array();
+    if (!bytes.trimmed().isEmpty()) {
+        auto parsed = common::parse_json(bytes);
+        if (!parsed) {
+            return common::Result<QByteArray>::failure(parsed.error());
         }
-        records.push_back(record);
-        return common::to_house_json_bytes(records);
-    } catch (const Json::exception& e) {
-        return common::Result<QByteArray>::failure(QString::fromUtf8(e.what()));
+        records = std::move(parsed).value();
     }
+    if (!records.is_array()) {
+        return common::Result<QByteArray>::failure(QStringLiteral("isi file bukan array JSON"));
+    }
+    records.push_back(record);
+    return common::to_house_json_bytes(records);
 }
 
 } // namespace logger

@@ -69,9 +69,18 @@ void ContactTableModel::reload(const QString& path) {
 SaveOutcome ContactTableModel::save(SaveRequest request, const Json& settings) {
     beginResetModel();
     request.rows_cache = &cache_;
+    request.adif_check = &adif_check_;
     SaveOutcome outcome = save_contact(request, settings);
     endResetModel();
     return outcome;
+}
+
+common::Status ContactTableModel::reconcile_adif(const QString& path, const QString& log_adif,
+                                                 const QString& station_call) {
+    beginResetModel();
+    common::Status status = reconcile_live_adif(path, log_adif, station_call, &cache_, &adif_check_);
+    endResetModel();
+    return status;
 }
 
 const ContactRow* ContactTableModel::row_at_position(qsizetype position) const {

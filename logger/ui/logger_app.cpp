@@ -8,9 +8,12 @@
 #include "logger/log/contact_removal.h"
 #include "logger/log/current_event.h"
 #include "logger/log/event_log.h"
+#include "logger/log/worked_before.h"
 #include "logger/lookup/registry_client.h"
 #include "logger/report/logbook_report.h"
 #include "logger/ui/contact_table.h"
+#include "logger/ui/digital_status.h"
+#include "logger/ui/rig_status.h"
 #include "logger/ui/settings_window.h"
 
 #include <QCloseEvent>
@@ -65,6 +68,17 @@ QPushButton* make_button(QWidget* parent, const char* name, const QString& text,
     return button;
 }
 
+// A label at the right of the information strip, for the state of a link.
+QLabel* make_strip_label(QWidget* strip, const char* name) {
+    auto* label = new QLabel(strip);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(common_ui::ui_font(12, true));
+    label->setTextFormat(Qt::PlainText);
+    // A crowded strip cuts its texts short rather than widening the window.
+    label->setMinimumWidth(1);
+    return label;
+}
+
 } // namespace
 
 QRect logger_window_geometry(const QSize& screen) {
@@ -81,7 +95,8 @@ void set_label_color(QLabel* label, const QString& color) {
 
 LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
     : QWidget(parent), settings_file(QStringLiteral("settings.json")),
-      db_file(QDir(common::program_dir()).filePath(QStringLiteral("excent.dat"))),
+      db_file(QDir(common::program_data_dir(common::program_dir()))
+                  .filePath(QString::fromLatin1(cache_file_name))),
       logic_data(default_logic_data()), app_settings(common::SettingsMap::object()), tmp_name(missing_detail),
       tmp_prov(missing_detail), services_(services) {
     common::ensure_folder(QStringLiteral("logs"));
@@ -118,12 +133,14 @@ bool LoggerApp::load_from_file() {
     return true;
 }
 
-bool LoggerApp::save_to_file(QWidget* box_parent) {
-    if (const common::Status saved = common::save_settings(settings_file, app_settings); !saved) {
+bool LoggerApp::save_to_file(QWidget* box_parent, const common::SettingsKeys& keys) {
+    auto saved = common::save_owned_settings(settings_file, app_settings, keys);
+    if (!saved) {
         services_.boxes->error(box_parent, QStringLiteral("Error"),
                                QStringLiteral("Gagal menyimpan settings: %1").arg(saved.error()));
         return false;
     }
+    app_settings = std::move(saved).value();
     return true;
 }
 
@@ -199,7 +216,16 @@ void LoggerApp::setup_ui() {
     set_label_color(prov_label, prov_color);
     info->addWidget(name_label);
     info->addWidget(prov_label);
+    dupe_label = make_strip_label(info_strip, "dupe_label");
+    info->addWidget(dupe_label);
     info->addStretch(1);
+    digital_label = make_strip_label(info_strip, "digital_label");
+    info->addWidget(digital_label);
+    digital_status_ = new DigitalStatus(digital_label, app_settings, this);
+    connect(digital_status_, &DigitalStatus::qso_logged, this, &LoggerApp::take_digital_contact);
+    rig_label = make_strip_label(info_strip, "rig_label");
+    info->addWidget(rig_label);
+    rig_status_ = new RigStatus(rig_label, app_settings, this);
     server_label = new QLabel(info_strip);
     server_label->setObjectName(QStringLiteral("server_label"));
     server_label->setFont(common_ui::ui_font(12, true));
@@ -236,6 +262,10 @@ void LoggerApp::setup_ui() {
     connect(callsign_entry, &QLineEdit::returnPressed, this, &LoggerApp::start_lookup_thread);
     connect(cari_button, &QPushButton::clicked, this, &LoggerApp::start_lookup_thread);
     connect(callsign_entry, &QLineEdit::textEdited, this, &LoggerApp::forget_lookup_details);
+    // The callsign, the event's rows and the rig's band and frequency all change the answer.
+    connect(callsign_entry, &QLineEdit::textChanged, this, &LoggerApp::update_dupe_strip);
+    connect(table_model_, &QAbstractItemModel::modelReset, this, &LoggerApp::update_dupe_strip);
+    connect(rig_status_, &RigStatus::changed, this, &LoggerApp::update_dupe_strip);
     connect(rst_s_entry, &QLineEdit::returnPressed, this, [this] { rst_r_entry->setFocus(); });
     connect(rst_r_entry, &QLineEdit::returnPressed, this, &LoggerApp::simpan_log);
     connect(save_button, &QPushButton::clicked, this, &LoggerApp::simpan_log);
@@ -262,8 +292,17 @@ void LoggerApp::refresh_app_state() {
     log_adif = event_adif_path(event.name);
     const QString my_call = common::text_member(app_settings, "my_call", QStringLiteral("Station"));
     setWindowTitle(QStringLiteral("Logger - %1 | EVENT: %2").arg(my_call, event.name));
+    // After a kill between the log write and the ADIF line the two files disagree until here; a
+    // failure is retried by the next save.
+    if (table_model_ != nullptr) {
+        table_model_->reconcile_adif(log_json, log_adif, station_callsign(app_settings));
+    }
     connect_event_server();
     muat_tabel();
+    if (rig_status_ != nullptr) {
+        rig_status_->apply_settings();
+        digital_status_->apply_settings();
+    }
     if (!event.refused.isEmpty()) {
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
                                  QStringLiteral("Nama Event tidak valid: %1\nLog memakai event %2.")
@@ -302,6 +341,11 @@ void LoggerApp::simpan_log() {
     request.rst_r = rst_r_entry->text();
     request.utc = services_.clock->now_utc();
     request.draw_seconds = [this] { return services_.random->uniform_int(10, 15); };
+    if (const auto rig = rig_status_->values()) {
+        request.freq = rig->freq;
+        request.mode = rig->mode;
+        request.band = rig->band;
+    }
     if (server_link_->is_open()) {
         simpan_log_server(request);
         return;
@@ -455,18 +499,123 @@ void LoggerApp::start_lookup_thread() {
     if (callsign.size() < 3) {
         return;
     }
-    LookupJob job;
-    job.callsign = callsign;
+    LookupJob job = lookup_job(callsign);
     job.sequence = ++lookup_sequence_;
-    job.db_file = db_file;
-    job.salt = secret_salt;
-    job.registry.base_url = registry_base_url(app_settings);
     lookup_details_shown_ = true;
     const common::Status started = start_lookup_worker(
         std::move(job), lookup_inbox_.channel(),
         [this](const LookupJob& of, const LookupStep& step) { lookup_process(of, step); });
     if (!started) {
         show_lookup_name(QStringLiteral("Error: ") + started.error(), QStringLiteral("red"));
+    }
+}
+
+void LoggerApp::update_dupe_strip() {
+    const QString call = typed_callsign(callsign_entry);
+    if (call.size() < 3) {
+        dupe_label->clear();
+        return;
+    }
+    // The values that a save made now would compare.
+    StationValues station = station_values(app_settings);
+    if (const auto rig = rig_status_->values()) {
+        station.band = rig->band;
+        station.freq = rig->freq;
+    }
+    const WorkedBefore worked =
+        worked_before(table_model_->kept_rows(), call, yyyymmdd(services_.clock->now_utc().toUTC().date()),
+                      station.band, station.freq);
+    dupe_label->setText(worked_before_text(worked));
+    set_label_color(dupe_label, worked.dupe ? QStringLiteral("red") : QStringLiteral("#f39c12"));
+}
+
+LookupJob LoggerApp::lookup_job(const QString& callsign) const {
+    LookupJob job;
+    job.callsign = callsign;
+    job.db_file = db_file;
+    job.salt = secret_salt;
+    job.registry.base_url = registry_base_url(app_settings);
+    return job;
+}
+
+void LoggerApp::take_digital_contact(const WsjtxQsoLogged& qso) {
+    const common::Status started = start_details_worker(
+        lookup_job(qso.dx_call.trimmed().toUpper()), lookup_inbox_.channel(),
+        [this, qso](const ContactDetails& details) { simpan_log_digital(qso, details); });
+    if (!started) {
+        simpan_log_digital(qso, ContactDetails{});
+    }
+}
+
+void LoggerApp::simpan_log_digital(const WsjtxQsoLogged& qso, const ContactDetails& details) {
+    SaveRequest request = digital_save_request(qso, details);
+    const QString contact =
+        QStringLiteral("%1 %2")
+            .arg(request.mode.value_or(QString()).toUpper(), request.call.trimmed().toUpper())
+            .trimmed();
+    if (app_settings.empty()) {
+        show_digital_outcome(contact, SaveOutcome::Kind::failed,
+                             QStringLiteral("lakukan setting terlebih dahulu"));
+        return;
+    }
+    request.log_json = log_json;
+    request.log_adif = log_adif;
+    if (server_link_->is_open()) {
+        // The shared event's duplicate rule and files; the answer comes to take_digital_server_reply.
+        const quint64 id = ++server_request_;
+        digital_server_saves_[id] = contact;
+        server_link_->save(new_contact_record(request, app_settings).to_json(), id);
+        return;
+    }
+    const SaveOutcome outcome = table_model_->save(request, app_settings);
+    // The table shows the file as it is now, whatever became of the save.
+    muat_tabel();
+    if (outcome.kind == SaveOutcome::Kind::saved && !outcome.moved_aside_to.isEmpty()) {
+        digital_status_->show_message(QStringLiteral("%1 tersimpan; file log lama dipindahkan ke %2")
+                                          .arg(contact, outcome.moved_aside_to),
+                                      QStringLiteral("#f39c12"));
+        return;
+    }
+    show_digital_outcome(contact, outcome.kind, outcome.error);
+}
+
+bool LoggerApp::take_digital_server_reply(const ServerSaveReply& reply) {
+    const auto it = digital_server_saves_.find(reply.request);
+    if (it == digital_server_saves_.end()) {
+        return false;
+    }
+    const QString contact = it->second;
+    digital_server_saves_.erase(it);
+    muat_tabel();
+    switch (reply.kind) {
+    case ServerSaveReply::Kind::saved:
+    case ServerSaveReply::Kind::queued:
+        show_digital_outcome(contact, SaveOutcome::Kind::saved);
+        break;
+    case ServerSaveReply::Kind::duplicate:
+        show_digital_outcome(contact, SaveOutcome::Kind::duplicate);
+        break;
+    case ServerSaveReply::Kind::failed:
+        show_digital_outcome(contact, SaveOutcome::Kind::failed, reply.error);
+        break;
+    }
+    return true;
+}
+
+void LoggerApp::show_digital_outcome(const QString& contact, SaveOutcome::Kind kind, const QString& detail) {
+    switch (kind) {
+    case SaveOutcome::Kind::saved:
+        digital_status_->show_message(contact + QStringLiteral(" tersimpan"), QStringLiteral("#2ecc71"));
+        return;
+    case SaveOutcome::Kind::duplicate:
+        digital_status_->show_message(contact + QStringLiteral(" duplikat, tidak disimpan"),
+                                      QStringLiteral("#f39c12"));
+        return;
+    case SaveOutcome::Kind::failed:
+    case SaveOutcome::Kind::empty_call:
+        digital_status_->show_message(contact + QStringLiteral(" tidak disimpan: ") + detail,
+                                      QStringLiteral("red"));
+        return;
     }
 }
 

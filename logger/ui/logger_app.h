@@ -2,6 +2,7 @@
 
 #include "common/settings_store.h"
 #include "common/ui/services.h"
+#include "logger/digital/digital_contact.h"
 #include "logger/log/contact_removal.h"
 #include "logger/log/contact_rows.h"
 #include "logger/lookup/callsign_cache.h"
@@ -14,6 +15,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <map>
 #include <optional>
 
 class QLabel;
@@ -25,6 +27,8 @@ namespace logger {
 
 class ContactTableDelegate;
 class ContactTableModel;
+class DigitalStatus;
+class RigStatus;
 
 // Width 1350, height min(850, 85 % of the screen), centred on a screen of `screen` size.
 QRect logger_window_geometry(const QSize& screen);
@@ -43,8 +47,9 @@ public:
     // SettingsOwner
     common::SettingsMap& settings_map() override { return app_settings; }
     const LogicData& logic() const override { return logic_data; }
-    // The box of a failed write has no parent unless a window kept on top asks for it.
-    bool save_to_file(QWidget* box_parent = nullptr) override;
+    // The box of a failed write has no parent unless a window kept on top asks for it. The map
+    // becomes the file as written, with the card maker's current keys.
+    bool save_to_file(QWidget* box_parent, const common::SettingsKeys& keys) override;
     void refresh_app_state() override;
     common_ui::Services services() const override { return services_; }
     QWidget* owner_widget() override { return this; }
@@ -59,6 +64,12 @@ public:
     void manual_generate_adif();
     void generate_pdf();
     void start_lookup_thread();
+    // A contact logged by the digital-mode program: its name and province are looked up off the
+    // UI thread, then it is saved as a typed contact is, without touching the form.
+    void take_digital_contact(const WsjtxQsoLogged& qso);
+    void simpan_log_digital(const WsjtxQsoLogged& qso, const ContactDetails& details);
+    // Shows "DUPE" or what the event already holds for the callsign being typed.
+    void update_dupe_strip();
     // The window's part of one lookup step, on the UI thread. Steps of a lookup that is no longer
     // the latest, or whose callsign has left the entry, change nothing.
     void lookup_process(const LookupJob& job, const LookupStep& step);
@@ -96,6 +107,9 @@ public:
     QPushButton* settings_button = nullptr;
     QLabel* name_label = nullptr;
     QLabel* prov_label = nullptr;
+    QLabel* dupe_label = nullptr;
+    QLabel* digital_label = nullptr;
+    QLabel* rig_label = nullptr;
     QTableView* contact_table = nullptr;
     // "SERVER: ..." at the strip's right while the event is on a shared server.
     QLabel* server_label = nullptr;
@@ -114,7 +128,17 @@ private:
     QString event_name_;
     ContactTableModel* table_model_ = nullptr;
     ContactTableDelegate* table_delegate_ = nullptr;
+    RigStatus* rig_status_ = nullptr;
+    DigitalStatus* digital_status_ = nullptr;
 
+    // What a lookup of `callsign` needs, copied for its worker.
+    LookupJob lookup_job(const QString& callsign) const;
+    // What became of a contact of the digital-mode program ("FT8 YB1ABC"), in the strip.
+    void show_digital_outcome(const QString& contact, SaveOutcome::Kind kind, const QString& detail = {});
+    // The server's answer to a save of such a contact, if `reply` is one; false otherwise.
+    bool take_digital_server_reply(const ServerSaveReply& reply);
+    // Saves of the digital-mode program's contacts sent to the server: request, contact.
+    std::map<quint64, QString> digital_server_saves_;
     // Editing the callsign after a lookup: the details shown belong to another callsign.
     void forget_lookup_details();
     void show_lookup_name(const QString& text, const QString& color);

@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "common/ui/theme.h"
 #include "logger/log/event_files.h"
+#include "logger/ui/rig_settings_row.h"
 #include "logger/server/event_server.h"
 #include "logger/server/server_settings.h"
 
@@ -71,6 +72,12 @@ QLineEdit* make_entry(const QString& object_name, const QString& placeholder, bo
 }
 
 } // namespace
+
+const common::SettingsKeys& station_settings_keys() {
+    static const common::SettingsKeys keys = {"event_name", "my_call", "operator",  "my_grid", "freq",
+                                              "mode",       "band",    "rig_model", "rig_port", "event_server"};
+    return keys;
+}
 
 QRect settings_window_geometry(const QSize& screen) {
     constexpr int width = 550;
@@ -192,6 +199,11 @@ void SettingsWindow::setup_ui() {
 
     freq_entry_ = make_entry(QStringLiteral("freq_entry"), QString(), false);
     add_row(QStringLiteral("Freq (MHz) :"), freq_entry_);
+
+    rig_row_ = new RigSettingsRow(this);
+    grid->addWidget(rig_row_->test_button(), row, 2);
+    add_row(QStringLiteral("Rig :"), rig_row_->field());
+    grid->addWidget(rig_row_->result_label(), row++, 1, 1, 2);
     add_server_rows(grid, row);
     grid->setColumnStretch(3, 1);
 
@@ -322,6 +334,7 @@ void SettingsWindow::load_current_values() {
     const QStringList* bands = bands_of(owner_->logic(), mode);
     set_values(band_menu_, bands != nullptr ? *bands : QStringList{QStringLiteral("40m")},
                common::text_member(settings, "band", QStringLiteral("40m")));
+    rig_row_->load(settings);
     event_server_entry_->setText(event_server_setting(settings));
 }
 
@@ -354,7 +367,7 @@ void SettingsWindow::hapus_event_terpilih() {
         common::set_setting(settings, "event_name", daily_log_event);
         // A failed write is reported by the owner; the switch to DAILY_LOG holds in memory, and the
         // main window must follow it either way, as the event's files are gone.
-        owner_->save_to_file(this);
+        owner_->save_to_file(this, {"event_name"});
     }
 
     const QStringList events = get_logs_list();
@@ -376,6 +389,10 @@ void SettingsWindow::save_and_close() {
         return;
     }
 
+    if (const std::optional<QString> refused = rig_row_->refusal()) {
+        boxes().error(this, QStringLiteral("Error"), *refused);
+        return;
+    }
     // A password never reaches settings.json: the box says where it belongs.
     const QString event_server = event_server_entry_->text().trimmed();
     if (!event_server.isEmpty()) {
@@ -395,12 +412,13 @@ void SettingsWindow::save_and_close() {
     common::set_setting(settings, "freq", common::utf8(freq_entry_->text()));
     common::set_setting(settings, "mode", common::utf8(choice_of(mode_menu_)));
     common::set_setting(settings, "band", common::utf8(choice_of(band_menu_)));
+    rig_row_->store(settings);
     // Files stay the default: a station that never set a server gets no key for it.
     if (!event_server.isEmpty() || settings.contains(event_server_key)) {
         common::set_setting(settings, event_server_key, common::utf8(event_server));
     }
 
-    const bool saved = owner_->save_to_file(this);
+    const bool saved = owner_->save_to_file(this, station_settings_keys());
     // The new values are in effect either way; after a failed write the window stays open so that
     // the save can be tried again.
     owner_->refresh_app_state();

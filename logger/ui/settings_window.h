@@ -19,6 +19,11 @@ class QPushButton;
 
 namespace logger {
 
+// The settings keys that this window sets, in the order in which new ones are added to the file.
+const common::SettingsKeys& station_settings_keys();
+
+class RigSettingsRow;
+
 // Width 550, height min(720, 85 % of the screen height), centred on a screen of `screen` size.
 QRect settings_window_geometry(const QSize& screen);
 
@@ -63,6 +68,7 @@ private:
     QComboBox* mode_menu_ = nullptr;
     QComboBox* band_menu_ = nullptr;
     QLineEdit* freq_entry_ = nullptr;
+    RigSettingsRow* rig_row_ = nullptr;
     QLineEdit* event_server_entry_ = nullptr;
     QPushButton* event_server_test_button_ = nullptr;
     QLabel* event_server_answer_ = nullptr;
