@@ -4,11 +4,13 @@
 #include "common/paths.h"
 #include "logger/log/adif_writer.h"
 #include "logger/log/contact_rows.h"
+#include "logger/log/event_lock.h"
 #include "logger/log/event_log.h"
 #include "logger/server/pg_connection.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -103,12 +105,11 @@ std::optional<Json> read_json_file(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    try {
-        return Json::parse(bytes.begin(), bytes.end());
-    } catch (const Json::exception&) {
+    auto parsed = common::parse_json(file.readAll());
+    if (!parsed) {
         return std::nullopt;
     }
+    return std::move(parsed).value();
 }
 
 bool same_contact(const Json& a, const Json& b) {
@@ -278,7 +279,8 @@ void EventServerWorker::load_local() {
     if (lines.size() == static_cast<qsizetype>(records_.size()) + 1 && lines.back().isEmpty()) {
         for (size_t i = 0; i < records_.size(); ++i) {
             const QByteArray& line = lines[static_cast<qsizetype>(i)];
-            const Json item = Json::parse(line.begin(), line.end(), nullptr, false);
+            const auto parsed = common::parse_json(line);
+            const Json item = parsed ? parsed.value() : Json();
             if (!item.is_object()) {
                 continue;
             }
@@ -525,11 +527,17 @@ void EventServerWorker::write_local(bool appended_last) {
 
 Status EventServerWorker::write_local_files(bool appended_last) {
     common::ensure_folder(config_.logs_dir);
+    // The event's files change only under the event's lock, as in every other save and removal.
+    const auto lock = take_event_lock(log_json_);
+    if (!lock) {
+        return Status::failure(lock.error());
+    }
     const QString rows_path = server_rows_path(config_.logs_dir, config_.event);
     // A contact added at the end costs its own text: it is spliced into the log as the last write
     // left it, and its line appended to the ADIF file and to the rows file.
+    // Another program may have written the log meanwhile: then it is written whole.
     if (appended_last && !records_.empty() && !log_bytes_.isEmpty() && !rows_bytes_.isEmpty() &&
-        QFile::exists(log_adif_)) {
+        QFile::exists(log_adif_) && QFileInfo(log_json_).size() == log_bytes_.size()) {
         auto text = append_house_record(log_bytes_, records_.back(), true);
         if (!text) {
             return Status::failure(text.error());
@@ -622,7 +630,8 @@ void EventServerWorker::apply_notifications(const std::vector<std::string>& payl
     bool removed = false;
     const std::string event = config_.event.toStdString();
     for (const std::string& payload : payloads) {
-        const Json note = Json::parse(payload, nullptr, false);
+        const auto parsed = common::parse_json(QByteArray::fromStdString(payload));
+        const Json note = parsed ? parsed.value() : Json();
         if (!note.is_object() || note.value("event", std::string()) != event) {
             continue;
         }

@@ -7,6 +7,7 @@
 #include "logger/log/card_maker.h"
 #include "logger/log/contact_removal.h"
 #include "logger/log/current_event.h"
+#include "logger/log/event_files.h"
 #include "logger/log/event_log.h"
 #include "logger/log/worked_before.h"
 #include "logger/lookup/registry_client.h"
@@ -100,6 +101,7 @@ LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
       logic_data(default_logic_data()), app_settings(common::SettingsMap::object()), tmp_name(missing_detail),
       tmp_prov(missing_detail), services_(services) {
     common::ensure_folder(QStringLiteral("logs"));
+    remove_leftover_temporary_files(QStringLiteral("logs"));
     if (!load_from_file()) {
         return;
     }
@@ -306,7 +308,7 @@ void LoggerApp::refresh_app_state() {
     if (!event.refused.isEmpty()) {
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
                                  QStringLiteral("Nama Event tidak valid: %1\nLog memakai event %2.")
-                                     .arg(event.refused, event.name));
+                                     .arg(shown_event_name(event.refused), event.name));
     }
 }
 
