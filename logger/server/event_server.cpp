@@ -190,6 +190,12 @@ private:
     }
     // --- the connection
     void try_connect();
+    void watch_connect(PgConnection::ConnectStep step);
+    void stop_watching_connect();
+    void advance_connect();
+    void connect_timed_out();
+    void connected();
+    void connect_failed(const QString& error, bool fatal);
     bool sync_after_connect(QString& error, bool& fatal);
     void lost(const QString& error);
     void read_notifications();
@@ -220,6 +226,9 @@ private:
     QString log_json_;
     QString log_adif_;
     PgConnection conn_;
+    PgConnection pending_; // being connected
+    QSocketNotifier* connect_notifier_ = nullptr;
+    QTimer* connect_deadline_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
     QTimer* retry_ = nullptr;
     bool stopping_ = false;
@@ -244,6 +253,9 @@ void EventServerWorker::start() {
     retry_ = new QTimer(this);
     retry_->setSingleShot(true);
     QObject::connect(retry_, &QTimer::timeout, this, &EventServerWorker::try_connect);
+    connect_deadline_ = new QTimer(this);
+    connect_deadline_->setSingleShot(true);
+    QObject::connect(connect_deadline_, &QTimer::timeout, this, &EventServerWorker::connect_timed_out);
     load_local();
     if (!config_.refused.isEmpty()) {
         last_error_ = config_.refused;
@@ -263,6 +275,11 @@ void EventServerWorker::stop() {
     notifier_ = nullptr;
     delete retry_;
     retry_ = nullptr;
+    delete connect_notifier_;
+    connect_notifier_ = nullptr;
+    delete connect_deadline_;
+    connect_deadline_ = nullptr;
+    pending_.close();
     conn_.close();
 }
 
@@ -309,42 +326,101 @@ void EventServerWorker::load_local() {
     }
 }
 
+// A connection is made step by step on this thread's event loop, so that a save made while the
+// server is slow to answer goes to the outbox at once instead of waiting for the attempt.
 void EventServerWorker::try_connect() {
-    if (stopping_ || conn_.is_open()) {
+    if (stopping_ || conn_.is_open() || pending_.is_open()) {
         return;
     }
-    auto connected = PgConnection::connect(config_.options, Clock::now() + connect_time);
+    auto started = PgConnection::start_connect(config_.options);
+    if (!started) {
+        connect_failed(started.error(), false);
+        return;
+    }
+    pending_ = std::move(started.value());
+    connect_deadline_->start(static_cast<int>(std::chrono::milliseconds(connect_time).count()));
+    watch_connect(PgConnection::ConnectStep::write);
+}
+
+void EventServerWorker::watch_connect(PgConnection::ConnectStep step) {
+    stop_watching_connect();
+    connect_notifier_ = new QSocketNotifier(
+        pending_.socket(),
+        step == PgConnection::ConnectStep::write ? QSocketNotifier::Write : QSocketNotifier::Read, this);
+    QObject::connect(connect_notifier_, &QSocketNotifier::activated, this,
+                     &EventServerWorker::advance_connect);
+}
+
+void EventServerWorker::stop_watching_connect() {
+    if (connect_notifier_ != nullptr) {
+        // It may be the sender of the call that got here.
+        connect_notifier_->setEnabled(false);
+        connect_notifier_->deleteLater();
+        connect_notifier_ = nullptr;
+    }
+}
+
+void EventServerWorker::advance_connect() {
+    if (!pending_.is_open()) {
+        return;
+    }
+    QString error;
+    const PgConnection::ConnectStep step = pending_.connect_poll(error);
+    if (step == PgConnection::ConnectStep::read || step == PgConnection::ConnectStep::write) {
+        watch_connect(step); // libpq may have moved on to another socket
+        return;
+    }
+    stop_watching_connect();
+    connect_deadline_->stop();
+    if (step == PgConnection::ConnectStep::failed) {
+        pending_.close();
+        connect_failed(error, false);
+        return;
+    }
+    conn_ = std::move(pending_);
+    connected();
+}
+
+void EventServerWorker::connect_timed_out() {
+    stop_watching_connect();
+    pending_.close();
+    connect_failed(QStringLiteral("server tidak menjawab (batas waktu)"), false);
+}
+
+void EventServerWorker::connected() {
     QString error;
     bool fatal = false;
-    if (connected) {
-        conn_ = std::move(connected.value());
-        if (!is_local_host(conn_.host()) && !conn_.ssl_in_use()) {
-            error = QStringLiteral("koneksi ke %1 tanpa TLS ditolak").arg(conn_.host());
-            fatal = true;
-            conn_.close();
-        } else if (sync_after_connect(error, fatal)) {
-            last_error_.clear();
-            last_fatal_ = false;
-            notifier_ = new QSocketNotifier(conn_.socket(), QSocketNotifier::Read, this);
-            QObject::connect(notifier_, &QSocketNotifier::activated, this,
-                             &EventServerWorker::read_notifications);
-            flush_outbox();
-            if (conn_.is_open()) {
-                publish_status();
-                return;
-            }
-            error = last_error_;
+    if (!is_local_host(conn_.host()) && !conn_.ssl_in_use()) {
+        error = QStringLiteral("koneksi ke %1 tanpa TLS ditolak").arg(conn_.host());
+        fatal = true;
+    } else if (sync_after_connect(error, fatal)) {
+        last_error_.clear();
+        last_fatal_ = false;
+        notifier_ = new QSocketNotifier(conn_.socket(), QSocketNotifier::Read, this);
+        QObject::connect(notifier_, &QSocketNotifier::activated, this,
+                         &EventServerWorker::read_notifications);
+        flush_outbox();
+        if (conn_.is_open()) {
+            publish_status();
+            return;
         }
-    } else {
-        error = connected.error();
+        error = last_error_;
     }
+    connect_failed(error, fatal);
+}
+
+void EventServerWorker::connect_failed(const QString& error, bool fatal) {
+    delete notifier_;
+    notifier_ = nullptr;
     conn_.close();
     last_error_ = error;
     last_fatal_ = fatal;
     publish_status();
     // A wrong schema or a plain-text connection is not mended by waiting; still, the server may be
     // fixed while the logger runs.
-    retry_->start(fatal ? std::max(config_.retry_ms, 30'000) : config_.retry_ms);
+    if (!stopping_ && retry_ != nullptr) {
+        retry_->start(fatal ? std::max(config_.retry_ms, 30'000) : config_.retry_ms);
+    }
 }
 
 void EventServerWorker::lost(const QString& error) {

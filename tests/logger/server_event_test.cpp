@@ -4,6 +4,7 @@
 #include "tests/logger/server_fixture.h"
 
 #include <QSet>
+#include <QTcpServer>
 #include <thread>
 
 namespace {
@@ -260,6 +261,20 @@ TEST(EventServerLink, ServerStoppedMidRunLosesNothing) {
                   "SELECT string_agg(call, ',' ORDER BY id) FROM contacts WHERE event = 'PADAM'")),
               QStringLiteral("YB11,YB12,YB13,YB14,YB15,YB16,YB17,YB18"));
     EXPECT_EQ(a.log(), server_records(event));
+}
+
+TEST(EventServerLink, SaveDuringASlowConnectionAttemptGoesToTheOutboxAtOnce) {
+    // Takes the connection and never answers, as a server behind a dead link does.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    Station a(QStringLiteral("YA1AAA"), QStringLiteral("LAMBAT"),
+              QStringLiteral("host=127.0.0.1 port=%1 dbname=station user=op").arg(silent.serverPort()));
+    a.save(contact_record(QStringLiteral("YB1CEPAT")));
+    ASSERT_TRUE(a.wait_for_saves(1));
+    EXPECT_EQ(a.saves[0].kind, ServerSaveReply::Kind::queued);
+    // The attempt (five seconds at most) has not even failed yet.
+    EXPECT_TRUE(a.status().error.isEmpty());
+    EXPECT_TRUE(wait_until([&] { return a.status().waiting == 1 && a.log_size() == 1; }));
 }
 
 TEST(EventServerLink, OutboxDuplicateIsKeptMarkedAndListedOnce) {
