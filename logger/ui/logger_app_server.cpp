@@ -38,7 +38,10 @@ void LoggerApp::connect_event_server() {
     ServerEventConfig config;
     config.event = event_name_;
     config.logs_dir = QDir(common::working_dir()).absoluteFilePath(QStringLiteral("logs"));
-    config.station = common::text_member(app_settings, "my_call", QStringLiteral("STATION")).toUpper();
+    config.station = common::text_member(app_settings, "my_call").trimmed().toUpper();
+    if (config.station.isEmpty()) {
+        config.station = QStringLiteral("STATION");
+    }
     config.adif_station_call = station_callsign(app_settings);
     if (const auto options = event_server_options(conninfo)) {
         config.options = options.value();

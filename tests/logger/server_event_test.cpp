@@ -35,6 +35,8 @@ TEST(EventServerSettings, PasswordsAndPlainTextToOtherHostsAreRefused) {
         {"host=127.0.0.1 port=5433 dbname=hut81 sslmode=disable", true, "disable", ""},
         {"host=/var/run/postgresql dbname=hut81", true, "", ""},
         {"host=10.0.0.5 dbname=hut81 sslmode=prefer", false, "", "sslmode=prefer"},
+        {"service=hut81", true, "require", ""},
+        {"service=hut81 sslmode=disable", false, "", "service hut81"},
         {"host=localhost hostaddr=10.0.0.5 dbname=hut81 sslmode=disable", false, "", "10.0.0.5"},
         {"host=10.0.0.5 dbname=hut81 user=op8a password=rahasia", false, "", "~/.pgpass"},
         {"host=localhost dbname=hut81 password=rahasia", false, "", "PGPASSFILE"},

@@ -152,9 +152,19 @@ bool PostgresServer::create_event_database(const QString& database) {
                false);
 }
 
+namespace {
+std::unique_ptr<PostgresServer> shared_server;
+} // namespace
+
 PostgresServer& shared_postgres() {
-    static PostgresServer server;
-    return server;
+    if (!shared_server) {
+        shared_server = std::make_unique<PostgresServer>();
+    }
+    return *shared_server;
+}
+
+void stop_shared_postgres() {
+    shared_server.reset();
 }
 
 } // namespace test_support

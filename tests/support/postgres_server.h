@@ -51,7 +51,9 @@ private:
     QString query_error_;
 };
 
-// The one server of a test executable, started at its first use and stopped at exit.
+// The one server of a test executable, started at its first use.
 PostgresServer& shared_postgres();
+// Stops and removes it, if it was started.
+void stop_shared_postgres();
 
 } // namespace test_support
