@@ -196,6 +196,7 @@ private:
     void connect_timed_out();
     void connected();
     void connect_failed(const QString& error, bool fatal);
+    void drop_notifier();
     bool sync_after_connect(QString& error, bool& fatal);
     void lost(const QString& error);
     void read_notifications();
@@ -409,9 +410,17 @@ void EventServerWorker::connected() {
     connect_failed(error, fatal);
 }
 
+void EventServerWorker::drop_notifier() {
+    if (notifier_ != nullptr) {
+        // Its own signal may be what brought us here.
+        notifier_->setEnabled(false);
+        notifier_->deleteLater();
+        notifier_ = nullptr;
+    }
+}
+
 void EventServerWorker::connect_failed(const QString& error, bool fatal) {
-    delete notifier_;
-    notifier_ = nullptr;
+    drop_notifier();
     conn_.close();
     last_error_ = error;
     last_fatal_ = fatal;
@@ -424,8 +433,7 @@ void EventServerWorker::connect_failed(const QString& error, bool fatal) {
 }
 
 void EventServerWorker::lost(const QString& error) {
-    delete notifier_;
-    notifier_ = nullptr;
+    drop_notifier();
     conn_.close();
     last_error_ = error;
     last_fatal_ = false;

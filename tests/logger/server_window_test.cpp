@@ -151,6 +151,8 @@ TEST_F(ServerWindowTest, OutboxRefusalsAreListedInOneBoxAndMarkedInTheTable) {
         ASSERT_TRUE(wait_until([&] { return entry("callsign_entry")->text().isEmpty(); }));
     }
     Station other(QStringLiteral("YA1AAA"), QStringLiteral("KEMBALI"), server().conninfo());
+    // Connected first, so that its contacts reach the server before this station's outbox does.
+    ASSERT_TRUE(wait_until([&] { return other.status().connected; }));
     other.save(contact_record(QStringLiteral("YB1ABC")));
     other.save(contact_record(QStringLiteral("YB3GHI")));
     ASSERT_TRUE(other.wait_for_saves(2));
