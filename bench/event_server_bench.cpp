@@ -46,6 +46,15 @@ bool fill_event(const QString& event) {
     return out.count(QLatin1Char('1')) >= event_size;
 }
 
+// The server runs and holds the event's contacts; else the benchmark is skipped.
+bool event_ready(benchmark::State& state, const QString& event) {
+    if (server().error().isEmpty() && fill_event(event)) {
+        return true;
+    }
+    state.SkipWithError("no server");
+    return false;
+}
+
 bool wait_until(const std::function<bool()>& done) {
     QElapsedTimer timer;
     timer.start();
@@ -80,8 +89,7 @@ Json contact(int n) {
 // take the next one); 1 until the local files are written too.
 void BM_SaveThroughServer10k(benchmark::State& state) {
     const QString event = QStringLiteral("BENCH_SAVE");
-    if (!server().error().isEmpty() || !fill_event(event)) {
-        state.SkipWithError("no server");
+    if (!event_ready(state, event)) {
         return;
     }
     QTemporaryDir dir;
@@ -130,8 +138,7 @@ BENCHMARK(BM_SaveThroughServer10k)
 
 void BM_NotificationToSecondTable10k(benchmark::State& state) {
     const QString event = QStringLiteral("BENCH_LIVE");
-    if (!server().error().isEmpty() || !fill_event(event)) {
-        state.SkipWithError("no server");
+    if (!event_ready(state, event)) {
         return;
     }
     QTemporaryDir first_dir;
