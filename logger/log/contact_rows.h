@@ -41,7 +41,9 @@ struct ContactRows {
 // Logs of this size and more are parsed in pieces on several threads.
 inline constexpr qsizetype read_in_pieces_from_bytes = 512 * 1024;
 
-// The rows of a log's text, read in one pass; a text that is not a JSON array gives none.
+// The rows of a log's text, read in one pass; a text that is not a JSON array gives none. As with
+// common::parse_json, nesting deeper than common::max_json_depth or anything but whitespace after
+// the array (a NUL byte included) makes the text unreadable.
 ContactRows parse_contact_rows(const QByteArray& bytes);
 
 // Rows read again after every change of the file. A file that only grew by appended records (as a
