@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace bench_support {
@@ -68,6 +69,8 @@ double peak_resident_mib() {
 }
 
 void reset_peak_memory() {
+    // Freed memory goes back first, so that the peak counts what the measured work holds.
+    malloc_trim(0);
     // Linux: "5" resets the peak resident size to the current one.
     std::ofstream("/proc/self/clear_refs") << "5";
 }

@@ -94,7 +94,7 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     // left it: a big event's save stays fast.
     ContactRowsCache fresh;
     ContactRowsCache& cache = request.rows_cache != nullptr ? *request.rows_cache : fresh;
-    const ContactRows& log = cache.reload(request.log_json, true);
+    const ContactRows& log = cache.reload(request.log_json);
     const QByteArray& bytes = cache.bytes();
     const QDateTime utc = request.utc.toUTC();
     const QString date = yyyymmdd(utc.date());

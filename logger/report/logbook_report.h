@@ -2,6 +2,7 @@
 
 #include "common/house_json.h"
 #include "common/result.h"
+#include "logger/log/contact_rows.h"
 #include "logger/report/unicode_fonts.h"
 
 #include <QByteArray>
@@ -32,14 +33,14 @@ struct LogbookReport {
 // an earlier one of the same name whole. A failure comes back with its own message.
 common::Result<LogbookReport> write_logbook_report(const LogbookRequest& request);
 
-// The logbook of `records` (a non-empty array, in file order) as PDF bytes.
+// The logbook of the log read as `log` (a non-empty array, in file order) as PDF bytes.
 common::Result<QByteArray>
-build_logbook_pdf(const Json& records, const Json& settings,
+build_logbook_pdf(const ContactRows& log, const Json& settings,
                   std::function<UnicodeFonts()> unicode_fonts = find_unicode_fonts);
 
-// The first record's date, as YYYY-MM-DD when it has exactly eight characters, else as stored
+// The first element's date, as YYYY-MM-DD when it has exactly eight characters, else as stored
 // ("-" when there is none).
-QString logbook_date(const Json& records);
+QString logbook_date(const ContactRows& log);
 
 // The first `count` characters of `text`: code points, so a surrogate pair is never split.
 QString first_characters(const QString& text, qsizetype count);
