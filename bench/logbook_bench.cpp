@@ -39,8 +39,8 @@ void BM_LogbookReport(benchmark::State& state) {
     double base = 0, peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        base = bench_support::resident_mib();
         bench_support::reset_peak_memory();
+        base = bench_support::resident_mib();
         state.ResumeTiming();
         const auto report = logger::write_logbook_report(request);
         if (!report.ok()) {

@@ -388,9 +388,11 @@ bool has_container_deeper_than(dom::element root, size_t limit) {
 
 // Parses `bytes` as one JSON value no deeper than the log limit and followed by whitespace only.
 // A leading byte order mark is passed over, as the JSON writer's own reader does. `exact_text`:
-// the value was read from the bytes as they are.
-simdjson::error_code parse_log_text(dom::parser& parser, const QByteArray& bytes, dom::element& root,
+// the value was read from the bytes as they are. The value lives in `doc`; the parser's own work
+// space is gone on return.
+simdjson::error_code parse_log_text(dom::document& doc, const QByteArray& bytes, dom::element& root,
                                     bool& exact_text) {
+    dom::parser parser;
     std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
     exact_text = true;
     if (text.substr(0, byte_order_mark.size()) == byte_order_mark) {
@@ -403,8 +405,8 @@ simdjson::error_code parse_log_text(dom::parser& parser, const QByteArray& bytes
         if (const auto error = parser.allocate(std::max<size_t>(text.size(), 1), max_depth)) {
             return error;
         }
-        return widened.empty() ? parser.parse(text.data(), text.size(), !padded).get(root)
-                               : parser.parse(widened).get(root);
+        return widened.empty() ? parser.parse_into_document(doc, text.data(), text.size(), !padded).get(root)
+                               : parser.parse_into_document(doc, widened.data(), widened.size()).get(root);
     };
     // The reader's depth counts containers that are not empty: with this limit every one of them
     // is within the log limit, and an empty one at most one level deeper.
@@ -456,10 +458,10 @@ common::Result<QByteArray> read_log_bytes(const QString& path) {
 }
 
 bool is_house_text(const QByteArray& bytes) {
-    dom::parser parser;
+    dom::document doc;
     dom::element root;
     bool exact_text = true;
-    if (parse_log_text(parser, bytes, root, exact_text) != simdjson::SUCCESS || !exact_text) {
+    if (parse_log_text(doc, bytes, root, exact_text) != simdjson::SUCCESS || !exact_text) {
         return false;
     }
     return HouseText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))).whole(root);
@@ -470,8 +472,8 @@ ContactRows parse_contact_rows(const QByteArray& bytes, StyleCheck style) {
     bool exact_text = true;
     ContactRows result;
     {
-        dom::parser parser;
-        if (const auto error = parse_log_text(parser, bytes, root, exact_text)) {
+        dom::document doc;
+        if (const auto error = parse_log_text(doc, bytes, root, exact_text)) {
             return unreadable(QString::fromUtf8(simdjson::error_message(error)));
         }
         dom::array array;

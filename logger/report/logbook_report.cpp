@@ -1,6 +1,5 @@
 #include "logger/report/logbook_report.h"
 
-#include "common/atomic_file.h"
 #include "common/paths.h"
 #include "logger/log/event_log.h"
 #include "logger/report/cell_pdf.h"
@@ -95,9 +94,7 @@ QString logbook_date(const ContactRows& log) {
     return year + QLatin1Char('-') + month + QLatin1Char('-') + date.mid(year.size() + month.size());
 }
 
-Result<QByteArray> build_logbook_pdf(const ContactRows& log, const Json& settings,
-                                     std::function<UnicodeFonts()> unicode_fonts) {
-    CellPdf pdf(std::move(unicode_fonts));
+void lay_out_logbook(CellPdf& pdf, const ContactRows& log, const Json& settings) {
     const double full = pdf.text_width();
     pdf.add_page();
 
@@ -149,8 +146,6 @@ Result<QByteArray> build_logbook_pdf(const ContactRows& log, const Json& setting
     pdf.set_text_color(128, 128, 128);
     pdf.cell(full, 10, QStringLiteral("Created by : 7ZQK Logger"), Border::none, Align::right);
     pdf.set_auto_page_break(auto_break);
-
-    return pdf.finish();
 }
 
 Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
@@ -181,10 +176,10 @@ Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
         return Result<LogbookReport>::failure(
             QStringLiteral("folder %1 tidak dapat dibuat").arg(request.report_folder));
     }
-    auto pdf = build_logbook_pdf(log, request.settings, request.unicode_fonts);
-    if (!pdf) {
-        return Result<LogbookReport>::failure(pdf.error());
-    }
+    CellPdf pdf(request.unicode_fonts);
+    lay_out_logbook(pdf, log, request.settings);
+    // The pages hold the rows now.
+    log = ContactRows{};
 
     // The event name and the date come from files; as parts of the file name they must not
     // lead out of the report folder.
@@ -192,7 +187,7 @@ Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
                            .arg(common::to_safe_file_name_part(event_name(request.settings)),
                                 common::to_safe_file_name_part(date));
     report.path = QDir(request.report_folder).filePath(report.file_name);
-    if (const common::Status written = common::write_file_atomically(report.path, pdf.value()); !written) {
+    if (const common::Status written = pdf.finish_to_file(report.path); !written) {
         return Result<LogbookReport>::failure(written.error());
     }
     return report;

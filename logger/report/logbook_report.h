@@ -33,10 +33,9 @@ struct LogbookReport {
 // an earlier one of the same name whole. A failure comes back with its own message.
 common::Result<LogbookReport> write_logbook_report(const LogbookRequest& request);
 
-// The logbook of the log read as `log` (a non-empty array, in file order) as PDF bytes.
-common::Result<QByteArray>
-build_logbook_pdf(const ContactRows& log, const Json& settings,
-                  std::function<UnicodeFonts()> unicode_fonts = find_unicode_fonts);
+class CellPdf;
+// Lays out the logbook of the log read as `log` (a non-empty array, in file order) on `pdf`.
+void lay_out_logbook(CellPdf& pdf, const ContactRows& log, const Json& settings);
 
 // The first element's date, as YYYY-MM-DD when it has exactly eight characters, else as stored
 // ("-" when there is none).
