@@ -23,8 +23,17 @@ run-tandamo: build
 	@mkdir -p station
 	@cd station && ../$(BUILD_DIR)/bin/tandamo
 
+# The package's own test (label "package") runs once `make package` has built a package, which is
+# first made again from this build so that an older one is never tested.
 test: build
-	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@if ls $(BUILD_DIR)/*.deb >/dev/null 2>&1; then cmake --build $(BUILD_DIR) --target package >/dev/null; skip=; \
+	else skip="-LE package"; fi; \
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $$skip
+
+# The Debian package, build/7zqk-station-tools_{version}_amd64.deb; `make test` then tests it too.
+.PHONY: package
+package: build
+	@cmake --build $(BUILD_DIR) --target package
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done

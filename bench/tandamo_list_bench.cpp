@@ -66,7 +66,8 @@ void BM_ContactListBuilt(benchmark::State& state) {
     const EventFiles& files = event_files();
     tandamo::ContactListModel model;
     for (auto _ : state) {
-        model.set_contacts(tandamo::parse_adif_to_list(files.adif), tandamo::NameIndex::load(files.json));
+        model.set_contacts(tandamo::parse_adif_to_list(files.adif), tandamo::NameIndex::load(files.json),
+                           files.dir.filePath(QStringLiteral("qsl_output")));
         benchmark::DoNotOptimize(model.rowCount());
     }
     if (model.rowCount() != contact_count) {
@@ -85,7 +86,8 @@ void BM_ContactListShown(benchmark::State& state) {
     view.resize(1110, 560);
     view.show();
     for (auto _ : state) {
-        model.set_contacts(tandamo::parse_adif_to_list(files.adif), tandamo::NameIndex::load(files.json));
+        model.set_contacts(tandamo::parse_adif_to_list(files.adif), tandamo::NameIndex::load(files.json),
+                           files.dir.filePath(QStringLiteral("qsl_output")));
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(view.rowHeight(1));
     }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace common {
 
@@ -24,19 +25,39 @@ QString program_dir() {
     return QDir::currentPath();
 }
 
+QString installed_data_dir(const QString& program_dir) {
+    // The programs live in their own folder under libexec, so both the folder's name and the data
+    // folder beside it must match before a folder counts as installed.
+    const QString program_folder = QStringLiteral(STATION_INSTALLED_PROGRAM_FOLDER);
+    if (QFileInfo(program_dir).fileName() != program_folder) {
+        return {};
+    }
+    const QString data = QDir(program_dir).filePath(QStringLiteral(STATION_INSTALLED_DATA_FROM_PROGRAMS));
+    return QFileInfo(data).isDir() ? QDir(data).absolutePath() : QString();
+}
+
 QString resources_dir() {
     const QString exe_dir = program_dir();
-    const QStringList candidates = {
+    QStringList candidates = {
         exe_dir + QStringLiteral("/resources"),
         exe_dir + QStringLiteral("/../resources"),
-        exe_dir + QStringLiteral("/../share/station-tools/resources"),
     };
+    if (const QString installed = installed_data_dir(exe_dir); !installed.isEmpty()) {
+        candidates.append(installed + QStringLiteral("/resources"));
+    }
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isDir()) {
             return QDir(candidate).absolutePath();
         }
     }
     return QDir(working_dir()).absolutePath();
+}
+
+QString program_data_dir(const QString& program_dir) {
+    if (installed_data_dir(program_dir).isEmpty() && QFileInfo(program_dir).isWritable()) {
+        return program_dir;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
 bool ensure_folder(const QString& folder) {

@@ -8,9 +8,16 @@ namespace common {
 QString working_dir();
 // The folder that holds the running executable.
 QString program_dir();
+// The installed package's read-only data folder when `program_dir` is where the package puts
+// the programs, else an empty text. A build tree or a copied folder has none.
+QString installed_data_dir(const QString& program_dir);
 // The read-only "resources" folder that ships with the programs: beside the executable, one level
-// up, or in the installed share folder; the working directory when there is none.
+// up, or in the installed data folder; the working directory when there is none.
 QString resources_dir();
+// Where the logger keeps its own files (the callsign cache): the program directory, as in a build
+// tree or a copied folder, unless the programs are installed or that folder is not writable; then
+// the user's data folder. Not created here: the first write makes it.
+QString program_data_dir(const QString& program_dir);
 
 // Creates `folder` (and its parents) when missing. Returns false when it cannot be made.
 bool ensure_folder(const QString& folder);

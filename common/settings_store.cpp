@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include "common/file_lock.h"
 
 namespace common {
 
@@ -15,17 +16,48 @@ Result<LoadedSettings> load_settings(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return Result<LoadedSettings>::failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
     }
-    const QByteArray bytes = file.readAll();
-    try {
-        Json parsed = Json::parse(bytes.begin(), bytes.end());
-        if (!parsed.is_object()) {
-            return Result<LoadedSettings>::failure(QStringLiteral("%1: isi file bukan objek JSON").arg(path));
-        }
-        return LoadedSettings{std::move(parsed)};
-    } catch (const Json::exception& e) {
-        return Result<LoadedSettings>::failure(
-            QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())));
+    auto parsed = parse_json(file.readAll());
+    if (!parsed) {
+        return Result<LoadedSettings>::failure(QStringLiteral("%1: %2").arg(path, parsed.error()));
     }
+    if (!parsed->is_object()) {
+        return Result<LoadedSettings>::failure(QStringLiteral("%1: isi file bukan objek JSON").arg(path));
+    }
+    return LoadedSettings{std::move(parsed).value()};
+}
+
+namespace {
+// Long enough for a save of the other program to finish.
+constexpr int settings_lock_wait_ms = 3000;
+} // namespace
+
+Result<SettingsMap> save_owned_settings(const QString& path, const SettingsMap& map, const SettingsKeys& owned) {
+    const auto lock = FileLock::take(path + QStringLiteral(".lock"), settings_lock_wait_ms);
+    if (!lock) {
+        return Result<SettingsMap>::failure(QStringLiteral("settings ") + lock.error());
+    }
+    auto current = load_settings(path);
+    if (!current) {
+        return Result<SettingsMap>::failure(current.error());
+    }
+    SettingsMap merged = current->map ? std::move(*current.value().map) : map;
+    if (!merged.is_object()) {
+        merged = Json::object();
+    }
+    if (map.is_object()) {
+        for (const std::string& key : owned) {
+            if (const auto it = map.find(key); it != map.end()) {
+                merged[key] = *it;
+            } else {
+                // An owned key that the window no longer holds was cleared there.
+                merged.erase(key);
+            }
+        }
+    }
+    if (const Status written = save_settings(path, merged); !written) {
+        return Result<SettingsMap>::failure(written.error());
+    }
+    return merged;
 }
 
 Status save_settings(const QString& path, const SettingsMap& map) {

@@ -6,6 +6,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Lets the desktop match the windows to the program's menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("7zqk-tandamo"));
     common_ui::apply_theme(app);
     tandamo::LoggerApp window(common_ui::Services::production());
     if (window.startup_failed()) {

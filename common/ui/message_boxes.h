@@ -16,6 +16,12 @@ public:
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
     // true for "yes".
     virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    // A yes/no question ("Ya", "Tidak") whose box may also be closed without an answer.
+    enum class Answer { yes, no, closed };
+    virtual Answer question_or_close(QWidget* parent, const QString& title, const QString& text) {
+        return question(parent, title, text) ? Answer::yes : Answer::no;
+    }
 };
 
 class QtMessageBoxes final : public MessageBoxes {
@@ -24,6 +30,7 @@ public:
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void error(QWidget* parent, const QString& title, const QString& text) override;
     bool question(QWidget* parent, const QString& title, const QString& text) override;
+    Answer question_or_close(QWidget* parent, const QString& title, const QString& text) override;
 };
 
 } // namespace common_ui

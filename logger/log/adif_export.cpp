@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "logger/log/adif_writer.h"
+#include "logger/log/event_lock.h"
 #include "logger/log/event_log.h"
 
 #include <QDir>
@@ -11,6 +12,12 @@ namespace logger {
 AdifExportOutcome export_event_adif(const QString& log_json, const QString& export_folder,
                                     const QString& event, const QString& station_call) {
     AdifExportOutcome outcome;
+    // A save or removal going on in another program finishes first.
+    auto lock = take_event_lock(log_json);
+    if (!lock) {
+        outcome.error = lock.error();
+        return outcome;
+    }
     const EventLog log = read_event_log(log_json);
     if (log.state == EventLog::State::missing) {
         outcome.kind = AdifExportOutcome::Kind::missing_log;

@@ -634,16 +634,19 @@ common::Result<QByteArray> append_house_record(const QByteArray& bytes, const Js
         joined.append("\n]");
         return joined;
     }
-    try {
-        Json records = bytes.trimmed().isEmpty() ? Json::array() : Json::parse(bytes.begin(), bytes.end());
-        if (!records.is_array()) {
-            return common::Result<QByteArray>::failure(QStringLiteral("isi file bukan array JSON"));
+    Json records = Json::array();
+    if (!bytes.trimmed().isEmpty()) {
+        auto parsed = common::parse_json(bytes);
+        if (!parsed) {
+            return common::Result<QByteArray>::failure(parsed.error());
         }
-        records.push_back(record);
-        return common::to_house_json_bytes(records);
-    } catch (const Json::exception& e) {
-        return common::Result<QByteArray>::failure(QString::fromUtf8(e.what()));
+        records = std::move(parsed).value();
     }
+    if (!records.is_array()) {
+        return common::Result<QByteArray>::failure(QStringLiteral("isi file bukan array JSON"));
+    }
+    records.push_back(record);
+    return common::to_house_json_bytes(records);
 }
 
 } // namespace logger

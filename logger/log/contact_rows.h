@@ -15,7 +15,7 @@ namespace logger {
 
 // A log nested deeper than this (the array itself being the first level) is unreadable, as is one
 // with anything but whitespace after its array: the house style never goes deeper than two levels.
-inline constexpr int max_log_depth = 64;
+inline constexpr int max_log_depth = common::max_json_depth;
 
 // The members of a record that the table shows, the duplicate rule compares, a removal checks or
 // the logbook prints.

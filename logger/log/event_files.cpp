@@ -1,6 +1,7 @@
 #include "logger/log/event_files.h"
 
 #include "common/paths.h"
+#include "logger/log/event_lock.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,10 @@ QStringList list_events(const QString& logs_dir) {
 }
 
 common::Status delete_event_files(const QString& logs_dir, const QString& event) {
+    auto lock = take_event_lock(QDir(logs_dir).filePath(event + json_suffix));
+    if (!lock) {
+        return common::Status::failure(lock.error());
+    }
     const QStringList wanted = {event + json_suffix, event + QStringLiteral(".adi")};
     const QFileInfoList entries = QDir(logs_dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {

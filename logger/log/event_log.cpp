@@ -3,6 +3,8 @@
 #include "common/atomic_file.h"
 #include "logger/log/adif_writer.h"
 #include "logger/log/contact_rows.h"
+#include "logger/log/event_lock.h"
+#include "logger/log/live_adif.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,20 +26,19 @@ EventLog read_event_log(const QString& path) {
         log.error = file.errorString();
         return log;
     }
-    const QByteArray bytes = file.readAll();
-    try {
-        Json parsed = Json::parse(bytes.begin(), bytes.end());
-        if (!parsed.is_array()) {
-            log.state = EventLog::State::unreadable;
-            log.error = QStringLiteral("isi file bukan array JSON");
-            return log;
-        }
-        log.state = EventLog::State::ok;
-        log.records = std::move(parsed);
-    } catch (const Json::exception& e) {
+    auto parsed = common::parse_json(file.readAll());
+    if (!parsed) {
         log.state = EventLog::State::unreadable;
-        log.error = QString::fromUtf8(e.what());
+        log.error = parsed.error();
+        return log;
     }
+    if (!parsed->is_array()) {
+        log.state = EventLog::State::unreadable;
+        log.error = QStringLiteral("isi file bukan array JSON");
+        return log;
+    }
+    log.state = EventLog::State::ok;
+    log.records = std::move(parsed).value();
     return log;
 }
 
@@ -82,11 +83,75 @@ QString yyyymmdd(const QDate& date) {
     return date.toString(QStringLiteral("yyyyMMdd"));
 }
 
+namespace {
+// The live file after a change it missed (a kill between the log write and the ADIF line).
+Status rebuild_adif_from_text(const QByteArray& log_text, const QString& log_adif, const QString& station_call) {
+    auto records = common::parse_json(log_text);
+    if (!records) {
+        return Status::failure(records.error());
+    }
+    return rebuild_adif(records.value(), log_adif, station_call);
+}
+
+// The station values of `settings`, with those that the request brings (the rig's, or the
+// digital-mode program's) in their place.
+StationValues save_station_values(const SaveRequest& request, const Json& settings) {
+    StationValues station = station_values(settings);
+    if (request.freq) {
+        station.freq = *request.freq;
+    }
+    if (request.mode) {
+        station.mode = request.mode->toUpper();
+    }
+    if (request.band) {
+        station.band = request.band->toUpper();
+    }
+    if (request.operator_) {
+        station.operator_ = request.operator_->toUpper();
+    }
+    return station;
+}
+} // namespace
+
+ContactRecord new_contact_record(const SaveRequest& request, const Json& settings) {
+    const QDateTime utc = request.utc.toUTC();
+    const StationValues station = save_station_values(request, settings);
+    ContactRecord record;
+    record.date = yyyymmdd(utc.date());
+    record.time = hhmmss(utc.time());
+    if (request.utc_off) {
+        record.time_off = hhmmss(request.utc_off->toUTC().time());
+    } else {
+        const int extra = request.draw_seconds ? request.draw_seconds() : 10;
+        // The date stays that of the save even when time_off passes midnight.
+        record.time_off = hhmmss(utc.time().addSecs(extra));
+    }
+    record.call = request.call.trimmed().toUpper();
+    record.name = request.name;
+    record.prov = request.prov;
+    record.operator_ = station.operator_;
+    record.mode = station.mode;
+    record.band = station.band;
+    record.freq = station.freq;
+    record.rst_s = request.rst_s;
+    record.rst_r = request.rst_r;
+    record.grid = request.grid;
+    return record;
+}
+
 SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     SaveOutcome outcome;
     outcome.call = request.call.trimmed().toUpper();
     if (outcome.call.isEmpty()) {
         outcome.kind = SaveOutcome::Kind::empty_call;
+        return outcome;
+    }
+
+    // From the reading of the log to the ADIF line no other program changes the event's files.
+    auto lock = take_event_lock(request.log_json);
+    if (!lock) {
+        outcome.kind = SaveOutcome::Kind::failed;
+        outcome.error = lock.error();
         return outcome;
     }
 
@@ -98,7 +163,7 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     const QByteArray& bytes = cache.bytes();
     const QDateTime utc = request.utc.toUTC();
     const QString date = yyyymmdd(utc.date());
-    const StationValues station = station_values(settings);
+    const StationValues station = save_station_values(request, settings);
 
     if (const ContactRow* dup =
             find_duplicate_row(log.rows, outcome.call, date, station.band, station.freq)) {
@@ -108,23 +173,7 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         return outcome;
     }
 
-    const int extra = request.draw_seconds ? request.draw_seconds() : 10;
-    ContactRecord record;
-    record.date = date;
-    record.time = hhmmss(utc.time());
-    // The date stays that of the save even when time_off passes midnight.
-    record.time_off = hhmmss(utc.time().addSecs(extra));
-    record.call = outcome.call;
-    record.name = request.name;
-    record.prov = request.prov;
-    record.operator_ = station.operator_;
-    record.mode = station.mode;
-    record.band = station.band;
-    record.freq = station.freq;
-    record.rst_s = request.rst_s;
-    record.rst_r = request.rst_r;
-    record.grid = request.grid;
-    outcome.record = record.to_json();
+    outcome.record = new_contact_record(request, settings).to_json();
 
     // An unreadable log is never overwritten: its bytes go aside before the new array is written.
     if (log.state == EventLog::State::unreadable) {
@@ -136,6 +185,10 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         }
         outcome.moved_aside_to = moved.value();
     }
+
+    LiveAdifCheck fresh_check;
+    LiveAdifCheck& adif_check = request.adif_check != nullptr ? *request.adif_check : fresh_check;
+    const bool adif_holds_log = adif_check.holds(request.log_adif, log);
 
     const bool ok = log.state == EventLog::State::ok;
     const auto text =
@@ -150,8 +203,10 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         outcome.error = written.error();
         return outcome;
     }
-    if (const Status appended = export_to_adif(outcome.record, request.log_adif, station_callsign(settings));
-        !appended) {
+    const QString station_call = station_callsign(settings);
+    const Status appended = adif_holds_log ? export_to_adif(outcome.record, request.log_adif, station_call)
+                                           : rebuild_adif_from_text(text.value(), request.log_adif, station_call);
+    if (!appended) {
         // Without its ADIF line the contact is not saved: the log goes back to what it was, so that
         // the form, still as typed, can be saved again instead of being refused as a duplicate.
         Status restored = Status::success();
@@ -169,6 +224,9 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
                 ? appended.error()
                 : QStringLiteral("%1; log tetap memuat QSO ini: %2").arg(appended.error(), restored.error());
         return outcome;
+    }
+    if (adif_holds_log) {
+        adif_check.appended(request.log_adif, outcome.record);
     }
     outcome.kind = SaveOutcome::Kind::saved;
     return outcome;

@@ -1,6 +1,7 @@
 #include "logger/lookup/callsign_cache.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -78,6 +79,8 @@ common::Result<std::optional<CachedCallsign>> find_in_local_db(const QString& db
 void save_to_local_db(const QString& db_file, const QString& callsign, const QString& name,
                       const QString& province, const QString& salt) noexcept {
     try {
+        // The user's data folder of an installed logger is made by its first cached answer.
+        QDir().mkpath(QFileInfo(db_file).absolutePath());
         SQLite::Database db(native_path(db_file), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
                             busy_timeout_ms);
         // Immediate: a deferred transaction that reads first cannot wait for a concurrent writer.

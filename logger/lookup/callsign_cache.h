@@ -11,7 +11,8 @@ namespace logger {
 // lets a foreign or damaged value read back as "-"; it is not a secret and protects nothing.
 inline constexpr const char* cache_value_salt = "EXCENT_7ZQK";
 
-// The file name of the callsign cache, kept beside the logger's executable.
+// The file name of the callsign cache, kept beside the logger's executable, or in the user's data
+// folder when the logger is installed.
 inline constexpr const char* cache_file_name = "excent.dat";
 
 // "" and "-" are stored as they are; any other text as Base64 of salt + "||" + text.
@@ -32,7 +33,7 @@ common::Result<std::optional<CachedCallsign>> find_in_local_db(const QString& db
                                                                const QString& callsign);
 
 // Stores the encoded name and province of `callsign`, replacing an earlier row, creating the
-// file and the table when missing. A cache that cannot be written only costs a later request,
+// folder, the file and the table when missing. A cache that cannot be written only costs a later request,
 // so every failure is swallowed.
 void save_to_local_db(const QString& db_file, const QString& callsign, const QString& name,
                       const QString& province, const QString& salt) noexcept;

@@ -4,7 +4,7 @@
 #include <libxml/parser.h>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
+#include "common/house_json.h"
 
 namespace logger {
 
@@ -63,10 +63,12 @@ QString text_of(xmlNode* element) {
 
 common::Result<QString> html_of_registry_body(const QByteArray& body) {
     // The parser checks UTF-8 inside strings, so invalid bytes fail here too.
-    const nlohmann::json value = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-    if (value.is_discarded()) {
+    // No deeper than any house file, like every JSON this program reads.
+    const auto parsed = common::parse_json(body);
+    if (!parsed) {
         return common::Result<QString>::failure(QStringLiteral("the registry answer is not JSON"));
     }
+    const common::Json& value = parsed.value();
     if (!value.is_string()) {
         return common::Result<QString>::failure(QStringLiteral("the registry answer is not a JSON text"));
     }

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTableView>
+#include <algorithm>
 
 namespace logger {
 
@@ -19,6 +20,7 @@ namespace {
 constexpr const char* header_fill = "#1f538d";
 constexpr const char* row_even = "#2b2b2b";
 constexpr const char* row_odd = "#333333";
+constexpr const char* row_marked = "#6e2323";
 constexpr const char* call_color = "#ffcc00";
 constexpr const char* operator_color = "#1abc9c";
 constexpr const char* button_fill = "#c0392b";
@@ -67,9 +69,18 @@ void ContactTableModel::reload(const QString& path) {
 SaveOutcome ContactTableModel::save(SaveRequest request, const Json& settings) {
     beginResetModel();
     request.rows_cache = &cache_;
+    request.adif_check = &adif_check_;
     SaveOutcome outcome = save_contact(request, settings);
     endResetModel();
     return outcome;
+}
+
+common::Status ContactTableModel::reconcile_adif(const QString& path, const QString& log_adif,
+                                                 const QString& station_call) {
+    beginResetModel();
+    common::Status status = reconcile_live_adif(path, log_adif, station_call, &cache_, &adif_check_);
+    endResetModel();
+    return status;
 }
 
 const ContactRow* ContactTableModel::row_at_position(qsizetype position) const {
@@ -77,6 +88,18 @@ const ContactRow* ContactTableModel::row_at_position(qsizetype position) const {
     const auto it = std::lower_bound(rows().begin(), rows().end(), position,
                                      [](const ContactRow& row, qsizetype p) { return row.position < p; });
     return it != rows().end() && it->position == position ? &*it : nullptr;
+}
+
+void ContactTableModel::set_marked_positions(std::vector<qsizetype> positions) {
+    std::sort(positions.begin(), positions.end());
+    if (positions == marked_) {
+        return;
+    }
+    marked_ = std::move(positions);
+    if (!rows().empty()) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, table_column_count - 1),
+                         {Qt::BackgroundRole, Qt::ToolTipRole});
+    }
 }
 
 int ContactTableModel::rowCount(const QModelIndex& parent) const {
@@ -126,7 +149,15 @@ QVariant ContactTableModel::data(const QModelIndex& index, int role) const {
         }
         return QVariant::fromValue(Qt::AlignCenter);
     case Qt::BackgroundRole:
+        if (std::binary_search(marked_.begin(), marked_.end(), row.position)) {
+            return QColor(row_marked);
+        }
         return QColor(index.row() % 2 == 0 ? row_even : row_odd);
+    case Qt::ToolTipRole:
+        if (std::binary_search(marked_.begin(), marked_.end(), row.position)) {
+            return QStringLiteral("Ditolak server: sudah dicatat stasiun lain");
+        }
+        return {};
     case file_position_role:
         return static_cast<int>(row.position);
     default:

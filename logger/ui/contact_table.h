@@ -2,6 +2,7 @@
 
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
+#include "logger/log/live_adif.h"
 
 #include <QAbstractTableModel>
 #include <QPersistentModelIndex>
@@ -43,8 +44,13 @@ public:
     // A save that reads the log through the rows this table keeps, so that one reading serves both
     // the duplicate rule and the table; the table shows the file as the save leaves it.
     SaveOutcome save(SaveRequest request, const Json& settings);
+    // Rebuilds the live ADIF file `log_adif` from the log at `path` when it does not hold the
+    // log's records; the table then shows the log.
+    common::Status reconcile_adif(const QString& path, const QString& log_adif, const QString& station_call);
     // The row that shows the record at `position` of the file, if any.
     const ContactRow* row_at_position(qsizetype position) const;
+    // File positions of records that the shared event's server refused; their rows are marked.
+    void set_marked_positions(std::vector<qsizetype> positions);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -57,6 +63,8 @@ private:
     const std::vector<ContactRow>& rows() const { return cache_.rows().rows; }
 
     ContactRowsCache cache_; // rows in file order
+    LiveAdifCheck adif_check_;
+    std::vector<qsizetype> marked_; // sorted
 };
 
 // Paints the rows (alternating backgrounds with a 1 px gap, padded texts) and the "Hapus" button

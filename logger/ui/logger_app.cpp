@@ -11,6 +11,8 @@
 #include "logger/lookup/registry_client.h"
 #include "logger/report/logbook_report.h"
 #include "logger/ui/contact_table.h"
+#include "logger/ui/digital_status.h"
+#include "logger/ui/rig_status.h"
 #include "logger/ui/settings_window.h"
 
 #include <QCloseEvent>
@@ -65,6 +67,15 @@ QPushButton* make_button(QWidget* parent, const char* name, const QString& text,
     return button;
 }
 
+// A label at the right of the information strip, for the state of a link.
+QLabel* make_strip_label(QWidget* strip, const char* name) {
+    auto* label = new QLabel(strip);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(common_ui::ui_font(12, true));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 } // namespace
 
 QRect logger_window_geometry(const QSize& screen) {
@@ -81,7 +92,8 @@ void set_label_color(QLabel* label, const QString& color) {
 
 LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
     : QWidget(parent), settings_file(QStringLiteral("settings.json")),
-      db_file(QDir(common::program_dir()).filePath(QStringLiteral("excent.dat"))),
+      db_file(QDir(common::program_data_dir(common::program_dir()))
+                  .filePath(QString::fromLatin1(cache_file_name))),
       logic_data(default_logic_data()), app_settings(common::SettingsMap::object()), tmp_name(missing_detail),
       tmp_prov(missing_detail), services_(services) {
     common::ensure_folder(QStringLiteral("logs"));
@@ -98,7 +110,12 @@ LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
     QTimer::singleShot(100, this, [this] { callsign_entry->setFocus(); });
 }
 
-LoggerApp::~LoggerApp() = default;
+LoggerApp::~LoggerApp() {
+    // Saves still queued reach the server or the outbox before the window goes.
+    if (server_link_ != nullptr) {
+        server_link_->close();
+    }
+}
 
 bool LoggerApp::load_from_file() {
     auto loaded = common::load_settings(settings_file);
@@ -113,12 +130,14 @@ bool LoggerApp::load_from_file() {
     return true;
 }
 
-bool LoggerApp::save_to_file(QWidget* box_parent) {
-    if (const common::Status saved = common::save_settings(settings_file, app_settings); !saved) {
+bool LoggerApp::save_to_file(QWidget* box_parent, const common::SettingsKeys& keys) {
+    auto saved = common::save_owned_settings(settings_file, app_settings, keys);
+    if (!saved) {
         services_.boxes->error(box_parent, QStringLiteral("Error"),
                                QStringLiteral("Gagal menyimpan settings: %1").arg(saved.error()));
         return false;
     }
+    app_settings = std::move(saved).value();
     return true;
 }
 
@@ -195,6 +214,18 @@ void LoggerApp::setup_ui() {
     info->addWidget(name_label);
     info->addWidget(prov_label);
     info->addStretch(1);
+    digital_label = make_strip_label(info_strip, "digital_label");
+    info->addWidget(digital_label);
+    digital_status_ = new DigitalStatus(digital_label, app_settings, this);
+    connect(digital_status_, &DigitalStatus::qso_logged, this, &LoggerApp::take_digital_contact);
+    rig_label = make_strip_label(info_strip, "rig_label");
+    info->addWidget(rig_label);
+    rig_status_ = new RigStatus(rig_label, app_settings, this);
+    server_label = new QLabel(info_strip);
+    server_label->setObjectName(QStringLiteral("server_label"));
+    server_label->setFont(common_ui::ui_font(12, true));
+    server_label->hide();
+    info->addWidget(server_label);
     grid->addWidget(info_strip, 1, 0, 1, 9);
 
     auto* input_area = new QHBoxLayout;
@@ -214,6 +245,13 @@ void LoggerApp::setup_ui() {
     contact_table->setItemDelegate(table_delegate_);
     table_area->addWidget(contact_table, 1);
     root->addLayout(table_area, 1);
+
+    server_link_ = new EventServerLink(this);
+    connect(server_link_, &EventServerLink::save_finished, this, &LoggerApp::server_saved);
+    connect(server_link_, &EventServerLink::remove_finished, this, &LoggerApp::server_removed);
+    connect(server_link_, &EventServerLink::status_changed, this, &LoggerApp::show_server_status);
+    connect(server_link_, &EventServerLink::files_changed, this, &LoggerApp::muat_tabel);
+    connect(server_link_, &EventServerLink::outbox_refused, this, &LoggerApp::show_outbox_refused);
 
     connect(callsign_entry, &QLineEdit::returnPressed, this, &LoggerApp::start_lookup_thread);
     connect(cari_button, &QPushButton::clicked, this, &LoggerApp::start_lookup_thread);
@@ -244,7 +282,17 @@ void LoggerApp::refresh_app_state() {
     log_adif = event_adif_path(event.name);
     const QString my_call = common::text_member(app_settings, "my_call", QStringLiteral("Station"));
     setWindowTitle(QStringLiteral("Logger - %1 | EVENT: %2").arg(my_call, event.name));
+    // After a kill between the log write and the ADIF line the two files disagree until here; a
+    // failure is retried by the next save.
+    if (table_model_ != nullptr) {
+        table_model_->reconcile_adif(log_json, log_adif, station_callsign(app_settings));
+    }
+    connect_event_server();
     muat_tabel();
+    if (rig_status_ != nullptr) {
+        rig_status_->apply_settings();
+        digital_status_->apply_settings();
+    }
     if (!event.refused.isEmpty()) {
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
                                  QStringLiteral("Nama Event tidak valid: %1\nLog memakai event %2.")
@@ -283,6 +331,15 @@ void LoggerApp::simpan_log() {
     request.rst_r = rst_r_entry->text();
     request.utc = services_.clock->now_utc();
     request.draw_seconds = [this] { return services_.random->uniform_int(10, 15); };
+    if (const auto rig = rig_status_->values()) {
+        request.freq = rig->freq;
+        request.mode = rig->mode;
+        request.band = rig->band;
+    }
+    if (server_link_->is_open()) {
+        simpan_log_server(request);
+        return;
+    }
     const SaveOutcome outcome = table_model_->save(request, app_settings);
     if (!outcome.moved_aside_to.isEmpty()) {
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
@@ -325,6 +382,10 @@ void LoggerApp::hapus_log(int index) {
 void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
     if (!services_.boxes->question(nullptr, QStringLiteral("Konfirmasi"),
                                    QStringLiteral("Hapus data QSO ini?"))) {
+        return;
+    }
+    if (server_link_->is_open()) {
+        remove_row_server(index, shown);
         return;
     }
     const RemovalOutcome outcome =
@@ -428,18 +489,72 @@ void LoggerApp::start_lookup_thread() {
     if (callsign.size() < 3) {
         return;
     }
-    LookupJob job;
-    job.callsign = callsign;
+    LookupJob job = lookup_job(callsign);
     job.sequence = ++lookup_sequence_;
-    job.db_file = db_file;
-    job.salt = secret_salt;
-    job.registry.base_url = registry_base_url(app_settings);
     lookup_details_shown_ = true;
     const common::Status started = start_lookup_worker(
         std::move(job), lookup_inbox_.channel(),
         [this](const LookupJob& of, const LookupStep& step) { lookup_process(of, step); });
     if (!started) {
         show_lookup_name(QStringLiteral("Error: ") + started.error(), QStringLiteral("red"));
+    }
+}
+
+LookupJob LoggerApp::lookup_job(const QString& callsign) const {
+    LookupJob job;
+    job.callsign = callsign;
+    job.db_file = db_file;
+    job.salt = secret_salt;
+    job.registry.base_url = registry_base_url(app_settings);
+    return job;
+}
+
+void LoggerApp::take_digital_contact(const WsjtxQsoLogged& qso) {
+    const common::Status started = start_details_worker(
+        lookup_job(qso.dx_call.trimmed().toUpper()), lookup_inbox_.channel(),
+        [this, qso](const ContactDetails& details) { simpan_log_digital(qso, details); });
+    if (!started) {
+        simpan_log_digital(qso, ContactDetails{});
+    }
+}
+
+void LoggerApp::simpan_log_digital(const WsjtxQsoLogged& qso, const ContactDetails& details) {
+    SaveRequest request = digital_save_request(qso, details);
+    const QString contact =
+        QStringLiteral("%1 %2")
+            .arg(request.mode.value_or(QString()).toUpper(), request.call.trimmed().toUpper())
+            .trimmed();
+    if (app_settings.empty()) {
+        digital_status_->show_message(contact +
+                                          QStringLiteral(" tidak disimpan: lakukan setting terlebih dahulu"),
+                                      QStringLiteral("red"));
+        return;
+    }
+    request.log_json = log_json;
+    request.log_adif = log_adif;
+    const SaveOutcome outcome = table_model_->save(request, app_settings);
+    switch (outcome.kind) {
+    case SaveOutcome::Kind::saved:
+        muat_tabel();
+        if (outcome.moved_aside_to.isEmpty()) {
+            digital_status_->show_message(contact + QStringLiteral(" tersimpan"), QStringLiteral("#2ecc71"));
+        } else {
+            digital_status_->show_message(QStringLiteral("%1 tersimpan; file log lama dipindahkan ke %2")
+                                              .arg(contact, outcome.moved_aside_to),
+                                          QStringLiteral("#f39c12"));
+        }
+        return;
+    case SaveOutcome::Kind::duplicate:
+        digital_status_->show_message(contact + QStringLiteral(" duplikat, tidak disimpan"),
+                                      QStringLiteral("#f39c12"));
+        return;
+    case SaveOutcome::Kind::failed:
+    case SaveOutcome::Kind::empty_call:
+        digital_status_->show_message(contact + QStringLiteral(" gagal disimpan: ") + outcome.error,
+                                      QStringLiteral("red"));
+        // The log may have been written before the failure; the table shows what the file holds.
+        muat_tabel();
+        return;
     }
 }
 

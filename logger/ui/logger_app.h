@@ -2,10 +2,12 @@
 
 #include "common/settings_store.h"
 #include "common/ui/services.h"
+#include "logger/digital/digital_contact.h"
 #include "logger/log/contact_removal.h"
 #include "logger/log/contact_rows.h"
 #include "logger/lookup/callsign_cache.h"
 #include "logger/lookup/lookup_worker.h"
+#include "logger/server/event_server.h"
 #include "logger/ui/logic_data.h"
 #include "logger/ui/settings_owner.h"
 
@@ -24,6 +26,8 @@ namespace logger {
 
 class ContactTableDelegate;
 class ContactTableModel;
+class DigitalStatus;
+class RigStatus;
 
 // Width 1350, height min(850, 85 % of the screen), centred on a screen of `screen` size.
 QRect logger_window_geometry(const QSize& screen);
@@ -42,8 +46,9 @@ public:
     // SettingsOwner
     common::SettingsMap& settings_map() override { return app_settings; }
     const LogicData& logic() const override { return logic_data; }
-    // The box of a failed write has no parent unless a window kept on top asks for it.
-    bool save_to_file(QWidget* box_parent = nullptr) override;
+    // The box of a failed write has no parent unless a window kept on top asks for it. The map
+    // becomes the file as written, with the card maker's current keys.
+    bool save_to_file(QWidget* box_parent, const common::SettingsKeys& keys) override;
     void refresh_app_state() override;
     common_ui::Services services() const override { return services_; }
     QWidget* owner_widget() override { return this; }
@@ -58,6 +63,10 @@ public:
     void manual_generate_adif();
     void generate_pdf();
     void start_lookup_thread();
+    // A contact logged by the digital-mode program: its name and province are looked up off the
+    // UI thread, then it is saved as a typed contact is, without touching the form.
+    void take_digital_contact(const WsjtxQsoLogged& qso);
+    void simpan_log_digital(const WsjtxQsoLogged& qso, const ContactDetails& details);
     // The window's part of one lookup step, on the UI thread. Steps of a lookup that is no longer
     // the latest, or whose callsign has left the entry, change nothing.
     void lookup_process(const LookupJob& job, const LookupStep& step);
@@ -95,7 +104,12 @@ public:
     QPushButton* settings_button = nullptr;
     QLabel* name_label = nullptr;
     QLabel* prov_label = nullptr;
+    QLabel* digital_label = nullptr;
+    QLabel* rig_label = nullptr;
     QTableView* contact_table = nullptr;
+    // "SERVER: ..." at the strip's right while the event is on a shared server.
+    QLabel* server_label = nullptr;
+    EventServerLink* event_server() const { return server_link_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -110,13 +124,31 @@ private:
     QString event_name_;
     ContactTableModel* table_model_ = nullptr;
     ContactTableDelegate* table_delegate_ = nullptr;
+    RigStatus* rig_status_ = nullptr;
+    DigitalStatus* digital_status_ = nullptr;
 
+    // What a lookup of `callsign` needs, copied for its worker.
+    LookupJob lookup_job(const QString& callsign) const;
     // Editing the callsign after a lookup: the details shown belong to another callsign.
     void forget_lookup_details();
     void show_lookup_name(const QString& text, const QString& color);
     void show_lookup_province(const QString& province);
     quint64 lookup_sequence_ = 0;
     bool lookup_details_shown_ = false;
+
+    // The shared event server (logger_app_server.cpp): the event's saves and removals go through
+    // it while event_server is set.
+    void connect_event_server();
+    void simpan_log_server(const SaveRequest& request);
+    void remove_row_server(int index, const std::optional<RowIdentity>& shown);
+    void server_saved(const ServerSaveReply& reply);
+    void server_removed(const ServerRemoveReply& reply);
+    void show_server_status(const ServerStatus& status);
+    void show_outbox_refused(const QStringList& contacts);
+    EventServerLink* server_link_ = nullptr;
+    quint64 server_request_ = 0;
+    bool server_save_waiting_ = false;
+    QString server_error_shown_;
     // Last, so that it closes first: workers then reach nothing of a window going away.
     LookupInbox lookup_inbox_{this};
 };

@@ -15,9 +15,10 @@ public:
     virtual ~SettingsOwner() = default;
     virtual common::SettingsMap& settings_map() = 0;
     virtual const LogicData& logic() const = 0;
-    // Writes settings.json; on failure shows "Gagal menyimpan settings: {error}" over `box_parent`
-    // (the settings window, which is kept on top) and returns false.
-    virtual bool save_to_file(QWidget* box_parent) = 0;
+    // Writes the `keys` of the map into settings.json as the file is now (the card maker's keys
+    // keep their values there); on failure shows "Gagal menyimpan settings: {error}" over
+    // `box_parent` (the settings window, which is kept on top) and returns false.
+    virtual bool save_to_file(QWidget* box_parent, const common::SettingsKeys& keys) = 0;
     virtual void refresh_app_state() = 0;
     virtual common_ui::Services services() const = 0;
     virtual QWidget* owner_widget() = 0;

@@ -3,6 +3,9 @@
 #include "common/paths.h"
 #include "common/ui/theme.h"
 #include "logger/log/event_files.h"
+#include "logger/ui/rig_settings_row.h"
+#include "logger/server/event_server.h"
+#include "logger/server/server_settings.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +19,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <thread>
 
 namespace logger {
 
@@ -68,6 +72,12 @@ QLineEdit* make_entry(const QString& object_name, const QString& placeholder, bo
 }
 
 } // namespace
+
+const common::SettingsKeys& station_settings_keys() {
+    static const common::SettingsKeys keys = {"event_name", "my_call", "operator",  "my_grid", "freq",
+                                              "mode",       "band",    "rig_model", "rig_port", "event_server"};
+    return keys;
+}
 
 QRect settings_window_geometry(const QSize& screen) {
     constexpr int width = 550;
@@ -189,6 +199,12 @@ void SettingsWindow::setup_ui() {
 
     freq_entry_ = make_entry(QStringLiteral("freq_entry"), QString(), false);
     add_row(QStringLiteral("Freq (MHz) :"), freq_entry_);
+
+    rig_row_ = new RigSettingsRow(this);
+    grid->addWidget(rig_row_->test_button(), row, 2);
+    add_row(QStringLiteral("Rig :"), rig_row_->field());
+    grid->addWidget(rig_row_->result_label(), row++, 1, 1, 2);
+    add_server_rows(grid, row);
     grid->setColumnStretch(3, 1);
 
     // "&&" shows one "&" rather than marking a shortcut key.
@@ -202,6 +218,71 @@ void SettingsWindow::setup_ui() {
     save_holder->addWidget(save_button);
     content_layout->addLayout(save_holder);
     content_layout->addStretch(1);
+}
+
+void SettingsWindow::add_server_rows(QGridLayout* grid, int row) {
+    auto* label = new QLabel(QStringLiteral("Server event :"));
+    label->setFixedSize(label_width, row_height);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    event_server_entry_ = make_entry(QStringLiteral("event_server_entry"),
+                                     QStringLiteral("host=... dbname=... user=..."), false);
+    event_server_entry_->setToolTip(
+        QStringLiteral("Connection string PostgreSQL, tanpa password (password di ~/.pgpass). "
+                       "Kosong: event hanya di file lokal."));
+    event_server_test_button_ = new QPushButton(QStringLiteral("Tes"));
+    event_server_test_button_->setObjectName(QStringLiteral("event_server_test_button"));
+    event_server_test_button_->setFixedSize(100, row_height);
+    common_ui::style_button(event_server_test_button_, QLatin1String(common_ui::theme::accent),
+                            QLatin1String(common_ui::theme::accent_hover));
+    connect(event_server_test_button_, &QPushButton::clicked, this, &SettingsWindow::test_event_server);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(event_server_entry_, row, 1);
+    grid->addWidget(event_server_test_button_, row, 2);
+
+    event_server_answer_ = new QLabel;
+    event_server_answer_->setObjectName(QStringLiteral("event_server_answer"));
+    event_server_answer_->setWordWrap(true);
+    event_server_answer_->setTextFormat(Qt::PlainText);
+    event_server_answer_->setFixedWidth(label_width + field_width + 100 + 2 * 10);
+    event_server_answer_->hide();
+    grid->addWidget(event_server_answer_, row + 1, 0, 1, 3);
+}
+
+void SettingsWindow::show_server_answer(const QString& text, bool ok) {
+    event_server_answer_->setText(text);
+    event_server_answer_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                            .arg(ok ? QStringLiteral("#2ecc71") : QStringLiteral("#e74c3c")));
+    event_server_answer_->show();
+}
+
+void SettingsWindow::test_event_server() {
+    const QString conninfo = event_server_entry_->text().trimmed();
+    if (conninfo.isEmpty()) {
+        show_server_answer(QStringLiteral("Server event kosong: event hanya di file lokal."), true);
+        return;
+    }
+    if (const auto options = event_server_options(conninfo); !options) {
+        show_server_answer(options.error(), false);
+        return;
+    }
+    const QString event = event_entry_->text().replace(QLatin1Char(' '), QLatin1Char('_')).toUpper();
+    const quint64 test = ++server_test_;
+    show_server_answer(QStringLiteral("Menghubungi server..."), true);
+    auto channel = inbox_.channel();
+    const auto answered = [this, test](const common::Result<QString>& answer) {
+        if (test == server_test_) { // an older test's answer is not shown over a newer one
+            show_server_answer(answer ? answer.value() : answer.error(), answer.ok());
+        }
+    };
+    try {
+        // Detached: a server that does not answer must not hold the window or the program.
+        std::thread([conninfo, event, channel, answered] {
+            const common::Result<QString> answer = probe_event_server(conninfo, event);
+            channel->post([answered, answer] { answered(answer); });
+        }).detach();
+    } catch (const std::system_error& e) {
+        show_server_answer(QString::fromUtf8(e.what()), false);
+    }
 }
 
 common_ui::MessageBoxes& SettingsWindow::boxes() const {
@@ -253,6 +334,8 @@ void SettingsWindow::load_current_values() {
     const QStringList* bands = bands_of(owner_->logic(), mode);
     set_values(band_menu_, bands != nullptr ? *bands : QStringList{QStringLiteral("40m")},
                common::text_member(settings, "band", QStringLiteral("40m")));
+    rig_row_->load(settings);
+    event_server_entry_->setText(event_server_setting(settings));
 }
 
 void SettingsWindow::hapus_event_terpilih() {
@@ -284,7 +367,7 @@ void SettingsWindow::hapus_event_terpilih() {
         common::set_setting(settings, "event_name", daily_log_event);
         // A failed write is reported by the owner; the switch to DAILY_LOG holds in memory, and the
         // main window must follow it either way, as the event's files are gone.
-        owner_->save_to_file(this);
+        owner_->save_to_file(this, {"event_name"});
     }
 
     const QStringList events = get_logs_list();
@@ -306,6 +389,19 @@ void SettingsWindow::save_and_close() {
         return;
     }
 
+    if (const std::optional<QString> refused = rig_row_->refusal()) {
+        boxes().error(this, QStringLiteral("Error"), *refused);
+        return;
+    }
+    // A password never reaches settings.json: the box says where it belongs.
+    const QString event_server = event_server_entry_->text().trimmed();
+    if (!event_server.isEmpty()) {
+        if (const auto options = event_server_options(event_server); !options) {
+            boxes().error(this, QStringLiteral("Error"), options.error());
+            return;
+        }
+    }
+
     const QString my_call = my_call_entry_->text().toUpper();
     const QString op = operator_entry_->text().toUpper();
     common::SettingsMap& settings = owner_->settings_map();
@@ -316,8 +412,13 @@ void SettingsWindow::save_and_close() {
     common::set_setting(settings, "freq", common::utf8(freq_entry_->text()));
     common::set_setting(settings, "mode", common::utf8(choice_of(mode_menu_)));
     common::set_setting(settings, "band", common::utf8(choice_of(band_menu_)));
+    rig_row_->store(settings);
+    // Files stay the default: a station that never set a server gets no key for it.
+    if (!event_server.isEmpty() || settings.contains(event_server_key)) {
+        common::set_setting(settings, event_server_key, common::utf8(event_server));
+    }
 
-    const bool saved = owner_->save_to_file(this);
+    const bool saved = owner_->save_to_file(this, station_settings_keys());
     // The new values are in effect either way; after a failed write the window stays open so that
     // the save can be tried again.
     owner_->refresh_app_state();

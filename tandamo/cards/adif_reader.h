@@ -4,19 +4,25 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace tandamo {
 
-// Object of upper-case ADIF field name -> text, only the six fields a card needs that the record
-// has, in the order CALL, QSO_DATE, TIME_ON, MODE, BAND, FREQ.
+// Object of upper-case ADIF field name -> text, holding those of the fields a card or the list can
+// show that the record has, in the order CALL, QSO_DATE, TIME_ON, MODE, BAND, FREQ, RST_SENT,
+// RST_RCVD, GRIDSQUARE, SUBMODE, NAME, then any further fields asked for.
 using AdifContact = common::Json;
 
 // Reads the contacts of an ADIF text in text order. The whole text is upper-cased first, so every
-// value is upper case too.
-std::vector<AdifContact> parse_adif_text(const QByteArray& text);
+// value is upper case too. `extra_fields` (upper-case names) are read as well, after the usual ones.
+std::vector<AdifContact> parse_adif_text(const QByteArray& text, const QStringList& extra_fields = {});
 
 // Empty when the file is missing; a read failure prints "Error: {error}" and returns what was read.
-std::vector<AdifContact> parse_adif_to_list(const QString& path);
+std::vector<AdifContact> parse_adif_to_list(const QString& path, const QStringList& extra_fields = {});
+
+// The mode as it was worked: digital-mode programs write FT4 as MODE MFSK with SUBMODE FT4, so the
+// submode when the contact has one, else MODE; empty when it has neither.
+QString mode_as_worked(const AdifContact& contact);
 
 } // namespace tandamo

@@ -1,5 +1,7 @@
 #include "tandamo/cards/batch_renderer.h"
 
+#include <QDirIterator>
+#include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <mutex>
@@ -52,6 +54,23 @@ BatchResult render_all(CardRenderer& renderer, const std::vector<AdifContact>& c
         }
     }
     return result;
+}
+
+std::vector<AdifContact> contacts_without_card(const std::vector<AdifContact>& contacts,
+                                               const QString& output_folder) {
+    QSet<QString> made;
+    QDirIterator files(output_folder, {QStringLiteral("QSL_*.pdf")}, QDir::Files);
+    while (files.hasNext()) {
+        made.insert(files.nextFileInfo().fileName());
+    }
+    std::vector<AdifContact> without;
+    for (const AdifContact& contact : contacts) {
+        const QString file = card_file_name(contact);
+        if (file.isEmpty() || !made.contains(file)) {
+            without.push_back(contact);
+        }
+    }
+    return without;
 }
 
 } // namespace tandamo

@@ -30,4 +30,9 @@ BatchResult render_all(CardRenderer& renderer, const std::vector<AdifContact>& c
                        const common::Json& settings, const std::function<void(int, int)>& progress,
                        const std::atomic_bool& cancel);
 
+// The contacts whose card file ("QSL_{call}_{date}.pdf") is not in `output_folder` yet, in list
+// order. The folder is listed once, however long the list.
+std::vector<AdifContact> contacts_without_card(const std::vector<AdifContact>& contacts,
+                                               const QString& output_folder);
+
 } // namespace tandamo

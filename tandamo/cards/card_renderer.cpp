@@ -44,27 +44,36 @@ constexpr int name_smallest_size = 8;
 constexpr int call_size = 60;
 constexpr int label_size = 10;
 constexpr int value_size = 15;
-constexpr int box_width = 420;
+constexpr int box_width = card_box_width;
 constexpr int box_height = 35;
 constexpr int box_header = 16;
 constexpr QColor box_fill(255, 255, 255, 180);
 constexpr int jpeg_quality = 95;
 
-struct BoxColumn {
-    const char* label;
-    int from;
-    int to;
-    const char* field;
-    const char* fallback;
+// A field's column in the data box of the usual card: its label, its width (the columns of a
+// station's own list share the box out in proportion to these) and its text when the contact has none.
+struct FieldLook {
+    QStringView field;
+    QStringView label;
+    int width;
+    QStringView fallback;
 };
-constexpr std::array<BoxColumn, 6> box_columns = {{
-    {"DATE", 0, 80, "QSO_DATE", "-"},
-    {"TIME", 80, 155, "TIME_ON", "-"},
-    {"BAND", 155, 220, "BAND", "-"},
-    {"MODE", 220, 290, "MODE", "-"},
-    {"FREQ", 290, 365, "FREQ", "-"},
-    {"RST", 365, 420, "RST_SENT", "59"},
+constexpr std::array<FieldLook, 9> known_fields = {{
+    {u"QSO_DATE", u"DATE", 80, u"-"},
+    {u"TIME_ON", u"TIME", 75, u"-"},
+    {u"BAND", u"BAND", 65, u"-"},
+    {u"MODE", u"MODE", 70, u"-"},
+    {u"FREQ", u"FREQ", 75, u"-"},
+    {u"RST_SENT", u"RST", 55, u"59"},
+    {u"RST_RCVD", u"RCVD", 55, u"-"},
+    {u"GRIDSQUARE", u"GRID", 70, u"-"},
+    {u"SUBMODE", u"SUBMODE", 70, u"-"},
 }};
+constexpr int other_field_width = 70;
+constexpr int value_smallest_size = 8;
+constexpr int label_smallest_size = 6;
+// Room kept between a box text and its column's lines.
+constexpr qreal text_margin = 4;
 
 QColor setting_color(const Json& settings, const char* key, const char* fallback) {
     const QColor color = QColor::fromString(common::text_member(settings, key, QLatin1String(fallback)));
@@ -73,6 +82,17 @@ QColor setting_color(const Json& settings, const char* key, const char* fallback
 
 QString contact_text(const Json& qso, const char* field, const char* fallback) {
     return common::has_member(qso, field) ? common::text_member(qso, field) : QString::fromLatin1(fallback);
+}
+
+// What a column shows for a contact: the mode as worked in the MODE column, unless the submode has
+// a column of its own.
+QString column_text(const Json& qso, const CardColumn& column, bool submode_column) {
+    if (column.field == u"MODE" && !submode_column) {
+        const QString mode = mode_as_worked(qso);
+        return mode.isEmpty() && !common::has_member(qso, "MODE") ? column.fallback : mode;
+    }
+    const std::string field = column.field.toStdString();
+    return common::has_member(qso, field.c_str()) ? common::text_member(qso, field.c_str()) : column.fallback;
 }
 
 // Draws `text` so that `at` is the horizontal centre of its advance and the top of its glyphs.
@@ -104,6 +124,18 @@ qreal text_width(const QFont& font, const QString& text) {
     const QFontMetricsF metrics(font);
     const QRectF ink = metrics.tightBoundingRect(text);
     return std::max(metrics.horizontalAdvance(text), ink.right()) - std::min<qreal>(0, ink.left());
+}
+
+// The largest size from `size` down to `smallest` at which `text` is at most `widest` wide; the
+// smallest size is used without measuring.
+QFont fitted_font(const CardFonts& fonts, bool bold, int size, int smallest, const QString& text,
+                  qreal widest) {
+    QFont font = bold ? fonts.bold(size) : fonts.regular(size);
+    while (size > smallest && text_width(font, text) > widest) {
+        --size;
+        font = bold ? fonts.bold(size) : fonts.regular(size);
+    }
+    return font;
 }
 
 QString first_existing(const QStringList& folders, const QString& relative) {
@@ -147,6 +179,67 @@ std::string make_card_payload(const AdifContact& qso, const common::Json& settin
     return payload.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+QStringList card_field_names(const Json& settings) {
+    QStringList names;
+    const auto it = settings.is_object() ? settings.find("card_fields") : settings.end();
+    if (settings.is_object() && it != settings.end() && it->is_array()) {
+        for (const Json& entry : *it) {
+            const QString name =
+                entry.is_string() ? QString::fromStdString(entry.get<std::string>()).trimmed() : QString();
+            if (!name.isEmpty()) {
+                names << name.toUpper();
+            }
+        }
+    }
+    if (names.isEmpty()) {
+        names = {QStringLiteral("QSO_DATE"), QStringLiteral("TIME_ON"), QStringLiteral("BAND"),
+                 QStringLiteral("MODE"),     QStringLiteral("FREQ"),    QStringLiteral("RST_SENT")};
+    }
+    return names;
+}
+
+std::vector<CardColumn> card_columns(const Json& settings) {
+    std::vector<CardColumn> columns;
+    std::vector<int> widths;
+    int total = 0;
+    for (const QString& field : card_field_names(settings)) {
+        const auto known = std::find_if(known_fields.begin(), known_fields.end(),
+                                        [&](const FieldLook& look) { return look.field == field; });
+        CardColumn column;
+        column.field = field;
+        if (known != known_fields.end()) {
+            column.label = known->label.toString();
+            column.fallback = known->fallback.toString();
+            widths.push_back(known->width);
+        } else {
+            column.label = field;
+            column.fallback = QStringLiteral("-");
+            widths.push_back(other_field_width);
+        }
+        total += widths.back();
+        columns.push_back(std::move(column));
+    }
+    // Edges rounded from the running sum, so that the columns always fill the box exactly.
+    int running = 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        columns[i].from = int(std::lround(double(running) * card_box_width / total));
+        running += widths[i];
+        columns[i].to = int(std::lround(double(running) * card_box_width / total));
+    }
+    return columns;
+}
+
+QString card_file_name(const AdifContact& qso) {
+    const QString call = common::text_member(qso, "CALL").toUpper();
+    if (call.isEmpty()) {
+        return {};
+    }
+    QString date = contact_text(qso, "QSO_DATE", "0000");
+    date.remove(QLatin1Char('-'));
+    return QStringLiteral("QSL_%1_%2.pdf")
+        .arg(common::to_safe_file_name_part(call), common::to_safe_file_name_part(date));
+}
+
 class CardRendererPrivate {
 public:
     explicit CardRendererPrivate(CardFolders f)
@@ -154,7 +247,9 @@ public:
           input_folders({folders.work_dir, folders.program_dir, folders.resources_dir}),
           fonts(load_card_fonts(input_folders)) {}
 
-    common::Result<QImage> draw(const Json& qso, const Json& settings);
+    // `name` replaces the event log's holder's name when given.
+    common::Result<QImage> draw(const Json& qso, const Json& settings,
+                                const std::optional<QString>& name = {});
     common::Result<QImage> background();
     std::optional<QString> guest_name(const QString& call, const QString& event);
 
@@ -213,10 +308,15 @@ std::optional<QString> CardRendererPrivate::guest_name(const QString& call, cons
     return names.guest_name(call);
 }
 
-common::Result<QImage> CardRendererPrivate::draw(const Json& qso, const Json& settings) {
+common::Result<QImage> CardRendererPrivate::draw(const Json& qso, const Json& settings,
+                                                 const std::optional<QString>& given_name) {
     const QString call = common::text_member(qso, "CALL").toUpper();
     const QString event = common::text_member(settings, "event_name", QStringLiteral("DAILY"));
-    const QString name = guest_name(call, event).value_or(QStringLiteral("-"));
+    // The event log's name first; a file from another program may carry the name itself.
+    const QString adif_name = common::text_member(qso, "NAME");
+    const QString name =
+        given_name ? *given_name
+                   : guest_name(call, event).value_or(adif_name.isEmpty() ? QStringLiteral("-") : adif_name);
 
     common::Result<QImage> base = background();
     if (!base) {
@@ -233,11 +333,7 @@ common::Result<QImage> CardRendererPrivate::draw(const Json& qso, const Json& se
     draw_text_mt(painter, call_font, call_at + QPointF(call_shadow, call_shadow), call, Qt::black);
     draw_text_mt(painter, call_font, call_at, call, setting_color(settings, "call_color", "#00ff00"));
 
-    int name_size = name_start_size;
-    QFont name_font = fonts.bold(name_size);
-    while (name_size > name_smallest_size && text_width(name_font, name) > name_widest) {
-        name_font = fonts.bold(--name_size);
-    }
+    const QFont name_font = fitted_font(fonts, true, name_start_size, name_smallest_size, name, name_widest);
     const QPointF name_at(setting_int(settings, "name_x", call_x) + name_trim_x,
                           setting_int(settings, "name_y", 100) + name_trim_y);
     draw_text_mt(painter, name_font, name_at + QPointF(name_shadow, name_shadow), name, Qt::black);
@@ -255,17 +351,21 @@ common::Result<QImage> CardRendererPrivate::draw(const Json& qso, const Json& se
     painter.fillRect(QRect(bx + box_width - 1, by, 2, box_height + 1), white);
     painter.fillRect(QRect(bx, by + box_header, box_width + 1, 1), white);
 
-    const QFont label_font = fonts.regular(label_size);
-    const QFont value_font = fonts.bold(value_size);
-    for (const BoxColumn& column : box_columns) {
+    const std::vector<CardColumn> columns = card_columns(settings);
+    const bool submode_column = std::any_of(
+        columns.begin(), columns.end(), [](const CardColumn& column) { return column.field == u"SUBMODE"; });
+    for (const CardColumn& column : columns) {
         const qreal cx = bx + column.from + (column.to - column.from) / 2.0;
         if (column.to != box_width) {
             painter.fillRect(QRect(bx + column.to, by, 1, box_height + 1), white);
         }
-        draw_text_mm(painter, label_font, QPointF(cx, by + box_header / 2.0), QLatin1String(column.label),
-                     Qt::black);
-        draw_text_mm(painter, value_font, QPointF(cx, by + box_header + (box_height - box_header) / 2.0),
-                     contact_text(qso, column.field, column.fallback), Qt::black);
+        // Texts wider than their column (narrow columns of a long field list) are set smaller.
+        const qreal room = column.to - column.from - text_margin;
+        draw_text_mm(painter, fitted_font(fonts, false, label_size, label_smallest_size, column.label, room),
+                     QPointF(cx, by + box_header / 2.0), column.label, Qt::black);
+        const QString value = column_text(qso, column, submode_column);
+        draw_text_mm(painter, fitted_font(fonts, true, value_size, value_smallest_size, value, room),
+                     QPointF(cx, by + box_header + (box_height - box_header) / 2.0), value, Qt::black);
     }
     painter.end();
     return card;
@@ -282,6 +382,11 @@ const CardFolders& CardRenderer::folders() const {
 
 QImage CardRenderer::render_card(const common::Json& qso, const common::Json& settings) {
     common::Result<QImage> card = d_->draw(qso, settings);
+    return card ? card.value() : QImage();
+}
+
+QImage CardRenderer::render_card(const common::Json& qso, const common::Json& settings, const QString& name) {
+    common::Result<QImage> card = d_->draw(qso, settings, name);
     return card ? card.value() : QImage();
 }
 
@@ -328,10 +433,7 @@ common::Result<QString> CardRenderer::create_qsl(const std::string& payload_json
         }
     }
 
-    QString date = contact_text(qso, "QSO_DATE", "0000");
-    date.remove(QLatin1Char('-'));
-    const QString pdf_path = QDir(output).filePath(
-        QStringLiteral("QSL_%1_%2.pdf").arg(safe_call, common::to_safe_file_name_part(date)));
+    const QString pdf_path = QDir(output).filePath(card_file_name(qso));
     common::Result<QByteArray> pdf = jpeg_page_pdf(jpeg, card_width, card_height);
     const common::Status written =
         pdf ? common::write_file_atomically(pdf_path, pdf.value()) : common::Status::failure(pdf.error());

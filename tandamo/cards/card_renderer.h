@@ -6,8 +6,10 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tandamo {
 
@@ -31,6 +33,26 @@ std::string make_card_payload(const AdifContact& qso, const common::Json& settin
 // Card size in pixels, and the PDF page in points.
 inline constexpr int card_width = 800;
 inline constexpr int card_height = 450;
+inline constexpr int card_box_width = 420;
+
+// The ADIF fields of the data box, from the settings' `card_fields` (a list of field names,
+// upper-cased); QSO_DATE, TIME_ON, BAND, MODE, FREQ, RST_SENT when absent, not a list or empty.
+QStringList card_field_names(const common::Json& settings);
+
+// One column of the data box: x from `from` to `to` off the box's left edge.
+struct CardColumn {
+    QString field;
+    QString label;
+    int from = 0;
+    int to = 0;
+    QString fallback; // shown when the contact lacks the field
+};
+// The columns of `card_field_names`, sharing the box's width in proportion to their usual widths.
+std::vector<CardColumn> card_columns(const common::Json& settings);
+
+// File name of a contact's card in "qsl_output": "QSL_{call}_{date}.pdf", call upper-cased and
+// date the QSO_DATE (or "0000") without "-", both made safe for a file name. Empty without CALL.
+QString card_file_name(const AdifContact& qso);
 
 class CardRendererPrivate;
 
@@ -47,8 +69,11 @@ public:
     // failure's message (a contact without CALL is a failure naming the missing CALL field).
     common::Result<QString> create_qsl(const std::string& payload_json);
 
-    // The 800 x 450 card picture (for tests and the batch path).
+    // The 800 x 450 card picture (for tests and the batch path); null when it cannot be drawn.
     QImage render_card(const common::Json& qso, const common::Json& settings);
+    // The same card with `name` as the holder's name instead of the event log's, as the layout
+    // window previews it.
+    QImage render_card(const common::Json& qso, const common::Json& settings, const QString& name);
 
     const CardFolders& folders() const;
 

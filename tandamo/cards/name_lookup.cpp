@@ -23,16 +23,14 @@ ReadLog read_records(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return {{}, file.errorString()};
     }
-    const QByteArray bytes = file.readAll();
-    try {
-        common::Json records = common::Json::parse(bytes.constBegin(), bytes.constEnd());
-        if (!records.is_array()) {
-            return {{}, QStringLiteral("%1: bukan daftar kontak").arg(path)};
-        }
-        return {std::move(records), {}};
-    } catch (const common::Json::exception& e) {
-        return {{}, QString::fromUtf8(e.what())};
+    auto records = common::parse_json(file.readAll());
+    if (!records) {
+        return {{}, records.error()};
     }
+    if (!records->is_array()) {
+        return {{}, QStringLiteral("%1: bukan daftar kontak").arg(path)};
+    }
+    return {std::move(records).value(), {}};
 }
 
 } // namespace

@@ -84,7 +84,10 @@ void BatchRun::on_worker_finished() {
 }
 
 QString batch_summary(const BatchResult& result) {
-    QString text = QStringLiteral("%1 QSL berhasil dibuat.").arg(result.written);
+    QString text =
+        result.cancelled
+            ? QStringLiteral("Dibatalkan: %1 dari %2 QSL dibuat.").arg(result.written).arg(result.total)
+            : QStringLiteral("%1 QSL berhasil dibuat.").arg(result.written);
     if (result.failures.empty()) {
         return text;
     }

@@ -53,7 +53,8 @@ private:
     QProgressDialog* dialog_;
 };
 
-// "{n} QSL berhasil dibuat." and, when some failed, the callsigns with their reasons.
+// "{n} QSL berhasil dibuat." ("Dibatalkan: {n} dari {total} QSL dibuat." after a cancel) and,
+// when some failed, the callsigns with their reasons.
 QString batch_summary(const BatchResult& result);
 
 } // namespace tandamo

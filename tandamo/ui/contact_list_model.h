@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 namespace tandamo {
@@ -15,11 +16,18 @@ class ContactListModel final : public QAbstractTableModel {
 
 public:
     enum Column { date, time, call, name, mode, band, freq, action, column_count };
+    // On the ACTION column: true when the contact's card file is already in the output folder.
+    static constexpr int made_role = Qt::UserRole + 1;
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // The contacts in file order; rows show them newest first, each with its holder's name.
-    void set_contacts(std::vector<AdifContact> contacts, const NameIndex& names);
+    // The contacts in file order; rows show them newest first, each with its holder's name (the
+    // event log's, else the NAME of the file). `output_folder` is where their cards are written.
+    void set_contacts(std::vector<AdifContact> contacts, const NameIndex& names,
+                      const QString& output_folder);
+    // Cards were written: the marks are looked up again.
+    void cards_written();
+    bool card_made(int row) const;
     const std::vector<AdifContact>& contacts() const { return contacts_; }
     const AdifContact& contact_at(int row) const { return contacts_.at(contact_index(row)); }
     const QString& name_at(int row) const { return names_.at(static_cast<size_t>(row)); }
@@ -35,6 +43,10 @@ private:
     std::vector<AdifContact> contacts_;
     // By row, newest first.
     std::vector<QString> names_;
+    QString output_folder_;
+    // By row: whether the card file exists, looked up when the row is first shown.
+    enum class Made : std::uint8_t { unknown, no, yes };
+    mutable std::vector<Made> made_;
 };
 
 } // namespace tandamo

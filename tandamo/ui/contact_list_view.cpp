@@ -76,11 +76,13 @@ void ContactListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     case ContactListModel::action: {
         const QRect button = button_rect(option.rect);
         const bool hover = hovered_ == index && (option.state & QStyle::State_MouseOver);
+        const bool made = index.data(ContactListModel::made_role).toBool();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(hover ? button_hover : button_fill));
+        painter->setBrush(QColor(made ? (hover ? made_button_hover : made_button_fill)
+                                      : (hover ? button_hover : button_fill)));
         painter->drawRoundedRect(QRectF(button), 6, 6);
-        painter->setPen(Qt::black);
+        painter->setPen(made ? QColor(made_button_text) : QColor(Qt::black));
         painter->setFont(text_font_);
         painter->drawText(button, Qt::AlignCenter, text);
         break;

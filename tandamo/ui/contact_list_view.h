@@ -25,6 +25,10 @@ inline constexpr const char* odd_row = "#333333";
 inline constexpr const char* call_color = "#00ff00";
 inline constexpr const char* button_fill = "#f39c12";
 inline constexpr const char* button_hover = "#d68910";
+// A contact whose card is already made: the same button, dimmed.
+inline constexpr const char* made_button_fill = "#8a5a14";
+inline constexpr const char* made_button_hover = "#a0691a";
+inline constexpr const char* made_button_text = "#e6d3b3";
 } // namespace list_layout
 
 // Paints every cell of a row, and the "PDF QSL" button of the ACTION column, so that a long event

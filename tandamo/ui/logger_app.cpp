@@ -56,8 +56,12 @@ LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent) : QWidget(pa
     for (const char* folder : {"logs", "qsl_output", "image"}) {
         common::ensure_folder(work.absoluteFilePath(QLatin1String(folder)));
     }
+    // Installed, the program directory holds only the executables: the installed resources
+    // take its place in the search for the background and the fonts.
+    const QString installed = common::installed_data_dir(common::program_dir());
+    const QString resources = common::resources_dir();
     renderer_ = std::make_unique<CardRenderer>(
-        CardFolders{work.absolutePath(), common::program_dir(), common::resources_dir()});
+        CardFolders{work.absolutePath(), installed.isEmpty() ? common::program_dir() : resources, resources});
     setup_ui();
     refresh_app_state();
 }
@@ -76,13 +80,15 @@ common::Status LoggerApp::load_from_file() {
     return common::Status::success();
 }
 
-bool LoggerApp::save_to_file(QWidget* box_parent) {
-    const common::Status saved = common::save_settings(settings_file_, app_settings);
+bool LoggerApp::save_to_file(QWidget* box_parent, const common::SettingsKeys& keys) {
+    auto saved = common::save_owned_settings(settings_file_, app_settings, keys);
     if (!saved) {
         services_.boxes->error(box_parent != nullptr ? box_parent : this, QStringLiteral("Error"),
                                QStringLiteral("Gagal menyimpan settings: %1").arg(saved.error()));
+        return false;
     }
-    return saved.ok();
+    app_settings = std::move(saved).value();
+    return true;
 }
 
 void LoggerApp::setup_ui() {
@@ -160,15 +166,20 @@ QString LoggerApp::event_log_json() const {
 }
 
 std::vector<AdifContact> LoggerApp::parse_adif_to_list() const {
-    return tandamo::parse_adif_to_list(log_file_);
+    // The fields a station put in its data box are read too.
+    return tandamo::parse_adif_to_list(log_file_, card_field_names(app_settings));
 }
 
 QString LoggerApp::get_name_from_json(const QString& call) const {
     return NameIndex::load(event_log_json()).name_for(call);
 }
 
+QString LoggerApp::output_folder() const {
+    return QDir(common::working_dir()).absoluteFilePath(QStringLiteral("qsl_output"));
+}
+
 void LoggerApp::muat_tabel() {
-    model_->set_contacts(parse_adif_to_list(), NameIndex::load(event_log_json()));
+    model_->set_contacts(parse_adif_to_list(), NameIndex::load(event_log_json()), output_folder());
 }
 
 void LoggerApp::download_qsl_spesifik(const AdifContact& contact) {
@@ -176,6 +187,7 @@ void LoggerApp::download_qsl_spesifik(const AdifContact& contact) {
         return;
     }
     const common::Result<QString> written = renderer_->create_qsl(make_card_payload(contact, app_settings));
+    model_->cards_written();
     if (!written) {
         services_.boxes->error(this, QStringLiteral("Error"),
                                QStringLiteral("Gagal membuat QSL: %1").arg(written.error()));
@@ -191,8 +203,22 @@ void LoggerApp::download_qsl_semua() {
     if (batch_ != nullptr && batch_->running()) {
         return;
     }
+    std::vector<AdifContact> contacts = model_->contacts();
+    const std::vector<AdifContact> without_card = contacts_without_card(contacts, output_folder());
+    const size_t made = contacts.size() - without_card.size();
+    if (made > 0) {
+        const auto answer = services_.boxes->question_or_close(
+            this, QStringLiteral("PDF QSL SEMUA"),
+            QStringLiteral("Buat ulang %1 kartu yang sudah ada?").arg(made));
+        if (answer == common_ui::MessageBoxes::Answer::closed) {
+            return;
+        }
+        if (answer == common_ui::MessageBoxes::Answer::no) {
+            contacts = without_card;
+        }
+    }
     delete batch_;
-    batch_ = new BatchRun(*renderer_, model_->contacts(), app_settings, this);
+    batch_ = new BatchRun(*renderer_, std::move(contacts), app_settings, this);
     connect(batch_, &BatchRun::finished, this, &LoggerApp::on_batch_finished);
     batch_button_->setEnabled(false);
     batch_->start();
@@ -200,6 +226,7 @@ void LoggerApp::download_qsl_semua() {
 
 void LoggerApp::on_batch_finished() {
     batch_button_->setEnabled(true);
+    model_->cards_written();
     const BatchResult& result = batch_->result();
     services_.boxes->information(this, QStringLiteral("Selesai"), batch_summary(result));
     // A cancelled run, or one that made nothing, shows its count without opening a file browser.
@@ -209,7 +236,7 @@ void LoggerApp::on_batch_finished() {
 }
 
 void LoggerApp::open_output_folder() {
-    const QString folder = QDir(common::working_dir()).absoluteFilePath(QStringLiteral("qsl_output"));
+    const QString folder = output_folder();
     if (QFileInfo(folder).isDir()) {
         const common::Status opened = services_.shell->open_folder(folder);
         if (!opened) {

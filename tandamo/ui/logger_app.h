@@ -35,9 +35,11 @@ public:
 
     // Reads settings.json into app_settings; the default map when the file is missing.
     common::Status load_from_file();
-    // Writes app_settings whole; on failure shows "Gagal menyimpan settings: {error}" (over
-    // `box_parent` when given, else over this window) and returns false.
-    bool save_to_file(QWidget* box_parent = nullptr);
+    // Writes the `keys` of app_settings into settings.json as the file is now (the logger's keys,
+    // such as the current event, keep their values there) and takes the file as written into
+    // app_settings; on failure shows "Gagal menyimpan settings: {error}" (over `box_parent` when
+    // given, else over this window) and returns false.
+    bool save_to_file(QWidget* box_parent, const common::SettingsKeys& keys);
 
     void refresh_app_state();
     void muat_tabel();
@@ -48,6 +50,8 @@ public:
     void download_qsl_semua();
 
     const QString& log_file() const { return log_file_; }
+    // "qsl_output" of the working directory, where the cards are written.
+    QString output_folder() const;
     QString event_log_json() const;
     const common_ui::Services& services() const { return services_; }
     CardRenderer& renderer() { return *renderer_; }

@@ -8,9 +8,8 @@ PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {
     setFixedSize(canvas_width + 2, canvas_height + 2);
 }
 
-void PreviewCanvas::set_picture(QImage picture, QRectF call_rect) {
+void PreviewCanvas::set_picture(QImage picture) {
     picture_ = std::move(picture);
-    call_rect_ = call_rect;
     update();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QRectF>
 #include <QWidget>
 
 namespace tandamo {
@@ -16,18 +15,15 @@ public:
 
     explicit PreviewCanvas(QWidget* parent = nullptr);
 
-    void set_picture(QImage picture, QRectF call_rect);
+    void set_picture(QImage picture);
     // What is shown, in canvas coordinates (the border is outside it).
     const QImage& picture() const { return picture_; }
-    // Where the callsign text was laid out: its top-left corner is the slider position.
-    QRectF call_rect() const { return call_rect_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage picture_;
-    QRectF call_rect_;
 };
 
 } // namespace tandamo

@@ -6,12 +6,14 @@
 #include "tandamo/ui/preview_canvas.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -32,13 +34,6 @@ QLabel* styled_label(const QString& text, int size, bool bold, const char* color
     return label;
 }
 
-QFont arial(int pixel_size) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(qMax(pixel_size, 1));
-    font.setBold(true);
-    return font;
-}
-
 void fill_color_button(QPushButton* button, const QString& color) {
     common_ui::style_button(button, color, QColor::fromString(color).darker(115).name(),
                             QStringLiteral("#000000"));
@@ -50,20 +45,42 @@ QString setting_color(const common::Json& settings, const char* key, const char*
     return color.isValid() ? color.name(QColor::HexRgb) : QLatin1String(fallback);
 }
 
-void draw_centred(QPainter& painter, QPointF centre, const QString& text) {
-    painter.drawText(QRectF(centre.x() - 100, centre.y() - 50, 200, 100), Qt::AlignCenter, text);
-}
-
 } // namespace
+
+QRect layout_window_geometry(const QSize& screen) {
+    constexpr int width = 950;
+    const int height = std::min(850, static_cast<int>(screen.height() * 0.85));
+    return QRect(screen.width() / 2 - width / 2, screen.height() / 2 - height / 2, width, height);
+}
 
 SettingsWindow::SettingsWindow(LoggerApp* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), owner_(parent) {
     setObjectName(QStringLiteral("settings_window"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Settings & QSL Preview"));
-    resize(950, 850);
+    // Kept inside the screen, so that SAVE SETTINGS is reachable on a small one: the left panel scrolls.
+    QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        const QRect area = screen->availableGeometry();
+        const QRect geometry = layout_window_geometry(area.size());
+        resize(geometry.size());
+        move(area.topLeft() + geometry.topLeft());
+    } else {
+        resize(950, 850);
+    }
 
     const common::Json& settings = owner_->app_settings;
+    const QDateTime now = owner_->services().clock->now_utc();
+    sample_contact_ = {
+        {"CALL", common::utf8(text_member(settings, "my_call", QStringLiteral("CALLSIGN")).toUpper())},
+        {"QSO_DATE", common::utf8(now.toString(QStringLiteral("yyyyMMdd")))},
+        {"TIME_ON", common::utf8(now.toString(QStringLiteral("HHmmss")))},
+        {"MODE", "SSB"},
+        {"BAND", "40M"},
+        {"FREQ", "7.135"},
+        {"RST_SENT", "59"},
+        {"RST_RCVD", "59"},
+        {"GRIDSQUARE", "OI33"}};
     call_color_ = setting_color(settings, "call_color", "#00ff00");
     name_color_ = setting_color(settings, "name_color", "#ffffff");
 
@@ -228,80 +245,45 @@ void SettingsWindow::pick_name_color() {
     pick_color(name_color_, name_color_button_, QStringLiteral("Pilih Warna Nama"));
 }
 
+common::Json SettingsWindow::current_settings() const {
+    common::Json settings = owner_->app_settings;
+    common::set_setting(settings, "call_color", common::utf8(call_color_));
+    common::set_setting(settings, "name_color", common::utf8(name_color_));
+    for (const auto& [key, slider] : sliders_) {
+        common::set_setting(settings, key, slider->value());
+    }
+    return settings;
+}
+
 void SettingsWindow::update_preview() {
     if (sliders_.size() != 6 || preview_ == nullptr) {
         return;
     }
-    const double s = preview_scale;
-    const double cx = sliders_[0].second->value() * s;
-    const double cy = sliders_[1].second->value() * s;
-    const double nx = sliders_[2].second->value() * s;
-    const double ny = sliders_[3].second->value() * s;
-    const double bx = sliders_[4].second->value() * s;
-    const double by = sliders_[5].second->value() * s;
-
+    // The card as the renderer makes it, shrunk to the canvas: what the sliders show is where the
+    // card puts it. The renderer keeps the resized background, so a redraw costs a card's drawing.
+    const QImage card = owner_->renderer().render_card(sample_contact_, current_settings(), sample_name());
     const QSize size(PreviewCanvas::canvas_width, PreviewCanvas::canvas_height);
-    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&picture);
-    const QImage background = background_.image(owner_->renderer().folders(), size);
-    if (background.isNull()) {
-        painter.fillRect(QRect(QPoint(0, 0), size), QColor(QStringLiteral("#2c3e50")));
+    QImage picture;
+    if (card.isNull()) {
+        // A background that cannot be decoded makes no card.
+        picture = QImage(size, QImage::Format_RGB32);
+        picture.fill(QColor(QStringLiteral("#2c3e50")));
     } else {
-        painter.drawImage(0, 0, background);
+        picture = card.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    preview_->set_picture(std::move(picture));
+}
 
-    const QRectF open_area(0, 0, 10000, 10000);
-    QRectF call_rect;
-    painter.setFont(arial(static_cast<int>(45 * s)));
-    painter.setPen(QColor::fromString(call_color_));
-    painter.drawText(open_area.translated(cx, cy), Qt::AlignLeft | Qt::AlignTop,
-                     text_member(owner_->app_settings, "my_call", QStringLiteral("CALLSIGN")), &call_rect);
-    painter.setFont(arial(static_cast<int>(20 * s)));
-    painter.setPen(QColor::fromString(name_color_));
-    painter.drawText(open_area.translated(nx, ny), Qt::AlignLeft | Qt::AlignTop,
-                     QStringLiteral("PREVIEW NAME"));
-
-    const double bw = 420 * s;
-    const double bh = 36 * s;
-    const double hh = bh / 2;
-    painter.fillRect(QRectF(bx, by, static_cast<int>(bw), static_cast<int>(bh)), QColor(255, 255, 255, 128));
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(bx, by, bw, bh));
-    painter.drawLine(QPointF(bx, by + hh), QPointF(bx + bw, by + hh));
-
-    const QDateTime now = owner_->services().clock->now_local();
-    const QString headers[] = {"DATE", "TIME", "BAND", "MODE", "FREQ", "RS"};
-    const QString values[] = {now.toString(QStringLiteral("dd/MM/yy")),
-                              now.toString(QStringLiteral("HH:mm")),
-                              QStringLiteral("40M"),
-                              QStringLiteral("SSB"),
-                              QStringLiteral("7.135"),
-                              QStringLiteral("59")};
-    const double column = bw / 6;
-    for (int i = 0; i < 6; ++i) {
-        const double x = bx + i * column + column / 2;
-        painter.setFont(arial(static_cast<int>(7 * s)));
-        draw_centred(painter, QPointF(x, by + hh / 2), headers[i]);
-        painter.setFont(arial(static_cast<int>(8 * s)));
-        draw_centred(painter, QPointF(x, by + hh + hh / 2), values[i]);
-        if (i > 0) {
-            painter.drawLine(QPointF(bx + i * column, by), QPointF(bx + i * column, by + bh));
-        }
-    }
-    painter.end();
-    preview_->set_picture(std::move(picture), call_rect);
+const common::SettingsKeys& SettingsWindow::layout_keys() {
+    static const common::SettingsKeys keys = {"call_color", "name_color", "call_x", "call_y",
+                                              "name_x",     "name_y",     "box_x",  "box_y"};
+    return keys;
 }
 
 void SettingsWindow::save_settings() {
-    common::SettingsMap& map = owner_->app_settings;
-    common::set_setting(map, "call_color", common::utf8(call_color_));
-    common::set_setting(map, "name_color", common::utf8(name_color_));
-    for (const auto& [key, slider] : sliders_) {
-        common::set_setting(map, key, slider->value());
-    }
+    owner_->app_settings = current_settings();
     // The box belongs to this window: it is kept on top and would hide a box of the main window.
-    const bool saved = owner_->save_to_file(this);
+    const bool saved = owner_->save_to_file(this, layout_keys());
     owner_->refresh_app_state();
     if (!saved) {
         return;

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "tandamo/ui/preview_background.h"
+#include "common/settings_store.h"
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <utility>
@@ -16,13 +18,19 @@ namespace tandamo {
 class LoggerApp;
 class PreviewCanvas;
 
+// Where the layout window stands on a screen of `screen` size: 950 wide, min(850, 85 % of the
+// screen) high, centred.
+QRect layout_window_geometry(const QSize& screen);
+
 // The card layout window: callsign and name colours, the positions of callsign, name and data box,
-// and a live preview at 0.6 scale. Changes stay in the window until "SAVE SETTINGS".
+// and a live preview at 0.6 scale that is the card itself, drawn by the card renderer from the
+// window's current values and a sample contact. Changes stay in the window until "SAVE SETTINGS".
 class SettingsWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr double preview_scale = 0.6;
+    // The settings keys that this window sets, in this order.
+    static const common::SettingsKeys& layout_keys();
 
     explicit SettingsWindow(LoggerApp* parent);
 
@@ -32,6 +40,12 @@ public:
     void on_slider_move(int value, QLabel* value_label);
     void update_preview();
     void save_settings();
+
+    // The settings the card would be drawn with now: the saved map with the window's values.
+    common::Json current_settings() const;
+    // The contact the preview shows: the station's own call, "PREVIEW NAME", and now as its time.
+    const common::Json& sample_contact() const { return sample_contact_; }
+    static QString sample_name() { return QStringLiteral("PREVIEW NAME"); }
 
     const QString& call_color() const { return call_color_; }
     const QString& name_color() const { return name_color_; }
@@ -50,7 +64,7 @@ private:
     // In the order of the form: call_x, call_y, name_x, name_y, box_x, box_y.
     std::vector<std::pair<const char*, QSlider*>> sliders_;
     PreviewCanvas* preview_ = nullptr;
-    PreviewBackground background_;
+    common::Json sample_contact_;
 };
 
 } // namespace tandamo

@@ -39,7 +39,74 @@ TEST(HouseJson, WritesFourSpacesMembersInOrderAndEscapes) {
     }
 }
 
+TEST(HouseJson, ParseRefusesDeepNestingAndTextAfterTheValue) {
+    struct Case {
+        const char* what;
+        QByteArray text;
+        bool ok;
+    };
+    const auto nested = [](int depth) {
+        return QByteArray(depth, '[') + QByteArray(depth, ']');
+    };
+    const std::vector<Case> cases = {
+        {"64 levels", nested(64), true},
+        {"65 levels", nested(65), false},
+        {"100000 levels", nested(100000), false},
+        {"65 levels of objects", QByteArray(R"({"a":)").repeated(65) + "1" + QByteArray(65, '}'), false},
+        {"blanks after the value", "{\"a\": 1}\n \t\r\n", true},
+        {"a NUL byte and more text", QByteArray("[1]\0[2]", 7), false},
+        {"a NUL byte alone", QByteArray("[1]\0", 4), false},
+        {"a second value", "[1] [2]", false},
+        {"not JSON", "{ not", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto parsed = common::parse_json(c.text);
+        EXPECT_EQ(parsed.ok(), c.ok) << parsed.error().toStdString();
+        if (!c.ok) {
+            EXPECT_FALSE(parsed.error().isEmpty());
+        }
+    }
+}
+
 class SettingsStoreTest : public WorkdirTest {};
+
+TEST_F(SettingsStoreTest, TooDeepOrTrailingTextFilesAreUnreadable) {
+    for (const char* fixture : {"settings_nested_deeper_than_64.json", "settings_nul_then_text.json"}) {
+        SCOPED_TRACE(fixture);
+        const QByteArray bytes = test_support::test_data(QLatin1String(fixture));
+        workdir.write(QStringLiteral("settings.json"), bytes);
+        const auto loaded = common::load_settings(QStringLiteral("settings.json"));
+        EXPECT_FALSE(loaded.ok());
+        EXPECT_TRUE(loaded.error().startsWith(QStringLiteral("settings.json: "))) << loaded.error().toStdString();
+        EXPECT_EQ(workdir.read(QStringLiteral("settings.json")), bytes);
+    }
+}
+
+TEST_F(SettingsStoreTest, OwnedSaveChangesOnlyItsKeysInTheFileAsItIsNow) {
+    workdir.write(QStringLiteral("settings.json"), R"({"b": 1, "event_name": "NEW", "a": "x"})");
+    // The map as loaded earlier, with an event that has since been switched in the file.
+    const Json map{{"event_name", "OLD"}, {"a", "y"}, {"c", 3}, {"d", 4}};
+    const auto saved = common::save_owned_settings(QStringLiteral("settings.json"), map, {"c", "a", "missing"});
+    ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
+    const QByteArray expected = "{\n    \"b\": 1,\n    \"event_name\": \"NEW\",\n    \"a\": \"y\",\n    \"c\": 3\n}";
+    EXPECT_EQ(workdir.read(QStringLiteral("settings.json")), expected);
+    EXPECT_EQ(common::to_house_json_bytes(saved.value()), expected);
+    EXPECT_FALSE(workdir.exists(QStringLiteral("settings.json.lock")));
+}
+
+TEST_F(SettingsStoreTest, OwnedSaveWithoutAFileWritesTheWholeMap) {
+    const Json map{{"event_name", "DAILY"}, {"call_x", 40}};
+    ASSERT_TRUE(common::save_owned_settings(QStringLiteral("settings.json"), map, {"call_x"}).ok());
+    EXPECT_EQ(workdir.read(QStringLiteral("settings.json")), common::to_house_json_bytes(map));
+}
+
+TEST_F(SettingsStoreTest, OwnedSaveLeavesAnUnreadableFileAndFails) {
+    workdir.write(QStringLiteral("settings.json"), "{ broken");
+    const auto saved = common::save_owned_settings(QStringLiteral("settings.json"), Json{{"a", 1}}, {"a"});
+    EXPECT_FALSE(saved.ok());
+    EXPECT_EQ(workdir.read(QStringLiteral("settings.json")), "{ broken");
+}
 
 TEST_F(SettingsStoreTest, MissingFileGivesNoMapAndWritesNothing) {
     const auto loaded = common::load_settings(QStringLiteral("settings.json"));

@@ -148,6 +148,23 @@ TEST_F(SaveContactTest, UnreadableLogIsMovedAsideWithItsBytesBeforeTheSave) {
     EXPECT_EQ(records().size(), 1u);
 }
 
+TEST_F(SaveContactTest, TooDeepOrTrailingTextLogIsUnreadableAndMovedAside) {
+    int second = 0;
+    for (const char* fixture : {"log_nested_deeper_than_64.json", "log_nul_then_text.json"}) {
+        SCOPED_TRACE(fixture);
+        const QByteArray bytes = test_support::test_data(QLatin1String(fixture));
+        workdir.write(QStringLiteral("logs/EV.json"), bytes);
+        EXPECT_EQ(logger::read_event_log(QStringLiteral("logs/EV.json")).state, logger::EventLog::State::unreadable);
+        EXPECT_EQ(logger::parse_contact_rows(bytes).state, logger::EventLog::State::unreadable);
+        EXPECT_FALSE(logger::is_house_text(bytes));
+        const auto outcome = save(QStringLiteral("YB2XYZ"), utc(2026, 5, 5, 9, 8, second++));
+        ASSERT_EQ(outcome.kind, SaveOutcome::Kind::saved) << outcome.error.toStdString();
+        EXPECT_EQ(workdir.read(outcome.moved_aside_to), bytes);
+        EXPECT_EQ(records().size(), 1u);
+        QFile::remove(workdir.file(QStringLiteral("logs/EV.json")));
+    }
+}
+
 TEST_F(SaveContactTest, FailedLogWriteKeepsTheOldLogAndAppendsNoAdif) {
     ASSERT_EQ(save(QStringLiteral("YB1ABC"), utc(2026, 5, 5, 9, 0, 0)).kind, SaveOutcome::Kind::saved);
     const QByteArray before_log = workdir.read(QStringLiteral("logs/EV.json"));

@@ -1,4 +1,6 @@
 #include "tests/logger/logger_window_fixture.h"
+#include "logger/log/event_lock.h"
+#include "logger/ui/settings_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -304,13 +306,16 @@ TEST_F(LoggerAppTest, CardMakerKeysSurviveTheLoggersSettingsSave) {
     write_settings(settings);
     start();
     save(QStringLiteral("YB1ABC"));
+    // The card maker saves its layout while the logger runs.
+    settings["call_x"] = 120;
+    write_settings(settings);
     app->app_settings["my_call"] = "YB9NEW";
-    app->app_settings["new_key"] = "x";
-    ASSERT_TRUE(app->save_to_file());
+    app->app_settings["not_owned"] = "x";
+    ASSERT_TRUE(app->save_to_file(nullptr, logger::station_settings_keys()));
 
     settings["my_call"] = "YB9NEW";
-    settings["new_key"] = "x";
     EXPECT_EQ(workdir.read(QStringLiteral("settings.json")), common::to_house_json_bytes(settings));
+    EXPECT_EQ(app->app_settings, settings);
 }
 
 TEST_F(LoggerAppTest, UnreadableLogIsMovedAsideBeforeTheSave) {
@@ -349,26 +354,49 @@ TEST_F(LoggerAppTest, FailedLogWriteKeepsTheFormAsTyped) {
     EXPECT_EQ(workdir.list(QStringLiteral("logs")), QStringList{});
 }
 
+TEST_F(LoggerAppTest, EventHeldByAnotherLoggerFailsTheSaveAndKeepsTheFormAsTyped) {
+    write_settings(station_settings());
+    start();
+    auto held = logger::take_event_lock(QStringLiteral("logs/TEST.json"));
+    ASSERT_TRUE(held.ok());
+    logger::set_event_lock_wait_for_testing(50);
+    type_contact(QStringLiteral("YB1ABC"), QStringLiteral("57"), QStringLiteral("58"));
+    click("save_button");
+    logger::set_event_lock_wait_for_testing(-1);
+
+    EXPECT_EQ(rec.boxes.calls,
+              std::vector<BoxCall>{error(QStringLiteral("Error"),
+                                         QStringLiteral("Gagal menyimpan QSO: event sedang dipakai program "
+                                                        "lain (logs/TEST.lock)"))});
+    EXPECT_EQ(entry("callsign_entry")->text(), QStringLiteral("YB1ABC"));
+    EXPECT_EQ(entry("rst_s_entry")->text(), QStringLiteral("57"));
+    EXPECT_EQ(entry("rst_r_entry")->text(), QStringLiteral("58"));
+    EXPECT_EQ(workdir.list(QStringLiteral("logs")), QStringList{QStringLiteral("TEST.lock")});
+}
+
 TEST_F(LoggerAppTest, FailedSettingsWriteKeepsTheNewValues) {
     write_settings(station_settings());
     const QByteArray before = workdir.read(QStringLiteral("settings.json"));
     start();
     common::set_atomic_write_fault_for_testing([](const QString&) { return QStringLiteral("disk penuh"); });
     app->app_settings["my_call"] = "YB9NEW";
-    EXPECT_FALSE(app->save_to_file());
+    EXPECT_FALSE(app->save_to_file(nullptr, logger::station_settings_keys()));
     EXPECT_EQ(rec.boxes.calls,
               std::vector<BoxCall>{
                   error(QStringLiteral("Error"), QStringLiteral("Gagal menyimpan settings: disk penuh"))});
     EXPECT_EQ(app->app_settings["my_call"], "YB9NEW");
     EXPECT_EQ(workdir.read(QStringLiteral("settings.json")), before);
     QWidget settings_window;
-    EXPECT_FALSE(app->save_to_file(&settings_window));
+    EXPECT_FALSE(app->save_to_file(&settings_window, logger::station_settings_keys()));
     ASSERT_EQ(rec.boxes.calls.size(), 2u);
     EXPECT_EQ(rec.boxes.calls[1].parent, &settings_window);
 }
 
 TEST_F(LoggerAppTest, UnreadableSettingsFileStopsStartUpAndStaysUntouched) {
-    const std::vector<QByteArray> files = {"{\"event_name\": \"A\",", "[1, 2]", ""};
+    const std::vector<QByteArray> files = {
+        "{\"event_name\": \"A\",", "[1, 2]", "",
+        test_support::test_data(QStringLiteral("settings_nested_deeper_than_64.json")),
+        test_support::test_data(QStringLiteral("settings_nul_then_text.json"))};
     for (const QByteArray& bytes : files) {
         SCOPED_TRACE(bytes.toStdString());
         rec.boxes.calls.clear();
@@ -380,6 +408,9 @@ TEST_F(LoggerAppTest, UnreadableSettingsFileStopsStartUpAndStaysUntouched) {
         EXPECT_TRUE(rec.boxes.calls[0].text.contains(QStringLiteral("settings.json"))) << rec.boxes.calls[0];
         EXPECT_EQ(workdir.read(QStringLiteral("settings.json")), bytes);
     }
+    workdir.write(QStringLiteral("settings.json"), "{\"event_name\": \"A\",");
+    rec.boxes.calls.clear();
+    start();
     EXPECT_TRUE(rec.boxes.calls[0].text.contains(QStringLiteral("parse_error")) ||
                 rec.boxes.calls[0].text.contains(QStringLiteral("syntax error")))
         << rec.boxes.calls[0];
@@ -418,6 +449,9 @@ TEST_F(LoggerAppTest, CreateAdifWritesTheWholeLogAndOpensItsFolder) {
     long_call.erase("time_off");
     write_log(QStringLiteral("TEST"), Json::array({contact("YB1ABC", "20260505", "090000"), long_call}));
     start();
+    // The start has made the live file agree with the log; the export leaves it as it is.
+    const QByteArray live = workdir.read(QStringLiteral("logs/TEST.adi"));
+    ASSERT_FALSE(live.isEmpty());
     app->app_settings["my_call"] = "YB9NEW";
     click("adif_button");
 
@@ -427,7 +461,7 @@ TEST_F(LoggerAppTest, CreateAdifWritesTheWholeLogAndOpensItsFolder) {
     EXPECT_EQ(rec.shell.opened_folders(),
               QStringList{QDir(workdir.path()).absoluteFilePath(QStringLiteral("adif_exports"))});
     EXPECT_TRUE(QDir::isAbsolutePath(rec.shell.opened_folders().value(0)));
-    EXPECT_FALSE(workdir.exists(QStringLiteral("logs/TEST.adi")));
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.adi")), live);
 
     const auto adif = parse_adif(workdir.read(QStringLiteral("adif_exports/LOG_TEST.adi")));
     ASSERT_EQ(adif.error, "");

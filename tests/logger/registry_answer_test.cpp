@@ -27,6 +27,8 @@ TEST(RegistryBody, OnlyAJsonTextIsAnAnswer) {
         {"text cut short", QByteArrayLiteral(R"("<div)"), false, {}},
         {"invalid UTF-8 in the text", QByteArray("\"\xff\xfe name\""), false, {}},
         {"text followed by junk", QByteArrayLiteral(R"("a" "b")"), false, {}},
+        {"text followed by a NUL byte and more", QByteArray("\"a\"\0\"b\"", 7), false, {}},
+        {"nested deeper than any answer", QByteArray(100000, '[') + "\"a\"" + QByteArray(100000, ']'), false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -26,13 +26,17 @@ class FakeOwner final : public logger::SettingsOwner {
 public:
     common::SettingsMap& settings_map() override { return map; }
     const logger::LogicData& logic() const override { return logger::default_logic_data(); }
-    bool save_to_file(QWidget* box_parent) override {
+    bool save_to_file(QWidget* box_parent, const common::SettingsKeys& keys) override {
         ++saves;
         save_box_parent = box_parent;
         if (fail_save) {
             return false;
         }
-        return common::save_settings(QStringLiteral("settings.json"), map).ok();
+        auto saved = common::save_owned_settings(QStringLiteral("settings.json"), map, keys);
+        if (saved) {
+            map = saved.value();
+        }
+        return saved.ok();
     }
     void refresh_app_state() override { ++refreshes; }
     common_ui::Services services() const override { return recorders.services(); }

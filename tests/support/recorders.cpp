@@ -55,6 +55,17 @@ void RecordingMessageBoxes::warning(QWidget* parent, const QString& title, const
 void RecordingMessageBoxes::error(QWidget* parent, const QString& title, const QString& text) {
     record({BoxCall::Kind::error, title, text, parent});
 }
+common_ui::MessageBoxes::Answer
+RecordingMessageBoxes::question_or_close(QWidget* parent, const QString& title, const QString& text) {
+    if (choices.empty()) {
+        return question(parent, title, text) ? Answer::yes : Answer::no;
+    }
+    record({BoxCall::Kind::question, title, text, parent});
+    const Answer answer = choices.front();
+    choices.pop_front();
+    return answer;
+}
+
 bool RecordingMessageBoxes::question(QWidget* parent, const QString& title, const QString& text) {
     record({BoxCall::Kind::question, title, text, parent});
     if (answers.empty()) {

@@ -43,9 +43,12 @@ public:
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void error(QWidget* parent, const QString& title, const QString& text) override;
     bool question(QWidget* parent, const QString& title, const QString& text) override;
+    // Takes its answer from `choices` (front first), else from `answers` as yes or no.
+    Answer question_or_close(QWidget* parent, const QString& title, const QString& text) override;
 
     std::vector<BoxCall> calls;
     std::deque<bool> answers;
+    std::deque<Answer> choices;
     bool default_answer = true;
     std::function<void(const BoxCall&)> on_box;
 

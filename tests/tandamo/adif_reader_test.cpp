@@ -11,7 +11,7 @@ namespace {
 
 class AdifReaderTest : public test_support::WorkdirTest {};
 
-TEST_F(AdifReaderTest, ReadsTheLoggersFileInFileOrderWithTheSixFields) {
+TEST_F(AdifReaderTest, ReadsTheLoggersFileInFileOrderWithTheReports) {
     const auto contacts =
         parse_adif_to_list(test_support::test_data_path(QStringLiteral("adif_logger_two_records.adi")));
     ASSERT_EQ(contacts.size(), 2u);
@@ -21,23 +21,12 @@ TEST_F(AdifReaderTest, ReadsTheLoggersFileInFileOrderWithTheSixFields) {
                                         {"TIME_ON", "101500"},
                                         {"MODE", "SSB"},
                                         {"BAND", "40M"},
-                                        {"FREQ", "7.135"}})
+                                        {"FREQ", "7.135"},
+                                        {"RST_SENT", "59"},
+                                        {"RST_RCVD", "57"}})
                                       .dump());
     EXPECT_EQ(contacts[1]["CALL"], "YD3DEF/P");
     EXPECT_EQ(contacts[1]["FREQ"], "145.500");
-}
-
-TEST_F(AdifReaderTest, ReadsLowerCaseTagsOfOtherSoftware) {
-    const auto contacts =
-        parse_adif_to_list(test_support::test_data_path(QStringLiteral("adif_lowercase_tags.adi")));
-    ASSERT_EQ(contacts.size(), 1u);
-    EXPECT_EQ(contacts[0].dump(), Json({{"CALL", "YB2QQ"},
-                                        {"QSO_DATE", "20260507"},
-                                        {"TIME_ON", "235959"},
-                                        {"MODE", "FT8"},
-                                        {"BAND", "15M"},
-                                        {"FREQ", "21.074"}})
-                                      .dump());
 }
 
 TEST_F(AdifReaderTest, TakesFieldsByTheirDeclaredLength) {
@@ -50,13 +39,19 @@ TEST_F(AdifReaderTest, TakesFieldsByTheirDeclaredLength) {
         {"length shorter than the text", "<CALL:3>ABCDEF <EOR>", {{"CALL", "ABC"}}},
         {"blanks around the length", "<CALL: 4 >YB1A <EOR>", {{"CALL", "YB1A"}}},
         {"value stripped", "<CALL:8>  YB1A  <EOR>", {{"CALL", "YB1A"}}},
-        {"data-type indicator", "<CALL:6:S>YB1ABC <MODE:2>CW <EOR>", {{"MODE", "CW"}}},
+        {"data-type indicator", "<CALL:6:S>YB1ABC <MODE:2>CW <EOR>", {{"CALL", "YB1ABC"}, {"MODE", "CW"}}},
+        {"blanks around a data-type indicator", "<CALL: 6 : s >YB1ABC <EOR>", {{"CALL", "YB1ABC"}}},
+        {"data-type indicator of two letters", "<CALL:6:SS>YB1ABC <BAND:3>40M <EOR>", {{"BAND", "40M"}}},
+        {"empty data-type indicator", "<CALL:6:>YB1ABC <BAND:3>40M <EOR>", {{"BAND", "40M"}}},
+        {"data-type indicator without a length", "<CALL::S>YB1ABC <BAND:3>40M <EOR>", {{"BAND", "40M"}}},
+        {"length that is not a number, typed", "<CALL:x:S>YB1ABC <BAND:3>40M <EOR>", {{"BAND", "40M"}}},
         {"length that is not a number", "<CALL:x>YB1ABC <BAND:3>40M <EOR>", {{"BAND", "40M"}}},
         {"length past the end", "<CALL:40>YB1 <EOR>", {{"CALL", "YB1"}}},
         {"length counts characters", "<CALL:3>ÑAB <BAND:2>2M <EOR>", {{"CALL", "ÑAB"}, {"BAND", "2M"}}},
         {"station_callsign is not CALL", "<STATION_CALLSIGN:6>YC2XYZ <MODE:3>SSB <EOR>", {{"MODE", "SSB"}}},
         {"first occurrence wins", "<CALL:4>YB1A <CALL:4>YB9Z <EOR>", {{"CALL", "YB1A"}}},
-        {"no card field", "<RST_SENT:2>59 <EOR>", nullptr},
+        {"submode is not mode", "<SUBMODE:3>FT4 <MODE:4>MFSK <EOR>", {{"MODE", "MFSK"}, {"SUBMODE", "FT4"}}},
+        {"no field the card maker reads", "<TX_PWR:3>100 <COMMENT:2>OK <EOR>", nullptr},
         {"only the piece after the last EOR", "<CALL:4>YB1A <EOR>\r\n  \n", {{"CALL", "YB1A"}}},
     };
     for (const Case& c : cases) {
@@ -69,6 +64,71 @@ TEST_F(AdifReaderTest, TakesFieldsByTheirDeclaredLength) {
         ASSERT_EQ(contacts.size(), 1u);
         EXPECT_EQ(contacts[0], c.expected);
     }
+}
+
+// Files as other programs write them: typed tags, submodes, signal reports in dB, names.
+TEST_F(AdifReaderTest, ReadsTheFilesOfOtherPrograms) {
+    struct Case {
+        const char* file;
+        std::vector<Json> expected;
+    };
+    const Case cases[] = {
+        {"adif_digital_mode_program.adi",
+         {Json{{"CALL", "JA1ZZ"},
+               {"QSO_DATE", "20260510"},
+               {"TIME_ON", "083015"},
+               {"MODE", "MFSK"},
+               {"BAND", "20M"},
+               {"FREQ", "14.081500"},
+               {"RST_SENT", "-12"},
+               {"RST_RCVD", "-08"},
+               {"GRIDSQUARE", "PM95"},
+               {"SUBMODE", "FT4"}},
+          Json{{"CALL", "VK2ABC"},
+               {"QSO_DATE", "20260510"},
+               {"TIME_ON", "084500"},
+               {"MODE", "FT8"},
+               {"BAND", "20M"},
+               {"FREQ", "14.075200"},
+               {"RST_SENT", "+02"},
+               {"RST_RCVD", "-15"},
+               {"GRIDSQUARE", "QF56"}}}},
+        {"adif_general_logger_with_name.adi",
+         {Json{{"CALL", "YB3KLM"},
+               {"QSO_DATE", "20260511"},
+               {"TIME_ON", "1402"},
+               {"MODE", "CW"},
+               {"BAND", "80M"},
+               {"FREQ", "3.525"},
+               {"RST_SENT", "579"},
+               {"NAME", "SITI RAHAYU"}}}},
+        // Lower-case tags; without reports the contact has no RST_SENT, and the card shows its 59.
+        {"adif_lowercase_tags.adi",
+         {Json{{"CALL", "YB2QQ"},
+               {"QSO_DATE", "20260507"},
+               {"TIME_ON", "235959"},
+               {"MODE", "FT8"},
+               {"BAND", "15M"},
+               {"FREQ", "21.074"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto contacts = parse_adif_to_list(test_support::test_data_path(QLatin1String(c.file)));
+        ASSERT_EQ(contacts.size(), c.expected.size());
+        for (size_t i = 0; i < contacts.size(); ++i) {
+            EXPECT_EQ(contacts[i].dump(), c.expected[i].dump()); // member order too
+        }
+    }
+    EXPECT_EQ(tandamo::mode_as_worked(parse_adif_to_list(
+                  test_support::test_data_path(QStringLiteral("adif_digital_mode_program.adi")))[0]),
+              "FT4");
+}
+
+TEST_F(AdifReaderTest, ReadsTheFieldsAStationPutOnItsCards) {
+    const auto contacts =
+        parse_adif_text("<CALL:4>YB1A <TX_PWR:3>100 <MY_RIG:4>FT-9 <EOR>", {"TX_PWR", "CALL"});
+    ASSERT_EQ(contacts.size(), 1u);
+    EXPECT_EQ(contacts[0].dump(), Json({{"CALL", "YB1A"}, {"TX_PWR", "100"}}).dump());
 }
 
 TEST_F(AdifReaderTest, MissingFileGivesNoContacts) {

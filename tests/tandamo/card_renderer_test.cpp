@@ -1,4 +1,5 @@
 #include "common/atomic_file.h"
+#include "tandamo/cards/adif_reader.h"
 #include "tandamo/cards/card_fonts.h"
 #include "tandamo/cards/card_renderer.h"
 #include "tandamo/cards/default_settings.h"
@@ -199,17 +200,141 @@ TEST_F(CardRendererTest, FallsBackToLiberationSansWhenArialIsMissing) {
     EXPECT_NEAR(call.top(), 55, 1.0);
 }
 
-TEST_F(CardRendererTest, ShowsReport59WhenTheContactHasNone) {
+// Cells of the usual data box at its default place (25, 153), below the header line.
+const QRect mode_cell(25 + 221, 153 + 17, 68, 18);
+const QRect rst_cell(25 + 366, 153 + 17, 53, 18);
+
+// A record as the ADIF file has it: the card shows what was logged, and 59 only without a report.
+TEST_F(CardRendererTest, ShowsTheReportAndModeOfTheFile) {
+    struct Case {
+        const char* what;
+        QByteArray record;
+        QRect cell;
+        Json expected; // the same cell of a card for this hand-made contact
+    };
+    const QByteArray fields =
+        "<CALL:6>YB1ABC <QSO_DATE:8>20260505 <TIME_ON:6>101500 <BAND:3>40M <FREQ:5>7.135 ";
+    const Case cases[] = {
+        {"report 57", fields + "<MODE:3>SSB <RST_SENT:2>57 <EOR>", rst_cell, {{"RST_SENT", "57"}}},
+        {"report in dB",
+         fields + "<MODE:4>MFSK <SUBMODE:3>FT4 <RST_SENT:3>-12 <EOR>",
+         rst_cell,
+         {{"RST_SENT", "-12"}}},
+        {"no report", fields + "<MODE:3>SSB <EOR>", rst_cell, {{"RST_SENT", "59"}}},
+        {"submode",
+         fields + "<MODE:4>MFSK <SUBMODE:3>FT4 <RST_SENT:3>-12 <EOR>",
+         mode_cell,
+         {{"MODE", "FT4"}}},
+        {"mode without submode", fields + "<MODE:3>FT8 <EOR>", mode_cell, {{"MODE", "FT8"}}},
+    };
     CardRenderer renderer(folders);
-    const QRect rst_cell(25 + 366, 153 + 17, 53, 18);
-    Json with_59 = contact(QStringLiteral("YB1ABC"));
-    with_59["RST_SENT"] = "59";
-    Json with_57 = with_59;
-    with_57["RST_SENT"] = "57";
-    const QImage plain =
-        renderer.render_card(contact(QStringLiteral("YB1ABC")), default_settings()).copy(rst_cell);
-    EXPECT_EQ(plain, renderer.render_card(with_59, default_settings()).copy(rst_cell));
-    EXPECT_NE(plain, renderer.render_card(with_57, default_settings()).copy(rst_cell));
+    const QImage card_59 = renderer.render_card(contact(QStringLiteral("YB1ABC")), default_settings());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto contacts = parse_adif_text(c.record);
+        ASSERT_EQ(contacts.size(), 1u);
+        const QImage card = renderer.render_card(contacts[0], default_settings());
+        Json expected = contact(QStringLiteral("YB1ABC"));
+        expected.update(c.expected);
+        EXPECT_EQ(card.copy(c.cell), renderer.render_card(expected, default_settings()).copy(c.cell));
+        // The expected text really is in the cell: a card with other text differs there.
+        Json other = expected;
+        other.update(c.cell == rst_cell ? Json{{"RST_SENT", "33"}} : Json{{"MODE", "AM"}});
+        EXPECT_NE(card.copy(c.cell), renderer.render_card(other, default_settings()).copy(c.cell));
+    }
+    EXPECT_EQ(card_59.copy(rst_cell),
+              renderer.render_card(parse_adif_text(fields + "<MODE:3>SSB <EOR>")[0], default_settings())
+                  .copy(rst_cell));
+}
+
+TEST_F(CardRendererTest, TakesTheNameOfTheFileWhenTheEventLogHasNone) {
+    write_names(Json::array({{{"call", "YB1ABC"}, {"name", "Budi Santoso"}}}));
+    CardRenderer renderer(folders);
+    const auto name_box = [&](const Json& qso) {
+        return ink_box(renderer.render_card(qso, default_settings()), is_name_white, above_box);
+    };
+    Json logged = contact(QStringLiteral("YB1ABC"));
+    Json not_logged = contact(QStringLiteral("YB9XYZ"));
+    const QRect dash = name_box(not_logged);
+    logged["NAME"] = "SOMEONE ELSE WITH A LONG NAME";
+    not_logged["NAME"] = "SITI RAHAYU";
+    // The event log's name comes first.
+    EXPECT_EQ(name_box(logged), name_box(contact(QStringLiteral("YB1ABC"))));
+    EXPECT_GT(name_box(not_logged).width(), dash.width() * 5);
+}
+
+TEST_F(CardRendererTest, CardFieldsChooseTheColumnsOfTheDataBox) {
+    struct Case {
+        const char* what;
+        Json card_fields;
+        std::vector<std::tuple<QString, int, int>> columns; // label, from, to
+    };
+    const std::vector<std::tuple<QString, int, int>> usual = {{"DATE", 0, 80},    {"TIME", 80, 155},
+                                                              {"BAND", 155, 220}, {"MODE", 220, 290},
+                                                              {"FREQ", 290, 365}, {"RST", 365, 420}};
+    const Case cases[] = {
+        {"absent", nullptr, usual},
+        {"not a list", "QSO_DATE,BAND", usual},
+        {"empty list", Json::array(), usual},
+        {"the usual six", {"QSO_DATE", "TIME_ON", "BAND", "MODE", "FREQ", "RST_SENT"}, usual},
+        // Widths 80 75 65 70 75 55 70 of 490, shared out over 420.
+        {"seven with the grid",
+         {"QSO_DATE", "TIME_ON", "BAND", "MODE", "FREQ", "RST_SENT", "GRIDSQUARE"},
+         {{"DATE", 0, 69},
+          {"TIME", 69, 133},
+          {"BAND", 133, 189},
+          {"MODE", 189, 249},
+          {"FREQ", 249, 313},
+          {"RST", 313, 360},
+          {"GRID", 360, 420}}},
+        {"names in lower case, a field of its own, entries that are not names",
+         {"qso_date", 7, "", "tx_pwr"},
+         {{"DATE", 0, 224}, {"TX_PWR", 224, 420}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json settings = default_settings();
+        if (!c.card_fields.is_null()) {
+            settings["card_fields"] = c.card_fields;
+        }
+        std::vector<std::tuple<QString, int, int>> columns;
+        for (const CardColumn& column : card_columns(settings)) {
+            columns.emplace_back(column.label, column.from, column.to);
+        }
+        EXPECT_EQ(columns, c.columns);
+    }
+
+    // Today's settings give today's card; a station's own list puts its fields in the box.
+    CardRenderer renderer(folders);
+    Json qso = contact(QStringLiteral("YB1ABC"));
+    qso["GRIDSQUARE"] = "OI33";
+    Json usual_six = default_settings();
+    usual_six["card_fields"] = {"QSO_DATE", "TIME_ON", "BAND", "MODE", "FREQ", "RST_SENT"};
+    const QImage today = renderer.render_card(qso, default_settings());
+    EXPECT_EQ(renderer.render_card(qso, usual_six), today);
+    Json with_grid = default_settings();
+    with_grid["card_fields"] = {"QSO_DATE", "TIME_ON", "BAND", "MODE", "FREQ", "RST_SENT", "GRIDSQUARE"};
+    const QImage own = renderer.render_card(qso, with_grid);
+    const QRect grid_cell(25 + 361, 153 + 17, 58, 18);
+    Json no_grid = qso;
+    no_grid.erase("GRIDSQUARE");
+    EXPECT_NE(own.copy(grid_cell), renderer.render_card(no_grid, with_grid).copy(grid_cell));
+    // Column lines at the shared-out edges, none at the usual ones.
+    EXPECT_EQ(own.pixel(25 + 360, 153 + 30), qRgb(255, 255, 255));
+    EXPECT_EQ(today.pixel(25 + 365, 153 + 30), qRgb(255, 255, 255));
+    EXPECT_NE(own.pixel(25 + 365, 153 + 30), qRgb(255, 255, 255));
+
+    // With a column of its own for the submode, MODE shows the mode as stored.
+    Json mode_and_submode = default_settings();
+    mode_and_submode["card_fields"] = {"MODE", "SUBMODE"};
+    Json ft4 = qso;
+    ft4["MODE"] = "MFSK";
+    ft4["SUBMODE"] = "FT4";
+    Json mfsk = ft4;
+    mfsk.erase("SUBMODE");
+    const QRect first_cell(25 + 2, 153 + 17, 206, 18);
+    EXPECT_EQ(renderer.render_card(ft4, mode_and_submode).copy(first_cell),
+              renderer.render_card(mfsk, mode_and_submode).copy(first_cell));
 }
 
 TEST_F(CardRendererTest, WritesOnePagePdfHoldingTheJpegAndRemovesTheTemporaryFile) {

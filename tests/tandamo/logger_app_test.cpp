@@ -140,6 +140,20 @@ TEST_F(LoggerAppTest, FollowsTheEventAndCallsignOfTheSettingsFile) {
     EXPECT_EQ(row_texts(*app, tandamo::ContactListModel::call), QStringList({"YD3QRS", "YC2XYZ"}));
 }
 
+TEST_F(LoggerAppTest, TooDeepOrTrailingTextSettingsFileStopsStartUp) {
+    for (const char* fixture : {"settings_nested_deeper_than_64.json", "settings_nul_then_text.json"}) {
+        SCOPED_TRACE(fixture);
+        recorders.boxes.calls.clear();
+        const QByteArray bytes = test_support::test_data(QLatin1String(fixture));
+        workdir.write("settings.json", bytes);
+        const auto app = make_app();
+        EXPECT_TRUE(app->startup_failed());
+        const BoxCall box = only_box(BoxCall::Kind::error, "Error");
+        EXPECT_TRUE(box.text.contains("settings.json")) << box.text.toStdString();
+        EXPECT_EQ(workdir.read("settings.json"), bytes);
+    }
+}
+
 TEST_F(LoggerAppTest, InvalidSettingsFileIsReportedAndStopsStartUp) {
     workdir.write("settings.json", "{\"event_name\": ");
     const auto app = make_app();
@@ -149,6 +163,23 @@ TEST_F(LoggerAppTest, InvalidSettingsFileIsReportedAndStopsStartUp) {
     EXPECT_TRUE(box.text.contains("settings.json")) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains("parse error")) << box.text.toStdString();
     EXPECT_EQ(workdir.read("settings.json"), QByteArray("{\"event_name\": "));
+}
+
+TEST_F(LoggerAppTest, ListsTheModeAsWorkedAndTheNameOfFilesFromOtherPrograms) {
+    QFile digital(test_support::test_data_path(QStringLiteral("adif_digital_mode_program.adi")));
+    QFile general(test_support::test_data_path(QStringLiteral("adif_general_logger_with_name.adi")));
+    ASSERT_TRUE(digital.open(QIODevice::ReadOnly) && general.open(QIODevice::ReadOnly));
+    workdir.write("logs/DAILY.adi", digital.readAll() + general.readAll());
+    workdir.write("logs/DAILY.json", R"([{"call": "VK2ABC", "name": "John Citizen"}])");
+    const auto app = make_app();
+
+    using Model = tandamo::ContactListModel;
+    EXPECT_EQ(row_texts(*app, Model::call), QStringList({"YB3KLM", "VK2ABC", "JA1ZZ"}));
+    // FT4 is written as MODE MFSK with SUBMODE FT4.
+    EXPECT_EQ(row_texts(*app, Model::mode), QStringList({"CW", "FT8", "FT4"}));
+    EXPECT_EQ(row_texts(*app, Model::date), QStringList({"20260511", "20260510", "20260510"}));
+    // The event log's name first, else the file's own.
+    EXPECT_EQ(row_texts(*app, Model::name), QStringList({"SITI RAHAYU", "John Citizen", "-"}));
 }
 
 TEST_F(LoggerAppTest, PdfButtonWritesThatRowsCardThenOpensTheOutputFolder) {
@@ -167,6 +198,39 @@ TEST_F(LoggerAppTest, PdfButtonWritesThatRowsCardThenOpensTheOutputFolder) {
     tandamo::ContactListView* list = app->contact_list();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->button_rect(0).topLeft() - QPoint(5, 0));
     EXPECT_EQ(recorders.boxes.calls.size(), 1u);
+}
+
+// A row whose card file is in qsl_output reads "PDF QSL ✓" on a dimmed button, from the start and
+// as soon as its card is written.
+TEST_F(LoggerAppTest, MarksTheContactsWhoseCardIsMade) {
+    copy_card_fonts();
+    workdir.write("logs/DAILY.adi", adif_file({{"YB1ABC", "20260501"}, {"YC2XYZ", "20260502"}}));
+    workdir.write("qsl_output/QSL_YB1ABC_20260501.pdf", "made earlier");
+    const auto app = make_app();
+    tandamo::ContactListView* list = app->contact_list();
+    const auto made = [&] {
+        QStringList marks;
+        for (int row = 0; row < 2; ++row) {
+            const QModelIndex index = app->contact_model().index(row, tandamo::ContactListModel::action);
+            marks << index.data().toString();
+            EXPECT_EQ(index.data(tandamo::ContactListModel::made_role).toBool(),
+                      marks.back().endsWith(u"\u2713"));
+        }
+        return marks;
+    };
+    const auto button_fill = [&](int row) {
+        const QRect button = list->button_rect(row);
+        return list->viewport()->grab().toImage().pixelColor(button.left() + 6, button.center().y());
+    };
+
+    EXPECT_EQ(made(), QStringList({"PDF QSL", "PDF QSL \u2713"}));
+    EXPECT_EQ(button_fill(0), QColor(tandamo::list_layout::button_fill));
+    EXPECT_EQ(button_fill(1), QColor(tandamo::list_layout::made_button_fill));
+
+    click_pdf_button(*app, 0);
+    ASSERT_EQ(recorders.boxes.calls.size(), 1u);
+    EXPECT_EQ(made(), QStringList({"PDF QSL \u2713", "PDF QSL \u2713"}));
+    EXPECT_EQ(button_fill(0), QColor(tandamo::list_layout::made_button_fill));
 }
 
 TEST_F(LoggerAppTest, ContactWithoutCallShowsTheErrorBoxAndWritesNothing) {
@@ -203,7 +267,9 @@ protected:
                 on_progress(*dialog, value);
             }
         });
-        QTRY_VERIFY_WITH_TIMEOUT(!recorders.boxes.calls.empty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!recorders.boxes.calls.empty() &&
+                                     recorders.boxes.calls.back().kind == BoxCall::Kind::information,
+                                 60000);
         EXPECT_TRUE(button->isEnabled());
     }
 
@@ -269,13 +335,63 @@ TEST_F(LoggerAppBatchTest, CancelStopsTheRunAndLeavesOnlyWholeCards) {
     });
     const QString text = only_box(BoxCall::Kind::information, "Selesai").text;
     const QStringList files = workdir.list("qsl_output");
-    EXPECT_EQ(text, QStringLiteral("%1 QSL berhasil dibuat.").arg(files.size()));
+    EXPECT_EQ(text, QStringLiteral("Dibatalkan: %1 dari 400 QSL dibuat.").arg(files.size()));
     EXPECT_GE(files.size(), 1);
     EXPECT_LT(files.size(), 400);
     for (const QString& file : files) {
         EXPECT_TRUE(file.startsWith("QSL_") && file.endsWith(".pdf")) << file.toStdString();
     }
     EXPECT_TRUE(recorders.shell.opened_folders().isEmpty());
+}
+
+// "PDF QSL SEMUA" where some cards exist asks whether to make them again: "Ya" makes every card,
+// "Tidak" only the missing ones, and closing the box makes none.
+TEST_F(LoggerAppBatchTest, AsksBeforeMakingExistingCardsAgain) {
+    using Answer = common_ui::MessageBoxes::Answer;
+    copy_card_fonts();
+    workdir.write("logs/DAILY.adi", adif_file({{"YB1ABC"}, {"YC2XYZ"}, {"YD3QRS"}}));
+    const QStringList all = {"QSL_YB1ABC_20260505.pdf", "QSL_YC2XYZ_20260505.pdf", "QSL_YD3QRS_20260505.pdf"};
+    const auto question = test_support::question("PDF QSL SEMUA", "Buat ulang 2 kartu yang sudah ada?");
+    struct Case {
+        const char* what;
+        Answer answer;
+        const char* summary; // nullptr: no run
+        int made_again;
+    };
+    const Case cases[] = {
+        {"Ya", Answer::yes, "3 QSL berhasil dibuat.", 2},
+        {"Tidak", Answer::no, "1 QSL berhasil dibuat.", 0},
+        {"closed", Answer::closed, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(workdir.file("qsl_output/" + all[2]));
+        workdir.write("qsl_output/" + all[0], "made earlier");
+        workdir.write("qsl_output/" + all[1], "made earlier");
+        recorders.boxes.calls.clear();
+        recorders.boxes.choices = {c.answer};
+        const auto app = make_app();
+
+        if (c.summary != nullptr) {
+            run_batch(*app);
+            EXPECT_EQ(recorders.boxes.calls,
+                      std::vector<BoxCall>({question, test_support::information("Selesai", c.summary)}));
+            EXPECT_EQ(workdir.list("qsl_output"), all);
+            EXPECT_EQ(row_texts(*app, tandamo::ContactListModel::action),
+                      QStringList({"PDF QSL \u2713", "PDF QSL \u2713", "PDF QSL \u2713"}));
+        } else {
+            QTest::mouseClick(app->findChild<QPushButton*>("batch_button"), Qt::LeftButton);
+            EXPECT_EQ(recorders.boxes.calls, std::vector<BoxCall>({question}));
+            EXPECT_EQ(app->findChild<QProgressDialog*>(), nullptr);
+            EXPECT_TRUE(app->findChild<QPushButton*>("batch_button")->isEnabled());
+            EXPECT_EQ(workdir.list("qsl_output"), all.mid(0, 2));
+        }
+        int again = 0;
+        for (const QString& file : all.mid(0, 2)) {
+            again += workdir.read("qsl_output/" + file) != "made earlier" ? 1 : 0;
+        }
+        EXPECT_EQ(again, c.made_again);
+    }
 }
 
 } // namespace

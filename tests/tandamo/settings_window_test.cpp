@@ -3,10 +3,15 @@
 #include "tandamo/ui/settings_window.h"
 #include "tests/support/recorders.h"
 #include "tests/support/temp_workdir.h"
+#include "tests/tandamo/card_test_support.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -59,12 +64,29 @@ protected:
     std::unique_ptr<tandamo::LoggerApp> app;
 };
 
-TEST_F(SettingsWindowTest, DefaultMapStartsTheSlidersAndPutsThePreviewCallsignAtTheScaledPosition) {
+TEST(LayoutWindowGeometry, IsCentredAndAtMost85PercentOfTheScreenHigh) {
+    struct Case {
+        QSize screen;
+        QRect expected;
+    };
+    const std::vector<Case> cases = {
+        {{1920, 1080}, {485, 115, 950, 850}}, // 918 px would exceed the cap
+        {{1366, 768}, {208, 58, 950, 652}},   // int(768 * 0.85)
+        {{800, 600}, {-75, 45, 950, 510}},    // narrower than the window
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height());
+        EXPECT_EQ(tandamo::layout_window_geometry(c.screen), c.expected);
+    }
+}
+
+TEST_F(SettingsWindowTest, DefaultMapStartsTheSliders) {
     tandamo::SettingsWindow* window = open();
     ASSERT_NE(window, nullptr);
 
     EXPECT_EQ(window->windowTitle(), "Settings & QSL Preview");
-    EXPECT_EQ(window->size(), QSize(950, 850));
+    EXPECT_EQ(window->size(),
+              tandamo::layout_window_geometry(window->screen()->availableGeometry().size()).size());
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(window->isWindow());
     EXPECT_EQ(slider_values(window), std::vector<int>({40, 40, 40, 100, 40, 150}));
@@ -74,9 +96,8 @@ TEST_F(SettingsWindowTest, DefaultMapStartsTheSlidersAndPutsThePreviewCallsignAt
 
     const tandamo::PreviewCanvas* preview = window->preview();
     EXPECT_EQ(preview->picture().size(), QSize(480, 270));
-    EXPECT_EQ(preview->call_rect().topLeft(), QPointF(24, 24));
-    // No image/gambar.jpg: the plain preview background, here beyond every text and the box.
-    EXPECT_EQ(preview->picture().pixelColor(470, 260), QColor("#2c3e50"));
+    // No image/gambar.jpg: the card's plain background, here beyond every text and the box.
+    EXPECT_EQ(preview->picture().pixelColor(470, 260), QColor(30, 39, 46));
 
     // The colour buttons are filled with their colours.
     EXPECT_EQ(middle_pixel(window->findChild<QPushButton*>("call_color_button")), QColor("#00ff00"));
@@ -88,7 +109,6 @@ TEST_F(SettingsWindowTest, WithoutCardKeysEverySliderStartsAtZero) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(slider_values(window), std::vector<int>({0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(window->findChild<QLabel*>("box_y_value")->text(), "0");
-    EXPECT_EQ(window->preview()->call_rect().topLeft(), QPointF(0, 0));
 }
 
 TEST_F(SettingsWindowTest, MovingASliderMovesThePreviewAndItsValue) {
@@ -97,9 +117,7 @@ TEST_F(SettingsWindowTest, MovingASliderMovesThePreviewAndItsValue) {
     const QImage before = window->preview()->picture();
 
     slider(window, "call_x")->setValue(300);
-    slider(window, "call_y")->setValue(101);
     EXPECT_EQ(window->findChild<QLabel*>("call_x_value")->text(), "300");
-    EXPECT_EQ(window->preview()->call_rect().topLeft(), QPointF(180, 60.6));
     EXPECT_NE(window->preview()->picture(), before);
 
     // Keyboard steps move by whole units.
@@ -169,6 +187,38 @@ TEST_F(SettingsWindowTest, SaveStoresTheLayoutInOrderKeepsOtherKeysRebuildsTheLi
     QTRY_VERIFY(window.isNull());
 }
 
+TEST_F(SettingsWindowTest, LayoutSaveAfterAnEventSwitchInTheLoggerKeepsTheNewEvent) {
+    QPointer<tandamo::SettingsWindow> window =
+        open(R"({"event_name": "OLD", "my_call": "YB0ZZZ", "call_x": 5})");
+    ASSERT_FALSE(window.isNull());
+    // The logger switches the event while the card maker runs.
+    workdir.write("settings.json", R"({
+    "event_name": "NEW",
+    "my_call": "YB0ZZZ",
+    "call_x": 5,
+    "mode": "CW"
+})");
+    slider(window, "call_x")->setValue(321);
+    QTest::mouseClick(window->findChild<QPushButton*>("save_settings_button"), Qt::LeftButton);
+
+    EXPECT_EQ(workdir.read("settings.json"), QByteArray(R"({
+    "event_name": "NEW",
+    "my_call": "YB0ZZZ",
+    "call_x": 321,
+    "mode": "CW",
+    "call_color": "#00ff00",
+    "name_color": "#ffffff",
+    "call_y": 0,
+    "name_x": 0,
+    "name_y": 0,
+    "box_x": 0,
+    "box_y": 0
+})"));
+    // The card maker follows the logger to the new event.
+    EXPECT_EQ(app->app_settings["event_name"], "NEW");
+    EXPECT_TRUE(app->findChild<QLabel*>("event_label")->text().contains("NEW"));
+}
+
 TEST_F(SettingsWindowTest, FailedSaveIsReportedAndTheWindowStaysOpen) {
     tandamo::SettingsWindow* window = open();
     ASSERT_NE(window, nullptr);
@@ -198,6 +248,83 @@ TEST_F(SettingsWindowTest, PreviewShowsTheBackgroundPictureResized) {
     EXPECT_NEAR(corner.red(), 200, 4);
     EXPECT_NEAR(corner.green(), 30, 4);
     EXPECT_NEAR(corner.blue(), 30, 4);
+}
+
+// The preview is the card: scaled up to the card's size, its callsign, name and data box stand
+// where the card puts them, and what is saved makes that card.
+TEST_F(SettingsWindowTest, PreviewShowsTheCardTheSlidersMake) {
+    QPointer<tandamo::SettingsWindow> window = open(R"({"my_call": "YB0ZZZ", "call_color": "#00ff00",
+        "name_color": "#ff00ff", "call_x": 40, "call_y": 40, "name_x": 40, "name_y": 100, "box_x": 40, "box_y": 150})");
+    ASSERT_NE(window, nullptr);
+    const auto call_green = [](QRgb p) { return qGreen(p) > 150 && qRed(p) < 100 && qBlue(p) < 100; };
+    const auto name_magenta = [](QRgb p) { return qRed(p) > 150 && qBlue(p) > 150 && qGreen(p) < 100; };
+    const auto box_white = [](QRgb p) { return qRed(p) > 170 && qGreen(p) > 170 && qBlue(p) > 170; };
+    struct Layout {
+        const char* what;
+        std::vector<int> values; // call_x, call_y, name_x, name_y, box_x, box_y
+    };
+    const Layout layouts[] = {
+        {"as saved", {40, 40, 40, 100, 40, 150}},
+        {"moved", {200, 250, 260, 20, 330, 380}},
+        {"callsign near the right edge", {560, 0, 0, 80, 0, 200}},
+    };
+    QImage card;
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        for (size_t i = 0; i < layout.values.size(); ++i) {
+            slider(window, slider_keys[i])->setValue(layout.values[i]);
+        }
+        card = app->renderer().render_card(window->sample_contact(), window->current_settings(),
+                                           tandamo::SettingsWindow::sample_name());
+        ASSERT_FALSE(card.isNull());
+        const QImage preview = window->preview()->picture();
+        EXPECT_EQ(preview, card.scaled(480, 270, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+
+        const QImage enlarged = preview.scaled(800, 450, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        for (const auto& [element, ink] : std::vector<std::pair<const char*, std::function<bool(QRgb)>>>{
+                 {"callsign", call_green}, {"name", name_magenta}, {"box", box_white}}) {
+            SCOPED_TRACE(element);
+            const QRect on_card = card_test::ink_box(card, ink);
+            const QRect on_preview = card_test::ink_box(enlarged, ink);
+            ASSERT_FALSE(on_card.isNull());
+            EXPECT_NEAR(on_preview.left(), on_card.left(), 2);
+            EXPECT_NEAR(on_preview.top(), on_card.top(), 2);
+            EXPECT_NEAR(on_preview.right(), on_card.right(), 2);
+            EXPECT_NEAR(on_preview.bottom(), on_card.bottom(), 2);
+        }
+    }
+
+    const common::Json sample = window->sample_contact();
+    QTest::mouseClick(window->findChild<QPushButton*>("save_settings_button"), Qt::LeftButton);
+    EXPECT_EQ(app->renderer().render_card(sample, app->app_settings, tandamo::SettingsWindow::sample_name()),
+              card);
+}
+
+// On a 1366 x 768 screen the window is 652 px high, on a 1024 x 600 one 510 px: the form scrolls,
+// and its last button can be reached and works.
+TEST_F(SettingsWindowTest, EverythingIsReachableOnASmallScreen) {
+    tandamo::SettingsWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    auto* panel = window->findChild<QScrollArea*>("settings_panel");
+    auto* save = window->findChild<QPushButton*>("save_settings_button");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(save, nullptr);
+    const auto inside = [](QWidget* area, QWidget* widget) {
+        return area->rect().contains(QRect(widget->mapTo(area, QPoint(0, 0)), widget->size()));
+    };
+    for (const QSize screen : {QSize(1366, 768), QSize(1024, 600)}) {
+        SCOPED_TRACE(testing::Message() << screen.width() << "x" << screen.height());
+        window->resize(tandamo::layout_window_geometry(screen).size());
+        QApplication::processEvents();
+        EXPECT_TRUE(inside(window, panel));
+        EXPECT_TRUE(inside(window, window->preview()));
+        EXPECT_GT(panel->verticalScrollBar()->maximum(), 0);
+        panel->ensureWidgetVisible(save);
+        EXPECT_TRUE(inside(panel->viewport(), save));
+    }
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(recorders.boxes.calls,
+              std::vector<BoxCall>({test_support::information("Success", "Settings berhasil disimpan!")}));
 }
 
 } // namespace

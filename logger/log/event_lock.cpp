@@ -1,0 +1,39 @@
+#include "logger/log/event_lock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <atomic>
+
+namespace logger {
+
+namespace {
+constexpr int default_wait_ms = 3000;
+std::atomic<int> wait_ms{default_wait_ms};
+} // namespace
+
+QString event_lock_path(const QString& log_json) {
+    const QString suffix = QStringLiteral(".json");
+    return (log_json.endsWith(suffix) ? log_json.chopped(suffix.size()) : log_json) + QStringLiteral(".lock");
+}
+
+int event_lock_wait_ms() {
+    return wait_ms.load();
+}
+
+void set_event_lock_wait_for_testing(int ms) {
+    wait_ms.store(ms < 0 ? default_wait_ms : ms);
+}
+
+common::Result<common::FileLock> take_event_lock(const QString& log_json) {
+    const QString path = event_lock_path(log_json);
+    if (!QFileInfo(path).absoluteDir().exists()) {
+        return common::FileLock::none();
+    }
+    auto lock = common::FileLock::take(path, event_lock_wait_ms());
+    if (!lock) {
+        return common::Result<common::FileLock>::failure(QStringLiteral("event ") + lock.error());
+    }
+    return lock;
+}
+
+} // namespace logger

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "common/result.h"
+#include "logger/log/contact_record.h"
+#include "logger/log/contact_rows.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+namespace logger {
+
+// What a live ADIF file holds, counted without reading its records in full.
+struct AdifTally {
+    qsizetype records = 0; // lines ended by "<EOR>"
+    // The header comes first and nothing but a line end follows the last "<EOR>": no half line.
+    bool clean = true;
+    // Of the last record line; empty where the line has no such field.
+    QString last_call;
+    QString last_date;
+    QString last_time;
+};
+AdifTally tally_adif_text(const QByteArray& text);
+
+// The log is the master record; a kill between the log write and the ADIF line (or the reverse,
+// in a removal) leaves the live file one record off. This tells whether the live file still holds
+// exactly the log's records: one complete line per element of the log, the last line for the log's
+// last record. The tally of a file is kept while its size and time stamp stay as this program
+// left them, so that a save does not read the whole file again.
+class LiveAdifCheck {
+public:
+    bool holds(const QString& adif, const ContactRows& log);
+    // After this program appended `record` to the file that holds() approved.
+    void appended(const QString& adif, const Json& record);
+
+private:
+    bool is_current(const QString& adif) const;
+    void stamp(const QString& adif);
+
+    QString path_;
+    qint64 size_ = -1;
+    QDateTime modified_;
+    AdifTally tally_;
+};
+
+// Rebuilds the live ADIF file from the log when it does not hold the log's records, under the
+// event lock (at start-up and on a switch of event). A missing log holds no records; an unreadable
+// one leaves the files alone until a save moves it aside. `rows_cache` and `check`, when given, keep what was read for later saves.
+common::Status reconcile_live_adif(const QString& log_json, const QString& log_adif, const QString& station_call,
+                                   ContactRowsCache* rows_cache = nullptr, LiveAdifCheck* check = nullptr);
+
+} // namespace logger

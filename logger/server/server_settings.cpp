@@ -1,0 +1,111 @@
+#include "logger/server/server_settings.h"
+
+#include <QHostAddress>
+#include <QStringList>
+#include <libpq-fe.h>
+#include <memory>
+
+namespace logger {
+
+using common::Result;
+
+namespace {
+
+const QString password_refused = QStringLiteral(
+    "Kata sandi tidak boleh disimpan di event_server (settings.json). Simpan kata sandi di file "
+    "kata sandi PostgreSQL (PGPASSFILE atau ~/.pgpass) atau di environment (PGPASSWORD), lalu hapus "
+    "password dari connection string.");
+
+bool weaker_than_require(const std::string& mode) {
+    return mode == "disable" || mode == "allow" || mode == "prefer";
+}
+
+} // namespace
+
+QString event_server_setting(const common::Json& settings) {
+    return common::text_member(settings, event_server_key).trimmed();
+}
+
+bool is_local_host(const QString& host) {
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@'))) {
+        return true; // the default and absolute paths are Unix sockets
+    }
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+Result<ConnectOptions> event_server_options(const QString& conninfo) {
+    const QByteArray text = conninfo.trimmed().toUtf8();
+    if (text.isEmpty()) {
+        return Result<ConnectOptions>::failure(QStringLiteral("event_server kosong"));
+    }
+    char* error = nullptr;
+    std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> parsed(
+        PQconninfoParse(text.constData(), &error), &PQconninfoFree);
+    if (!parsed) {
+        const QString message =
+            error != nullptr ? QString::fromUtf8(error).trimmed() : QStringLiteral("tidak cukup memori");
+        PQfreemem(error);
+        return Result<ConnectOptions>::failure(QStringLiteral("event_server tidak valid: %1").arg(message));
+    }
+
+    ConnectOptions options;
+    std::string sslmode;
+    QStringList hosts;
+    QStringList addresses;
+    for (const PQconninfoOption* option = parsed.get(); option->keyword != nullptr; ++option) {
+        if (option->val == nullptr) {
+            continue;
+        }
+        const std::string keyword = option->keyword;
+        const std::string value = option->val;
+        if (keyword == "password") {
+            return Result<ConnectOptions>::failure(password_refused);
+        }
+        if (keyword == "sslmode") {
+            sslmode = value;
+            continue;
+        }
+        if (keyword == "host") {
+            hosts = QString::fromStdString(value).split(QLatin1Char(','));
+        } else if (keyword == "hostaddr") {
+            addresses = QString::fromStdString(value).split(QLatin1Char(','));
+        }
+        options.emplace_back(keyword, value);
+    }
+
+    // libpq falls back on PGHOST for a string without a host; what it reaches must pass the same
+    // check, so the environment's host is looked at too.
+    if (hosts.isEmpty() && addresses.isEmpty()) {
+        hosts = qEnvironmentVariable("PGHOST").split(QLatin1Char(','));
+    }
+    QStringList remote;
+    const int count = std::max(hosts.size(), addresses.size());
+    for (int i = 0; i < count; ++i) {
+        // hostaddr, where given, is what libpq connects to.
+        const QString address = i < addresses.size() ? addresses[i].trimmed() : QString();
+        const QString host = i < hosts.size() ? hosts[i].trimmed() : QString();
+        if (!is_local_host(address.isEmpty() ? host : address)) {
+            remote.append(address.isEmpty() ? host : address);
+        }
+    }
+    if (!remote.isEmpty()) {
+        if (sslmode.empty()) {
+            sslmode = "require";
+        } else if (weaker_than_require(sslmode)) {
+            return Result<ConnectOptions>::failure(
+                QStringLiteral("event_server: sslmode=%1 tidak diizinkan untuk %2; server di luar komputer "
+                               "ini memerlukan TLS (sslmode=require, verify-ca atau verify-full).")
+                    .arg(QString::fromStdString(sslmode), remote.join(QStringLiteral(", "))));
+        }
+    }
+    if (!sslmode.empty()) {
+        options.emplace_back("sslmode", sslmode);
+    }
+    return options;
+}
+
+} // namespace logger

@@ -1,0 +1,155 @@
+// The main window's part of an event on the shared server: the saves and removals go to the
+// event's worker, its answers come back here.
+#include "common/paths.h"
+#include "logger/log/adif_writer.h"
+#include "logger/log/event_log.h"
+#include "logger/server/server_settings.h"
+#include "logger/ui/contact_table.h"
+#include "logger/ui/logger_app.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace logger {
+
+namespace {
+
+const QString online_color = QStringLiteral("#2ecc71");
+const QString offline_color = QStringLiteral("#e74c3c");
+
+bool same_config(const ServerEventConfig& a, const ServerEventConfig& b) {
+    return a.options == b.options && a.event == b.event && a.logs_dir == b.logs_dir &&
+           a.station == b.station && a.adif_station_call == b.adif_station_call && a.refused == b.refused;
+}
+
+} // namespace
+
+void LoggerApp::connect_event_server() {
+    if (server_link_ == nullptr) {
+        return;
+    }
+    const QString conninfo = event_server_setting(app_settings);
+    if (conninfo.isEmpty()) {
+        server_link_->close();
+        server_label->hide();
+        return;
+    }
+    ServerEventConfig config;
+    config.event = event_name_;
+    config.logs_dir = QDir(common::working_dir()).absoluteFilePath(QStringLiteral("logs"));
+    config.station = common::text_member(app_settings, "my_call", QStringLiteral("STATION")).toUpper();
+    config.adif_station_call = station_callsign(app_settings);
+    if (const auto options = event_server_options(conninfo)) {
+        config.options = options.value();
+    } else {
+        // The event still works: its contacts wait in the outbox until the setting is mended.
+        config.refused = options.error();
+    }
+    if (server_link_->is_open() && same_config(server_link_->config(), config)) {
+        return;
+    }
+    server_error_shown_.clear();
+    server_save_waiting_ = false;
+    server_label->show();
+    server_link_->open(config);
+}
+
+void LoggerApp::simpan_log_server(const SaveRequest& request) {
+    // One save at a time: a second Enter before the answer would only be refused as a duplicate.
+    if (server_save_waiting_) {
+        return;
+    }
+    const ContactRecord record = new_contact_record(request, app_settings);
+    if (record.call.isEmpty()) {
+        return;
+    }
+    server_save_waiting_ = true;
+    server_link_->save(record.to_json(), ++server_request_);
+}
+
+void LoggerApp::server_saved(const ServerSaveReply& reply) {
+    server_save_waiting_ = false;
+    const QString call = common::text_member(reply.record, "call");
+    switch (reply.kind) {
+    case ServerSaveReply::Kind::duplicate: {
+        QString text = QStringLiteral("Data dengan %1 sudah tersimpan pada %2 oleh %3")
+                           .arg(call, reply.duplicate_time, reply.duplicate_station);
+        if (!reply.duplicate_operator.isEmpty() && reply.duplicate_operator != reply.duplicate_station) {
+            text += QStringLiteral(" (operator %1)").arg(reply.duplicate_operator);
+        }
+        services_.boxes->warning(nullptr, QStringLiteral("Data Duplikat"), text);
+        return;
+    }
+    case ServerSaveReply::Kind::failed:
+        services_.boxes->error(nullptr, QStringLiteral("Error"),
+                               QStringLiteral("Gagal menyimpan QSO: %1").arg(reply.error));
+        muat_tabel();
+        return;
+    case ServerSaveReply::Kind::saved:
+    case ServerSaveReply::Kind::queued:
+        // The operator may have gone on typing the next contact meanwhile: that one stays.
+        if (callsign_entry->text().trimmed().toUpper() == call) {
+            reset_form();
+        }
+        muat_tabel();
+        return;
+    }
+}
+
+void LoggerApp::remove_row_server(int index, const std::optional<RowIdentity>& shown) {
+    if (!shown) {
+        server_removed(ServerRemoveReply{ServerRemoveReply::Kind::stale, 0, {}});
+        return;
+    }
+    server_link_->remove(index, *shown, ++server_request_);
+}
+
+void LoggerApp::server_removed(const ServerRemoveReply& reply) {
+    muat_tabel();
+    switch (reply.kind) {
+    case ServerRemoveReply::Kind::stale:
+        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
+                                 QStringLiteral("File log telah berubah, tidak ada data yang dihapus. "
+                                                "Tabel telah dimuat ulang."));
+        return;
+    case ServerRemoveReply::Kind::failed:
+        services_.boxes->error(nullptr, QStringLiteral("Error"),
+                               QStringLiteral("Gagal menghapus data: %1").arg(reply.error));
+        return;
+    case ServerRemoveReply::Kind::removed:
+    case ServerRemoveReply::Kind::queued:
+        services_.boxes->information(nullptr, QStringLiteral("Sukses"),
+                                     QStringLiteral("Data QSO telah dihapus."));
+        return;
+    }
+}
+
+void LoggerApp::show_server_status(const ServerStatus& status) {
+    if (status.connected) {
+        server_label->setText(
+            QStringLiteral("SERVER: %1 QSO, %2 stasiun").arg(status.contacts).arg(status.stations));
+        set_label_color(server_label, online_color);
+    } else {
+        server_label->setText(QStringLiteral("SERVER: offline, %1 menunggu").arg(status.waiting));
+        set_label_color(server_label, offline_color);
+    }
+    server_label->setToolTip(status.error);
+    table_model_->set_marked_positions(status.refused_positions);
+    // A failure that waiting does not mend (the schema, the setting, TLS) is said once, plainly.
+    if (status.fatal && !status.error.isEmpty() && status.error != server_error_shown_) {
+        server_error_shown_ = status.error;
+        services_.boxes->error(nullptr, QStringLiteral("Error"),
+                               QStringLiteral("Server event: %1").arg(status.error));
+    }
+}
+
+void LoggerApp::show_outbox_refused(const QStringList& contacts) {
+    services_.boxes->warning(
+        nullptr, QStringLiteral("Data Duplikat"),
+        QStringLiteral("QSO berikut ditolak server karena sudah dicatat stasiun lain. QSO tetap tersimpan di "
+                       "log lokal dan ditandai di tabel:\n%1")
+            .arg(contacts.join(QLatin1Char('\n'))));
+}
+
+} // namespace logger

@@ -1,0 +1,141 @@
+#include "logger/log/event_lock.h"
+#include "logger/log/event_log.h"
+#include "logger/log/live_adif.h"
+#include "tests/support/temp_workdir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <random>
+#include <set>
+
+using common::Json;
+
+namespace {
+
+const QString log_json = QStringLiteral("logs/EV.json");
+const QString log_adif = QStringLiteral("logs/EV.adi");
+
+QString child_program() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("event_log_child"));
+}
+
+QStringList calls_of_log() {
+    const logger::EventLog log = logger::read_event_log(log_json);
+    EXPECT_EQ(log.state, logger::EventLog::State::ok) << log.error.toStdString();
+    QStringList calls;
+    for (const Json& record : log.records) {
+        calls.append(common::text_member(record, "call"));
+    }
+    return calls;
+}
+
+// The calls of the live ADIF file's record lines, each line checked to be whole.
+QStringList calls_of_adif(const QByteArray& text) {
+    static const QRegularExpression call(QStringLiteral("^<call:(\\d+)>"));
+    QStringList calls;
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i]);
+        if (line.isEmpty() && i == lines.size() - 1) {
+            continue;
+        }
+        EXPECT_TRUE(line.endsWith(QStringLiteral(" <EOR>"))) << "half a line: " << line.toStdString();
+        const auto match = call.match(line);
+        EXPECT_TRUE(match.hasMatch()) << line.toStdString();
+        calls.append(line.mid(match.capturedLength(), match.captured(1).toInt()));
+    }
+    return calls;
+}
+
+class EventLockTest : public test_support::WorkdirTest {
+protected:
+    void SetUp() override { QDir().mkpath(QStringLiteral("logs")); }
+    void TearDown() override { logger::set_event_lock_wait_for_testing(-1); }
+
+    // What the logger's start does with the event's files, then the check that they agree.
+    void start_and_expect_files_agree(const std::set<QString>& present, const std::set<QString>& removed) {
+        const common::Status started = logger::reconcile_live_adif(log_json, log_adif, QStringLiteral("YB0ZZ"));
+        ASSERT_TRUE(started.ok()) << started.error().toStdString();
+        const QStringList in_log = calls_of_log();
+        const QStringList in_adif =
+            workdir.exists(log_adif) ? calls_of_adif(workdir.read(log_adif)) : QStringList{};
+        EXPECT_EQ(in_adif, in_log);
+        for (const QString& call : present) {
+            EXPECT_TRUE(in_log.contains(call)) << "acknowledged save lost: " << call.toStdString();
+        }
+        for (const QString& call : removed) {
+            EXPECT_FALSE(in_log.contains(call)) << "acknowledged removal undone: " << call.toStdString();
+        }
+    }
+};
+
+TEST_F(EventLockTest, TwoLoggersSavingIntoOneEventKeepEveryContact) {
+    QProcess first, second;
+    first.start(child_program(), {QStringLiteral("save"), QStringLiteral("100"), QStringLiteral("YB1A")});
+    second.start(child_program(), {QStringLiteral("save"), QStringLiteral("100"), QStringLiteral("YC2B")});
+    for (QProcess* child : {&first, &second}) {
+        ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardError().toStdString();
+        EXPECT_EQ(child->readAllStandardOutput().count("saved "), 100);
+    }
+    const QStringList in_log = calls_of_log();
+    EXPECT_EQ(in_log.size(), 200);
+    EXPECT_EQ(std::set<QString>(in_log.begin(), in_log.end()).size(), 200u);
+    EXPECT_EQ(calls_of_adif(workdir.read(log_adif)), in_log);
+}
+
+TEST_F(EventLockTest, KilledWhileSavingOrRemovingNoContactIsLostAndTheFilesAgreeAtTheNextStart) {
+    std::mt19937 random(10);
+    std::set<QString> present, removed;
+    for (int kill = 0; kill < 30; ++kill) {
+        SCOPED_TRACE(kill);
+        QProcess child;
+        child.start(child_program(), {QStringLiteral("churn"), QString::number(kill * 100000)});
+        ASSERT_TRUE(child.waitForReadyRead(20000)) << child.readAllStandardError().toStdString();
+        QThread::msleep(random() % 40);
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(20000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+        // Only whole lines were acknowledged before the kill.
+        const QByteArray output = child.readAllStandardOutput();
+        for (const QByteArray& line : output.left(output.lastIndexOf('\n') + 1).split('\n')) {
+            const QString text = QString::fromLatin1(line);
+            if (text.startsWith(QStringLiteral("saved "))) {
+                present.insert(text.mid(6));
+            } else if (text.startsWith(QStringLiteral("removing "))) {
+                // Cut short or not: either way the files must agree.
+                present.erase(text.mid(9));
+            } else if (text.startsWith(QStringLiteral("removed "))) {
+                removed.insert(text.mid(8));
+            }
+        }
+        start_and_expect_files_agree(present, removed);
+        if (HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(present.size() + removed.size(), 30u);
+}
+
+TEST_F(EventLockTest, AnEventHeldByAnotherProgramFailsTheSaveAndWritesNothing) {
+    auto held = logger::take_event_lock(log_json);
+    ASSERT_TRUE(held.ok());
+    logger::set_event_lock_wait_for_testing(50);
+    logger::SaveRequest request;
+    request.log_json = log_json;
+    request.log_adif = log_adif;
+    request.call = QStringLiteral("YB1ABC");
+    request.utc = QDateTime::currentDateTimeUtc();
+    const logger::SaveOutcome outcome = logger::save_contact(request, Json{{"my_call", "YB0ZZ"}});
+    EXPECT_EQ(outcome.kind, logger::SaveOutcome::Kind::failed);
+    EXPECT_EQ(outcome.error, QStringLiteral("event sedang dipakai program lain (logs/EV.lock)"));
+    EXPECT_EQ(workdir.list(QStringLiteral("logs")), QStringList{QStringLiteral("EV.lock")});
+    held = common::FileLock::none();
+    EXPECT_EQ(logger::save_contact(request, Json{{"my_call", "YB0ZZ"}}).kind, logger::SaveOutcome::Kind::saved);
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+// A logger reduced to its core: saves and removes contacts of one event in the current directory
+// through the same functions as the window, and prints a line for every one that succeeded. The
+// tests run several at once or kill it at random moments.
+//
+//   event_log_child save COUNT PREFIX   saves COUNT contacts PREFIX0, PREFIX1, ...
+//   event_log_child churn FIRST         saves FIRST, FIRST+1, ... and removes the oldest contact
+//                                       after every third save, until killed; "removing CALL"
+//                                       comes before a removal, "removed CALL" after it
+#include "logger/log/adif_writer.h"
+#include "logger/log/contact_removal.h"
+#include "logger/log/contact_rows.h"
+#include "logger/log/event_log.h"
+#include "logger/log/live_adif.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <cstdio>
+
+namespace {
+
+const QString log_json = QStringLiteral("logs/EV.json");
+const QString log_adif = QStringLiteral("logs/EV.adi");
+const common::Json settings = {{"my_call", "YB0ZZ"}, {"mode", "SSB"}, {"band", "40m"}, {"freq", "7.135"}};
+
+void say(const char* what, const QString& call) {
+    std::printf("%s %s\n", what, call.toLatin1().constData());
+    std::fflush(stdout);
+}
+
+bool save(const QString& call, logger::ContactRowsCache& rows, logger::LiveAdifCheck& adif) {
+    logger::SaveRequest request;
+    request.log_json = log_json;
+    request.log_adif = log_adif;
+    request.call = call;
+    request.rst_s = QStringLiteral("59");
+    request.rst_r = QStringLiteral("59");
+    request.utc = QDateTime::currentDateTimeUtc();
+    request.draw_seconds = [] { return 10; };
+    request.rows_cache = &rows;
+    request.adif_check = &adif;
+    const logger::SaveOutcome outcome = logger::save_contact(request, settings);
+    if (outcome.kind != logger::SaveOutcome::Kind::saved) {
+        std::fprintf(stderr, "save %s: %s\n", call.toLatin1().constData(), outcome.error.toLocal8Bit().constData());
+        return false;
+    }
+    say("saved", call);
+    return true;
+}
+
+bool remove_oldest() {
+    const logger::EventLog log = logger::read_event_log(log_json);
+    if (log.state != logger::EventLog::State::ok || log.records.empty()) {
+        return log.state == logger::EventLog::State::ok;
+    }
+    const common::Json& oldest = log.records.front();
+    const logger::RowIdentity shown{common::text_member(oldest, "call", QStringLiteral("-")),
+                                    common::text_member(oldest, "date", QStringLiteral("-")),
+                                    common::text_member(oldest, "time", QStringLiteral("-"))};
+    // A kill from here on may or may not take the contact away.
+    say("removing", shown.call);
+    const logger::RemovalOutcome outcome =
+        logger::remove_contact(log_json, log_adif, 0, shown, logger::station_callsign(settings));
+    if (outcome.kind == logger::RemovalOutcome::Kind::removed) {
+        say("removed", shown.call);
+        return true;
+    }
+    // Stale: another writer changed the log between the reading and the removal.
+    return outcome.kind == logger::RemovalOutcome::Kind::stale;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    logger::ContactRowsCache rows;
+    logger::LiveAdifCheck adif;
+    if (args.size() == 4 && args[1] == QLatin1String("save")) {
+        const int count = args[2].toInt();
+        for (int i = 0; i < count; ++i) {
+            if (!save(args[3] + QString::number(i), rows, adif)) {
+                return 1;
+            }
+        }
+        return 0;
+    }
+    if (args.size() == 3 && args[1] == QLatin1String("churn")) {
+        for (int i = args[2].toInt();; ++i) {
+            if (!save(QStringLiteral("YB%1").arg(i), rows, adif)) {
+                return 1;
+            }
+            if (i % 3 == 2 && !remove_oldest()) {
+                return 1;
+            }
+        }
+    }
+    std::fprintf(stderr, "usage: event_log_child save COUNT PREFIX | churn FIRST\n");
+    return 2;
+}

@@ -1,0 +1,165 @@
+// The logger's windows on an event of the shared server: the strip, the table of another
+// station's contacts, the duplicate box, and the "Server event" row of the station settings.
+#include "logger/ui/contact_table.h"
+#include "logger/ui/settings_window.h"
+#include "tests/logger/logger_window_fixture.h"
+#include "tests/logger/server_fixture.h"
+
+#include <QLabel>
+#include <QTableView>
+
+namespace {
+
+using namespace server_test;
+using logger_test::station_settings;
+using test_support::BoxCall;
+
+const auto* environment = ::testing::AddGlobalTestEnvironment(new SharedServerEnvironment);
+
+// Grabs `widget` to a PNG in STATION_GRAB_DIR, when that is set, to be looked at.
+void grab(QWidget* widget, const char* name) {
+    const QString folder = qEnvironmentVariable("STATION_GRAB_DIR");
+    const QPixmap picture = widget->grab();
+    EXPECT_FALSE(picture.isNull());
+    if (!folder.isEmpty()) {
+        picture.save(QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    }
+}
+
+class ServerWindowTest : public logger_test::LoggerWindowTest {
+protected:
+    void start_on(const QString& event, const QString& conninfo) {
+        Json settings = station_settings();
+        settings["event_name"] = common::utf8(event);
+        settings["event_server"] = common::utf8(conninfo);
+        write_settings(settings);
+        start_shown();
+    }
+    QLabel* strip() const { return find<QLabel>("server_label"); }
+    bool strip_shows(const QString& text) const {
+        return wait_until([&] { return strip()->text() == text; });
+    }
+    int table_rows() const { return app->contact_table->model()->rowCount(); }
+    bool box_shown(size_t count) const {
+        return wait_until([&] { return rec.boxes.calls.size() >= count; });
+    }
+};
+
+TEST_F(ServerWindowTest, AnotherStationsContactReachesTheTableAndItsDuplicateIsRefused) {
+    start_on(QStringLiteral("JENDELA"), server().conninfo());
+    ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: 0 QSO, 0 stasiun")));
+    EXPECT_TRUE(strip()->styleSheet().contains(QStringLiteral("#2ecc71")));
+
+    Station other(QStringLiteral("YA1AAA"), QStringLiteral("JENDELA"), server().conninfo());
+    other.save(contact_record(QStringLiteral("YB1ABC")));
+    ASSERT_TRUE(wait_until([&] { return table_rows() == 1; }));
+    EXPECT_TRUE(strip_shows(QStringLiteral("SERVER: 1 QSO, 1 stasiun")));
+    EXPECT_EQ(read_log(QStringLiteral("JENDELA")), server_records(QStringLiteral("JENDELA")));
+
+    // The window's clock and settings give the other station's call, date, band and frequency.
+    type_contact(QStringLiteral("YB1ABC"));
+    click("save_button");
+    ASSERT_TRUE(box_shown(1));
+    EXPECT_EQ(
+        rec.boxes.calls[0],
+        test_support::warning(QStringLiteral("Data Duplikat"),
+                              QStringLiteral("Data dengan YB1ABC sudah tersimpan pada 102030 oleh YA1AAA "
+                                             "(operator YC1OP)")));
+    EXPECT_EQ(entry("callsign_entry")->text(), QStringLiteral("YB1ABC")); // the form is left as typed
+
+    type_contact(QStringLiteral("YB2XYZ"));
+    click("save_button");
+    ASSERT_TRUE(wait_until([&] { return table_rows() == 2; }));
+    EXPECT_TRUE(strip_shows(QStringLiteral("SERVER: 2 QSO, 2 stasiun")));
+    EXPECT_TRUE(entry("callsign_entry")->text().isEmpty());
+    ASSERT_TRUE(wait_until([&] { return other.log_size() == 2; }));
+    EXPECT_EQ(other.log()[1]["call"], "YB2XYZ");
+    EXPECT_EQ(other.log()[1]["operator"], "YC1OP");
+    grab(find<QFrame>("info_strip"), "server_strip_online");
+
+    // Removal goes to the server by the row's UUID and leaves the other station's files too.
+    app->hapus_log(0);
+    ASSERT_TRUE(box_shown(3));
+    EXPECT_EQ(rec.boxes.calls[2],
+              test_support::information(QStringLiteral("Sukses"), QStringLiteral("Data QSO telah dihapus.")));
+    EXPECT_EQ(
+        server().query(QStringLiteral("SELECT string_agg(call, ',') FROM contacts WHERE event = 'JENDELA'")),
+        QStringLiteral("YB2XYZ"));
+    EXPECT_TRUE(wait_until([&] { return other.log_size() == 1 && table_rows() == 1; }));
+}
+
+TEST_F(ServerWindowTest, OfflineSavesWaitAndTheStripSaysSoInRed) {
+    start_on(QStringLiteral("LUAR"), QStringLiteral("host=127.0.0.1 port=1 dbname=station user=op"));
+    ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: offline, 0 menunggu")));
+    EXPECT_TRUE(strip()->styleSheet().contains(QStringLiteral("#e74c3c")));
+    EXPECT_FALSE(strip()->toolTip().isEmpty()); // why, for the curious
+
+    type_contact(QStringLiteral("YB1ABC"));
+    click("save_button");
+    ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: offline, 1 menunggu")));
+    EXPECT_EQ(table_rows(), 1);
+    EXPECT_TRUE(entry("callsign_entry")->text().isEmpty());
+    EXPECT_TRUE(workdir.exists(QStringLiteral("logs/LUAR.outbox")));
+    EXPECT_TRUE(rec.boxes.calls.empty());
+    grab(find<QFrame>("info_strip"), "server_strip_offline");
+}
+
+TEST_F(ServerWindowTest, WithoutAServerTheStripIsHiddenAndNoSideFilesAppear) {
+    write_settings(station_settings());
+    start_shown();
+    EXPECT_FALSE(strip()->isVisible());
+    type_contact(QStringLiteral("YB1ABC"));
+    click("save_button");
+    EXPECT_EQ(table_rows(), 1);
+    EXPECT_EQ(workdir.list(QStringLiteral("logs")), (QStringList{"TEST.adi", "TEST.json"}));
+}
+
+TEST_F(ServerWindowTest, PasswordInTheSettingIsRefusedAndTheBoxSaysWhereItBelongs) {
+    write_settings(station_settings());
+    start_shown();
+    click("settings_button");
+    auto* window = app->findChild<logger::SettingsWindow*>();
+    ASSERT_NE(window, nullptr);
+    auto* server_entry = window->findChild<QLineEdit*>(QStringLiteral("event_server_entry"));
+    ASSERT_NE(server_entry, nullptr);
+    server_entry->setText(server().conninfo() + QStringLiteral(" password=rahasia"));
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("save_button")), Qt::LeftButton);
+    ASSERT_EQ(rec.boxes.calls.size(), 1u);
+    EXPECT_EQ(rec.boxes.calls[0].kind, BoxCall::Kind::error);
+    EXPECT_TRUE(rec.boxes.calls[0].text.contains(QStringLiteral("PGPASSFILE atau ~/.pgpass")));
+    EXPECT_TRUE(rec.boxes.calls[0].text.contains(QStringLiteral("PGPASSWORD")));
+    EXPECT_FALSE(workdir.read(QStringLiteral("settings.json")).contains("rahasia"));
+    EXPECT_TRUE(window->isVisible());
+
+    // "Tes" shows the refusal under the row, then the server's answer.
+    auto* answer = window->findChild<QLabel*>(QStringLiteral("event_server_answer"));
+    auto* test_button = window->findChild<QPushButton*>(QStringLiteral("event_server_test_button"));
+    QTest::mouseClick(test_button, Qt::LeftButton);
+    EXPECT_TRUE(answer->text().contains(QStringLiteral("~/.pgpass")));
+    server_entry->setText(server().conninfo());
+    QTest::mouseClick(test_button, Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return answer->text().startsWith(QStringLiteral("OK: PostgreSQL 15.")); }))
+        << answer->text().toStdString();
+    EXPECT_TRUE(answer->text().endsWith(QStringLiteral("skema 1; event TEST: 0 QSO, 0 stasiun")))
+        << answer->text().toStdString();
+    grab(window, "settings_window_server_row");
+
+    // Saved, the event goes onto the server at once.
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("save_button")), Qt::LeftButton);
+    EXPECT_TRUE(workdir.read(QStringLiteral("settings.json")).contains("\"event_server\": \"host=127.0.0.1"));
+    EXPECT_TRUE(strip_shows(QStringLiteral("SERVER: 0 QSO, 0 stasiun")));
+}
+
+TEST_F(ServerWindowTest, RefusedSettingFromTheFileKeepsContactsInTheOutbox) {
+    start_on(QStringLiteral("SALAH"), QStringLiteral("host=10.0.0.5 dbname=x password=rahasia"));
+    ASSERT_TRUE(box_shown(1));
+    EXPECT_EQ(rec.boxes.calls[0].kind, BoxCall::Kind::error);
+    EXPECT_TRUE(rec.boxes.calls[0].text.startsWith(QStringLiteral("Server event: Kata sandi tidak boleh")));
+    EXPECT_FALSE(rec.boxes.calls[0].text.contains(QStringLiteral("rahasia")));
+    type_contact(QStringLiteral("YB1ABC"));
+    click("save_button");
+    EXPECT_TRUE(strip_shows(QStringLiteral("SERVER: offline, 1 menunggu")));
+    EXPECT_EQ(rec.boxes.calls.size(), 1u); // said once
+}
+
+} // namespace

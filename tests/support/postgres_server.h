@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace test_support {
+
+// A real PostgreSQL 15 server of its own in a temporary folder, on a free loopback port, with the
+// event schema applied to the database "station" and a login role "op" that has only the
+// logger's rights. Run as root, the server runs as the unprivileged "postgres" user (or "nobody").
+// Stopped and removed when it goes away.
+class PostgresServer {
+public:
+    PostgresServer();
+    ~PostgresServer();
+    PostgresServer(const PostgresServer&) = delete;
+    PostgresServer& operator=(const PostgresServer&) = delete;
+
+    // Empty when the server runs; else what went wrong.
+    const QString& error() const { return error_; }
+    int port() const { return port_; }
+    // The logger's connection string: role op, database `database`.
+    QString conninfo(const QString& database = QStringLiteral("station")) const;
+
+    bool stop();
+    bool start();
+
+    // Runs SQL as the superuser and returns psql's unaligned output (rows on lines, "|" between
+    // columns); on failure an empty text, and the failure in last_query_error().
+    QString query(const QString& sql, const QString& database = QStringLiteral("station"));
+    const QString& last_query_error() const { return query_error_; }
+    // Creates `database` with the schema applied.
+    bool create_event_database(const QString& database);
+
+private:
+    bool run(const QString& program, const QStringList& arguments, bool as_server_user,
+             QString* output = nullptr, QString* error = nullptr);
+    QString bin(const QString& name) const;
+
+    QTemporaryDir dir_;
+    QString data_dir_;
+    QString run_as_; // the unprivileged user, when run as root
+    int port_ = 0;
+    bool running_ = false;
+    QString error_;
+    QString query_error_;
+};
+
+// The one server of a test executable, started at its first use and stopped at exit.
+PostgresServer& shared_postgres();
+
+} // namespace test_support
