@@ -4,6 +4,7 @@
 #include "bench/support/bench_data.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
+#include "logger/log/live_adif.h"
 
 #include <QDateTime>
 #include <QProcess>
@@ -13,7 +14,8 @@
 
 namespace {
 
-// state.range(1): 1 keeps the rows of the previous save, as the window does; 0 reads the log afresh.
+// state.range(1): 1 keeps the rows of the previous save and the live ADIF file's tally, as the
+// window does; 0 reads both afresh.
 void BM_SaveContact(benchmark::State& state) {
     QTemporaryDir dir;
     bench_support::write_event_files(dir.path(), QStringLiteral("EV"), static_cast<int>(state.range(0)));
@@ -24,8 +26,12 @@ void BM_SaveContact(benchmark::State& state) {
     request.rst_s = request.rst_r = QStringLiteral("59");
     request.draw_seconds = [] { return 12; };
     logger::ContactRowsCache rows;
+    logger::LiveAdifCheck adif;
     if (state.range(1) == 1) {
         request.rows_cache = &rows;
+        request.adif_check = &adif;
+        // As the window has it from its start.
+        rows.reload(request.log_json);
     }
     QDateTime when(QDate(2026, 6, 1), QTime(0, 0, 0), QTimeZone::utc());
     int n = 0;

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstring>
 #include <simdjson.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <utility>
 
 namespace logger {
@@ -533,20 +535,54 @@ ContactRows parse_contact_rows(const QByteArray& bytes, StyleCheck style) {
     return result;
 }
 
+std::optional<ContactRowsCache::Stamp> ContactRowsCache::stamp_of(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return std::nullopt;
+    }
+    Stamp stamp;
+    stamp.size = status.st_size;
+    stamp.modified_ns = static_cast<qint64>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    stamp.changed_ns = static_cast<qint64>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    stamp.device = status.st_dev;
+    stamp.inode = status.st_ino;
+    return stamp;
+}
+
+// A stamp proves nothing while the clock that sets file times has not moved past it: a change in
+// the same tick may keep it. A file this program has just written under the event's lock is
+// taken as it wrote it.
+void ContactRowsCache::take_stamp(bool written) {
+    stamp_ = rows_.state == EventLog::State::ok ? stamp_of(path_) : std::nullopt;
+    if (stamp_ && !written) {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        const qint64 now_ns = static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
+        if (std::max(stamp_->modified_ns, stamp_->changed_ns) >= now_ns) {
+            stamp_.reset();
+        }
+    }
+}
+
 const ContactRows& ContactRowsCache::reload(const QString& path) {
+    if (path == path_ && stamp_ && stamp_of(path) == stamp_) {
+        return rows_;
+    }
     if (path == path_ && QFile::exists(path)) {
         if (auto read = read_log_bytes(path); read) {
             QByteArray bytes = std::move(read).value();
             if (rows_.state == EventLog::State::ok && (bytes == bytes_ || append_new_records(bytes))) {
                 bytes_ = std::move(bytes);
-                return rows_;
+            } else {
+                take_whole(std::move(bytes));
             }
-            take_whole(std::move(bytes));
+            take_stamp(false);
             return rows_;
         }
     }
     path_ = path;
     bytes_.clear();
+    stamp_.reset();
     if (!QFile::exists(path)) {
         rows_ = ContactRows{};
         return rows_;
@@ -557,7 +593,36 @@ const ContactRows& ContactRowsCache::reload(const QString& path) {
         return rows_;
     }
     take_whole(std::move(read).value());
+    take_stamp(false);
     return rows_;
+}
+
+void ContactRowsCache::took_tail(qsizetype offset, const QByteArray& tail) {
+    bytes_.truncate(offset);
+    bytes_.append(tail);
+    // The tail holds the new records: ",\n" and their house text at one level of indentation, "\n]".
+    QByteArray records;
+    records.reserve(tail.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+    records.append('[').append(tail.constData() + 1, tail.size() - 1);
+    ContactRows added = parse_contact_rows(records);
+    if (added.state != EventLog::State::ok) {
+        forget();
+        return;
+    }
+    for (ContactRow& row : added.rows) {
+        row.position += rows_.elements;
+        rows_.rows.push_back(std::move(row));
+    }
+    rows_.elements += added.elements;
+    rows_.house_style = rows_.house_style && added.house_style;
+    take_stamp(true);
+}
+
+void ContactRowsCache::forget() {
+    path_.clear();
+    bytes_.clear();
+    rows_ = ContactRows{};
+    stamp_.reset();
 }
 
 void ContactRowsCache::take_whole(QByteArray bytes) {
@@ -619,20 +684,27 @@ constexpr char house_start[] = "[\n    {\n";
 constexpr char house_end[] = "\n    }\n]";
 } // namespace
 
+std::optional<QByteArray> house_record_tail(const QByteArray& bytes, const Json& record) {
+    if (!bytes.startsWith(house_start) || !bytes.endsWith(house_end)) {
+        return std::nullopt;
+    }
+    // "[\n" + the record at one level of indentation + "\n]"
+    const std::string one = common::to_house_json(Json::array({record}));
+    QByteArray tail(",");
+    tail.append(one.data() + 1, static_cast<qsizetype>(one.size()) - 1);
+    return tail;
+}
+
 common::Result<QByteArray> append_house_record(const QByteArray& bytes, const Json& record,
                                                std::optional<bool> house_style) {
-    const std::string one = common::to_house_json(Json::array({record}));
     if (bytes.startsWith(house_start) && bytes.endsWith(house_end) &&
         (house_style ? *house_style : is_house_text(bytes))) {
-        // "[\n" + the record at one level of indentation + "\n]"
-        const std::string_view indented(one.data() + 2, one.size() - 4);
-        QByteArray joined;
-        joined.reserve(bytes.size() + static_cast<qsizetype>(indented.size()) + 2);
-        joined.append(bytes.constData(), bytes.size() - 2);
-        joined.append(",\n");
-        joined.append(indented.data(), static_cast<qsizetype>(indented.size()));
-        joined.append("\n]");
-        return joined;
+        if (const auto tail = house_record_tail(bytes, record)) {
+            QByteArray joined;
+            joined.reserve(bytes.size() + tail->size());
+            joined.append(bytes.constData(), bytes.size() - 2).append(*tail);
+            return joined;
+        }
     }
     Json records = Json::array();
     if (!bytes.trimmed().isEmpty()) {

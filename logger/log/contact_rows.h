@@ -66,9 +66,16 @@ common::Result<QByteArray> read_log_bytes(const QString& path);
 
 // Rows read again after every change of the file. A file that only grew by appended records (as a
 // save leaves it) costs a comparison and the parse of the new records; anything else is read whole.
+// A file as this program last wrote it, under the event's lock, is not read again while its size,
+// times and inode stay as they were then; nor is one read once its time stamps lay in the past.
 class ContactRowsCache {
 public:
     const ContactRows& reload(const QString& path);
+    // After this program wrote `tail` over the file read last from `offset` to its end: the kept
+    // bytes and rows follow without reading the file.
+    void took_tail(qsizetype offset, const QByteArray& tail);
+    // The file changed in a way that only a new reading tells.
+    void forget();
     const ContactRows& rows() const { return rows_; }
     // The file's content at the last reload; empty unless its rows are ok.
     const QByteArray& bytes() const { return bytes_; }
@@ -79,9 +86,19 @@ private:
     bool append_new_records(const QByteArray& bytes);
     void take_whole(QByteArray bytes);
 
+    // What stat() says of the file, to see that it did not change.
+    struct Stamp {
+        qint64 size = -1, modified_ns = 0, changed_ns = 0;
+        quint64 device = 0, inode = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static std::optional<Stamp> stamp_of(const QString& path);
+    void take_stamp(bool written);
+
     QString path_;
     QByteArray bytes_;
     ContactRows rows_;
+    std::optional<Stamp> stamp_; // none: read the file at the next reload
 };
 
 // The duplicate rule over rows: the first row, in file order, whose call, date, band and frequency
@@ -98,5 +115,9 @@ bool is_house_text(const QByteArray& bytes);
 // `house_style`, when known, says whether `bytes` are in the house style; else they are checked.
 common::Result<QByteArray> append_house_record(const QByteArray& bytes, const Json& record,
                                                std::optional<bool> house_style = std::nullopt);
+
+// For a log `bytes` in the house style that holds at least one record: what goes in place of its
+// last two bytes ("\n]") so that it holds `record` too, in the house style. None for any other log.
+std::optional<QByteArray> house_record_tail(const QByteArray& bytes, const Json& record);
 
 } // namespace logger
