@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run run-tandamo test bench clean format
+.PHONY: all deps configure build run run-tandamo test bench fuzz clean format
 
 all: build
 
@@ -37,6 +37,10 @@ package: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
+
+# Not part of `test`: every parser of outside input under libFuzzer, FUZZ_SECONDS (60) each.
+fuzz:
+	@JOBS=$(JOBS) scripts/run-fuzz
 
 format:
 	@find common logger tandamo tests bench \( -name '*.cpp' -o -name '*.h' \) | xargs clang-format -i

@@ -14,7 +14,7 @@
 
 namespace {
 
-// state.range(1): 1 keeps the rows of the previous save and the live ADIF file's tally, as the
+// state.range(1): 1 keeps the rows and the live ADIF file's tally of the previous save, as the
 // window does; 0 reads both afresh.
 void BM_SaveContact(benchmark::State& state) {
     QTemporaryDir dir;

@@ -16,14 +16,22 @@ Result<LoadedSettings> load_settings(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return Result<LoadedSettings>::failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
     }
-    auto parsed = parse_json(file.readAll());
+    auto parsed = parse_settings(file.readAll());
     if (!parsed) {
         return Result<LoadedSettings>::failure(QStringLiteral("%1: %2").arg(path, parsed.error()));
     }
-    if (!parsed->is_object()) {
-        return Result<LoadedSettings>::failure(QStringLiteral("%1: isi file bukan objek JSON").arg(path));
-    }
     return LoadedSettings{std::move(parsed).value()};
+}
+
+Result<SettingsMap> parse_settings(const QByteArray& bytes) {
+    auto parsed = parse_json(bytes);
+    if (!parsed) {
+        return parsed;
+    }
+    if (!parsed->is_object()) {
+        return Result<SettingsMap>::failure(QStringLiteral("isi file bukan objek JSON"));
+    }
+    return parsed;
 }
 
 namespace {

@@ -21,6 +21,8 @@ struct LoadedSettings {
 // Reads "settings.json". A missing file gives an empty `map`; a file that is not valid JSON, or
 // whose top level is not an object, is a failure naming the file and the parser's message.
 Result<LoadedSettings> load_settings(const QString& path);
+// The map of a settings file's bytes; a failure gives the reason without the file's name.
+Result<SettingsMap> parse_settings(const QByteArray& bytes);
 
 // Writes the whole map in the house JSON style, atomically.
 Status save_settings(const QString& path, const SettingsMap& map);

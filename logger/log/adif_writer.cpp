@@ -1,6 +1,7 @@
 #include "logger/log/adif_writer.h"
 
 #include "common/atomic_file.h"
+#include "logger/log/frequency.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,9 +19,14 @@ constexpr const char* line_end = "\r\n";
 constexpr const char* line_end = "\n";
 #endif
 
-void append_field(std::string& line, const char* tag, const QString& value, int declared = -1) {
+// A field declares the characters it holds; an empty value is left out, as a declared length with
+// nothing after it would swallow the next tag in a strict reader.
+void append_field(std::string& line, const char* tag, const QString& value) {
+    if (value.isEmpty()) {
+        return;
+    }
     const std::string bytes = value.toStdString();
-    const qsizetype length = declared >= 0 ? declared : value.toUcs4().size();
+    const qsizetype length = value.toUcs4().size();
     if (!line.empty()) {
         line += ' ';
     }
@@ -43,13 +49,18 @@ std::string adif_header() {
 }
 
 std::string adif_record_line(const Json& record, const QString& station_call) {
+    // Fallbacks apply to a member that is missing or empty alike.
     const QString time = text_member(record, "time");
     QString time_off = text_member(record, "time_off");
-    if (!common::has_member(record, "time_off")) {
-        time_off = common::has_member(record, "time") ? time : QStringLiteral("000000");
+    if (time_off.isEmpty()) {
+        time_off = time.isEmpty() ? QStringLiteral("000000") : time;
     }
-    const QString op =
-        common::has_member(record, "operator") ? text_member(record, "operator") : station_call;
+    QString op = text_member(record, "operator");
+    if (op.isEmpty()) {
+        op = station_call;
+    }
+    // Strict readers reject a whole file for one FREQ that is not a number; the log keeps its text.
+    const QString freq = normalized_frequency(text_member(record, "freq")).value_or(QString());
 
     std::string line;
     line.reserve(256);
@@ -57,11 +68,11 @@ std::string adif_record_line(const Json& record, const QString& station_call) {
     append_field(line, "mode", text_member(record, "mode"));
     append_field(line, "rst_sent", text_member(record, "rst_s"));
     append_field(line, "rst_rcvd", text_member(record, "rst_r"));
-    append_field(line, "qso_date", text_member(record, "date"), 8);
-    append_field(line, "time_on", time, 6);
-    append_field(line, "time_off", time_off, 6);
+    append_field(line, "qso_date", text_member(record, "date"));
+    append_field(line, "time_on", time);
+    append_field(line, "time_off", time_off);
     append_field(line, "band", text_member(record, "band"));
-    append_field(line, "freq", text_member(record, "freq"));
+    append_field(line, "freq", freq);
     append_field(line, "station_callsign", station_call);
     append_field(line, "operator", op);
     line += " <EOR>";

@@ -1,11 +1,13 @@
 #include "logger/log/event_files.h"
 
 #include "common/paths.h"
+#include "common/file_lock.h"
 #include "logger/log/event_lock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace logger {
@@ -51,6 +53,38 @@ common::Status delete_event_files(const QString& logs_dir, const QString& event)
         }
     }
     return common::Status::success();
+}
+
+int remove_leftover_temporary_files(const QString& logs_dir) {
+    // The temporary name of an atomic write: the file's name, "." and six random letters and digits.
+    static const QRegularExpression temporary(QStringLiteral("^(.+)\\.(json|adi)\\.([A-Za-z0-9]{6})$"));
+    int removed = 0;
+    const QFileInfoList entries = QDir(logs_dir).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        const auto match = temporary.match(entry.fileName());
+        // A name of six lower-case letters ("backup") is more likely a person's copy than random.
+        if (!match.hasMatch() || match.captured(3) == match.captured(3).toLower()) {
+            continue;
+        }
+        QFile file(entry.filePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray start = file.read(32);
+        file.close();
+        const bool ours = start.isEmpty() || (match.captured(2) == QLatin1String("json")
+                                                  ? start.startsWith('[')
+                                                  : start.startsWith("ADIF Export 7ZQK Logger"));
+        if (!ours) {
+            continue;
+        }
+        // A save of that event in another logger may still be writing it.
+        const auto lock = common::FileLock::take(QDir(logs_dir).filePath(match.captured(1) + QStringLiteral(".lock")), 0);
+        if (lock && QFile::remove(entry.filePath())) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 } // namespace logger

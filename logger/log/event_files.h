@@ -18,4 +18,11 @@ QStringList list_events(const QString& logs_dir);
 // the folder are removed, so that no event name, however odd, reaches a file outside it.
 common::Status delete_event_files(const QString& logs_dir, const QString& event);
 
+// Removes what interrupted saves left in `logs_dir`: the temporary files of the atomic writes of an
+// event's log or live ADIF file ("{event}.json." or "{event}.adi." and six random letters or
+// digits), each as large as its file. Only names of that pattern whose start is what this program
+// writes there are touched, and only while no save of that event is going on. Returns how many
+// were removed.
+int remove_leftover_temporary_files(const QString& logs_dir);
+
 } // namespace logger

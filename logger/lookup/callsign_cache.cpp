@@ -63,6 +63,11 @@ common::Result<std::optional<CachedCallsign>> find_in_local_db(const QString& db
         // Without OPEN_CREATE, so a lookup never creates the file; not read-only, so that a write
         // cut short by a crash is rolled back here instead of failing every later lookup.
         SQLite::Database db(native_path(db_file), SQLite::OPEN_READWRITE, busy_timeout_ms);
+        // An empty file, or one whose first write was cut short, is an empty cache: the registry's
+        // first answer creates the table.
+        if (!db.tableExists("data_callsign")) {
+            return std::optional<CachedCallsign>();
+        }
         SQLite::Statement query(db, "SELECT nama_pemilik, provinsi FROM data_callsign WHERE callsign = ?");
         query.bind(1, callsign.toStdString());
         if (!query.executeStep()) {

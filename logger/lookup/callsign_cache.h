@@ -27,8 +27,9 @@ struct CachedCallsign {
     QString provinsi;
 };
 
-// Looks `callsign` up in the cache file. A missing file is a miss and is never created; an
-// unreadable file or one without the table is a failure with the database's message.
+// Looks `callsign` up in the cache file. A missing file is a miss and is never created; so is a
+// file without the table (empty, or left by a first write that was cut short). A file that is not
+// a database is a failure with the database's message.
 common::Result<std::optional<CachedCallsign>> find_in_local_db(const QString& db_file,
                                                                const QString& callsign);
 

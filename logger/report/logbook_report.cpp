@@ -1,6 +1,7 @@
 #include "logger/report/logbook_report.h"
 
 #include "common/paths.h"
+#include "logger/log/current_event.h"
 #include "logger/log/event_log.h"
 #include "logger/report/cell_pdf.h"
 
@@ -68,8 +69,13 @@ const ContactRow* row_at(const ContactRows& log, qsizetype position) {
     return it != log.rows.end() && it->position == position ? &*it : nullptr;
 }
 
+// The event whose log is printed: an empty, unsafe or overlong setting gives the log of DAILY_LOG,
+// and so does the logbook. Only without the setting is it "DAILY LOG".
 QString event_name(const Json& settings) {
-    return text_member(settings, "event_name", QStringLiteral("DAILY LOG"));
+    if (!common::has_member(settings, "event_name")) {
+        return QStringLiteral("DAILY LOG");
+    }
+    return current_event(settings).name;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/atomic_file.h"
 #include "common/paths.h"
 #include "logger/log/adif_writer.h"
+#include "logger/log/event_lock.h"
 #include "logger/log/event_log.h"
 #include "logger/server/pg_connection.h"
 
@@ -102,12 +103,11 @@ std::optional<Json> read_json_file(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    try {
-        return Json::parse(bytes.begin(), bytes.end());
-    } catch (const Json::exception&) {
+    auto parsed = common::parse_json(file.readAll());
+    if (!parsed) {
         return std::nullopt;
     }
+    return std::move(parsed).value();
 }
 
 bool same_contact(const Json& a, const Json& b) {
@@ -494,6 +494,11 @@ void EventServerWorker::normalise_order() {
 
 Status EventServerWorker::write_local(bool appended_last) {
     common::ensure_folder(config_.logs_dir);
+    // The event's files change only under the event's lock, as in every other save and removal.
+    const auto lock = take_event_lock(log_json_);
+    if (!lock) {
+        return Status::failure(lock.error());
+    }
     Status written = records_.empty() && !QFile::exists(log_json_) ? Status::success()
                                                                    : write_event_log(log_json_, records_);
     if (!written) {
@@ -562,7 +567,8 @@ void EventServerWorker::apply_notifications(const std::vector<std::string>& payl
     bool removed = false;
     const std::string event = config_.event.toStdString();
     for (const std::string& payload : payloads) {
-        const Json note = Json::parse(payload, nullptr, false);
+        const auto parsed = common::parse_json(QByteArray::fromStdString(payload));
+        const Json note = parsed ? parsed.value() : Json();
         if (!note.is_object() || note.value("event", std::string()) != event) {
             continue;
         }

@@ -49,6 +49,8 @@ public:
     common::Status reconcile_adif(const QString& path, const QString& log_adif, const QString& station_call);
     // The row that shows the record at `position` of the file, if any.
     const ContactRow* row_at_position(qsizetype position) const;
+    // Every row kept, in file order.
+    const std::vector<ContactRow>& kept_rows() const { return rows(); }
     // File positions of records that the shared event's server refused; their rows are marked.
     void set_marked_positions(std::vector<qsizetype> positions);
 

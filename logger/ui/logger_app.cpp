@@ -7,7 +7,9 @@
 #include "logger/log/card_maker.h"
 #include "logger/log/contact_removal.h"
 #include "logger/log/current_event.h"
+#include "logger/log/event_files.h"
 #include "logger/log/event_log.h"
+#include "logger/log/worked_before.h"
 #include "logger/lookup/registry_client.h"
 #include "logger/report/logbook_report.h"
 #include "logger/ui/contact_table.h"
@@ -73,6 +75,8 @@ QLabel* make_strip_label(QWidget* strip, const char* name) {
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(common_ui::ui_font(12, true));
     label->setTextFormat(Qt::PlainText);
+    // A crowded strip cuts its texts short rather than widening the window.
+    label->setMinimumWidth(1);
     return label;
 }
 
@@ -97,6 +101,7 @@ LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
       logic_data(default_logic_data()), app_settings(common::SettingsMap::object()), tmp_name(missing_detail),
       tmp_prov(missing_detail), services_(services) {
     common::ensure_folder(QStringLiteral("logs"));
+    remove_leftover_temporary_files(QStringLiteral("logs"));
     if (!load_from_file()) {
         return;
     }
@@ -213,6 +218,8 @@ void LoggerApp::setup_ui() {
     set_label_color(prov_label, prov_color);
     info->addWidget(name_label);
     info->addWidget(prov_label);
+    dupe_label = make_strip_label(info_strip, "dupe_label");
+    info->addWidget(dupe_label);
     info->addStretch(1);
     digital_label = make_strip_label(info_strip, "digital_label");
     info->addWidget(digital_label);
@@ -256,6 +263,10 @@ void LoggerApp::setup_ui() {
     connect(callsign_entry, &QLineEdit::returnPressed, this, &LoggerApp::start_lookup_thread);
     connect(cari_button, &QPushButton::clicked, this, &LoggerApp::start_lookup_thread);
     connect(callsign_entry, &QLineEdit::textEdited, this, &LoggerApp::forget_lookup_details);
+    // The callsign, the event's rows and the rig's band and frequency all change the answer.
+    connect(callsign_entry, &QLineEdit::textChanged, this, &LoggerApp::update_dupe_strip);
+    connect(table_model_, &QAbstractItemModel::modelReset, this, &LoggerApp::update_dupe_strip);
+    connect(rig_status_, &RigStatus::changed, this, &LoggerApp::update_dupe_strip);
     connect(rst_s_entry, &QLineEdit::returnPressed, this, [this] { rst_r_entry->setFocus(); });
     connect(rst_r_entry, &QLineEdit::returnPressed, this, &LoggerApp::simpan_log);
     connect(save_button, &QPushButton::clicked, this, &LoggerApp::simpan_log);
@@ -296,7 +307,7 @@ void LoggerApp::refresh_app_state() {
     if (!event.refused.isEmpty()) {
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
                                  QStringLiteral("Nama Event tidak valid: %1\nLog memakai event %2.")
-                                     .arg(event.refused, event.name));
+                                     .arg(shown_event_name(event.refused), event.name));
     }
 }
 
@@ -500,6 +511,25 @@ void LoggerApp::start_lookup_thread() {
     }
 }
 
+void LoggerApp::update_dupe_strip() {
+    const QString call = typed_callsign(callsign_entry);
+    if (call.size() < 3) {
+        dupe_label->clear();
+        return;
+    }
+    // The values that a save made now would compare.
+    StationValues station = station_values(app_settings);
+    if (const auto rig = rig_status_->values()) {
+        station.band = rig->band;
+        station.freq = rig->freq;
+    }
+    const WorkedBefore worked =
+        worked_before(table_model_->kept_rows(), call, yyyymmdd(services_.clock->now_utc().toUTC().date()),
+                      station.band, station.freq);
+    dupe_label->setText(worked_before_text(worked));
+    set_label_color(dupe_label, worked.dupe ? QStringLiteral("red") : QStringLiteral("#f39c12"));
+}
+
 LookupJob LoggerApp::lookup_job(const QString& callsign) const {
     LookupJob job;
     job.callsign = callsign;
@@ -525,24 +555,58 @@ void LoggerApp::simpan_log_digital(const WsjtxQsoLogged& qso, const ContactDetai
             .arg(request.mode.value_or(QString()).toUpper(), request.call.trimmed().toUpper())
             .trimmed();
     if (app_settings.empty()) {
-        digital_status_->show_message(contact +
-                                          QStringLiteral(" tidak disimpan: lakukan setting terlebih dahulu"),
-                                      QStringLiteral("red"));
+        show_digital_outcome(contact, SaveOutcome::Kind::failed,
+                             QStringLiteral("lakukan setting terlebih dahulu"));
         return;
     }
     request.log_json = log_json;
     request.log_adif = log_adif;
+    if (server_link_->is_open()) {
+        // The shared event's duplicate rule and files; the answer comes to take_digital_server_reply.
+        const quint64 id = ++server_request_;
+        digital_server_saves_[id] = contact;
+        server_link_->save(new_contact_record(request, app_settings).to_json(), id);
+        return;
+    }
     const SaveOutcome outcome = table_model_->save(request, app_settings);
-    switch (outcome.kind) {
+    // The table shows the file as it is now, whatever became of the save.
+    muat_tabel();
+    if (outcome.kind == SaveOutcome::Kind::saved && !outcome.moved_aside_to.isEmpty()) {
+        digital_status_->show_message(QStringLiteral("%1 tersimpan; file log lama dipindahkan ke %2")
+                                          .arg(contact, outcome.moved_aside_to),
+                                      QStringLiteral("#f39c12"));
+        return;
+    }
+    show_digital_outcome(contact, outcome.kind, outcome.error);
+}
+
+bool LoggerApp::take_digital_server_reply(const ServerSaveReply& reply) {
+    const auto it = digital_server_saves_.find(reply.request);
+    if (it == digital_server_saves_.end()) {
+        return false;
+    }
+    const QString contact = it->second;
+    digital_server_saves_.erase(it);
+    muat_tabel();
+    switch (reply.kind) {
+    case ServerSaveReply::Kind::saved:
+    case ServerSaveReply::Kind::queued:
+        show_digital_outcome(contact, SaveOutcome::Kind::saved);
+        break;
+    case ServerSaveReply::Kind::duplicate:
+        show_digital_outcome(contact, SaveOutcome::Kind::duplicate);
+        break;
+    case ServerSaveReply::Kind::failed:
+        show_digital_outcome(contact, SaveOutcome::Kind::failed, reply.error);
+        break;
+    }
+    return true;
+}
+
+void LoggerApp::show_digital_outcome(const QString& contact, SaveOutcome::Kind kind, const QString& detail) {
+    switch (kind) {
     case SaveOutcome::Kind::saved:
-        muat_tabel();
-        if (outcome.moved_aside_to.isEmpty()) {
-            digital_status_->show_message(contact + QStringLiteral(" tersimpan"), QStringLiteral("#2ecc71"));
-        } else {
-            digital_status_->show_message(QStringLiteral("%1 tersimpan; file log lama dipindahkan ke %2")
-                                              .arg(contact, outcome.moved_aside_to),
-                                          QStringLiteral("#f39c12"));
-        }
+        digital_status_->show_message(contact + QStringLiteral(" tersimpan"), QStringLiteral("#2ecc71"));
         return;
     case SaveOutcome::Kind::duplicate:
         digital_status_->show_message(contact + QStringLiteral(" duplikat, tidak disimpan"),
@@ -550,10 +614,8 @@ void LoggerApp::simpan_log_digital(const WsjtxQsoLogged& qso, const ContactDetai
         return;
     case SaveOutcome::Kind::failed:
     case SaveOutcome::Kind::empty_call:
-        digital_status_->show_message(contact + QStringLiteral(" gagal disimpan: ") + outcome.error,
+        digital_status_->show_message(contact + QStringLiteral(" tidak disimpan: ") + detail,
                                       QStringLiteral("red"));
-        // The log may have been written before the failure; the table shows what the file holds.
-        muat_tabel();
         return;
     }
 }

@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <map>
 #include <optional>
 
 class QLabel;
@@ -67,6 +68,8 @@ public:
     // UI thread, then it is saved as a typed contact is, without touching the form.
     void take_digital_contact(const WsjtxQsoLogged& qso);
     void simpan_log_digital(const WsjtxQsoLogged& qso, const ContactDetails& details);
+    // Shows "DUPE" or what the event already holds for the callsign being typed.
+    void update_dupe_strip();
     // The window's part of one lookup step, on the UI thread. Steps of a lookup that is no longer
     // the latest, or whose callsign has left the entry, change nothing.
     void lookup_process(const LookupJob& job, const LookupStep& step);
@@ -104,6 +107,7 @@ public:
     QPushButton* settings_button = nullptr;
     QLabel* name_label = nullptr;
     QLabel* prov_label = nullptr;
+    QLabel* dupe_label = nullptr;
     QLabel* digital_label = nullptr;
     QLabel* rig_label = nullptr;
     QTableView* contact_table = nullptr;
@@ -129,6 +133,12 @@ private:
 
     // What a lookup of `callsign` needs, copied for its worker.
     LookupJob lookup_job(const QString& callsign) const;
+    // What became of a contact of the digital-mode program ("FT8 YB1ABC"), in the strip.
+    void show_digital_outcome(const QString& contact, SaveOutcome::Kind kind, const QString& detail = {});
+    // The server's answer to a save of such a contact, if `reply` is one; false otherwise.
+    bool take_digital_server_reply(const ServerSaveReply& reply);
+    // Saves of the digital-mode program's contacts sent to the server: request, contact.
+    std::map<quint64, QString> digital_server_saves_;
     // Editing the callsign after a lookup: the details shown belong to another callsign.
     void forget_lookup_details();
     void show_lookup_name(const QString& text, const QString& color);

@@ -69,6 +69,9 @@ void LoggerApp::simpan_log_server(const SaveRequest& request) {
 }
 
 void LoggerApp::server_saved(const ServerSaveReply& reply) {
+    if (take_digital_server_reply(reply)) {
+        return;
+    }
     server_save_waiting_ = false;
     const QString call = common::text_member(reply.record, "call");
     switch (reply.kind) {

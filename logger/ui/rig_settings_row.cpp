@@ -53,7 +53,9 @@ RigSettingsRow::RigSettingsRow(QObject* parent) : QObject(parent) {
     result_label_ = new QLabel;
     result_label_->setObjectName(QStringLiteral("rig_test_label"));
     result_label_->setTextFormat(Qt::PlainText);
-    result_label_->setWordWrap(true);
+    // One line of a fixed height, so that the form does not move as results come and go.
+    result_label_->setFixedHeight(30);
+    result_label_->setMinimumWidth(1);
 }
 
 void RigSettingsRow::load(const common::SettingsMap& settings) {
@@ -116,6 +118,7 @@ void RigSettingsRow::test_rig() {
 
 void RigSettingsRow::show_result(const QString& text, const QString& color) {
     result_label_->setText(text);
+    result_label_->setToolTip(text);
     set_label_color(result_label_, color);
 }
 

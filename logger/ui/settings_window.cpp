@@ -2,7 +2,9 @@
 
 #include "common/paths.h"
 #include "common/ui/theme.h"
+#include "logger/log/current_event.h"
 #include "logger/log/event_files.h"
+#include "logger/log/frequency.h"
 #include "logger/ui/rig_settings_row.h"
 #include "logger/server/event_server.h"
 #include "logger/server/server_settings.h"
@@ -383,9 +385,17 @@ void SettingsWindow::save_and_close() {
         return;
     }
     // The event name becomes the name of the event's files in "logs".
-    if (!common::is_safe_file_name_part(new_event)) {
+    if (!is_valid_event_name(new_event)) {
         boxes().error(this, QStringLiteral("Error"),
-                      QStringLiteral("Nama Event tidak valid: %1").arg(new_event));
+                      QStringLiteral("Nama Event tidak valid: %1").arg(shown_event_name(new_event)));
+        return;
+    }
+
+    // Into every ADIF line as FREQ: a number, with a dot.
+    const std::optional<QString> freq = normalized_frequency(freq_entry_->text());
+    if (!freq) {
+        boxes().error(this, QStringLiteral("Error"),
+                      QStringLiteral("Frekuensi tidak valid: %1").arg(freq_entry_->text()));
         return;
     }
 
@@ -409,7 +419,7 @@ void SettingsWindow::save_and_close() {
     common::set_setting(settings, "my_call", common::utf8(my_call));
     common::set_setting(settings, "operator", common::utf8(op.isEmpty() ? my_call : op));
     common::set_setting(settings, "my_grid", common::utf8(grid_entry_->text().toUpper()));
-    common::set_setting(settings, "freq", common::utf8(freq_entry_->text()));
+    common::set_setting(settings, "freq", common::utf8(*freq));
     common::set_setting(settings, "mode", common::utf8(choice_of(mode_menu_)));
     common::set_setting(settings, "band", common::utf8(choice_of(band_menu_)));
     rig_row_->store(settings);

@@ -18,9 +18,12 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <mutex>
+#include <string_view>
 
 namespace tandamo {
 
@@ -150,6 +153,21 @@ QString first_existing(const QStringList& folders, const QString& relative) {
 
 } // namespace
 
+namespace {
+// The layout window's slider range of a position: across the card for an "_x" key, down it for a
+// "_y" key.
+std::pair<double, double> position_range(const char* key) {
+    const std::string_view name(key);
+    if (name.ends_with("_x")) {
+        return {0, 800};
+    }
+    if (name.ends_with("_y")) {
+        return {0, 450};
+    }
+    return {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+}
+} // namespace
+
 int setting_int(const Json& settings, const char* key, int fallback) {
     if (!settings.is_object()) {
         return fallback;
@@ -158,18 +176,25 @@ int setting_int(const Json& settings, const char* key, int fallback) {
     if (it == settings.end()) {
         return fallback;
     }
-    if (it->is_number_integer()) {
-        return int(it->get<long long>());
-    }
-    if (it->is_number()) {
-        return int(std::trunc(it->get<double>()));
-    }
-    if (it->is_string()) {
+    double value = 0;
+    if (it->is_number_unsigned()) {
+        value = double(it->get<unsigned long long>());
+    } else if (it->is_number_integer()) {
+        value = double(it->get<long long>());
+    } else if (it->is_number()) {
+        value = std::trunc(it->get<double>());
+    } else if (it->is_string()) {
         bool ok = false;
-        const int value = QString::fromStdString(it->get<std::string>()).trimmed().toInt(&ok);
-        return ok ? value : fallback;
+        value = std::trunc(QString::fromStdString(it->get<std::string>()).trimmed().toDouble(&ok));
+        if (!ok || !std::isfinite(value)) {
+            return fallback;
+        }
+    } else {
+        return fallback;
     }
-    return fallback;
+    // A hand-edited 1e300 must not overflow the conversion: positions stay on the card.
+    const auto [low, high] = position_range(key);
+    return int(std::clamp(value, low, high));
 }
 
 std::string make_card_payload(const AdifContact& qso, const common::Json& settings) {

@@ -14,7 +14,8 @@
 namespace tandamo {
 
 // A position from the settings as the layout window stores it (a number or its text); a fraction
-// is cut towards zero, anything else gives `fallback`.
+// is cut towards zero, anything else gives `fallback`. An "_x" position is kept within 0 to 800 and
+// a "_y" position within 0 to 450, the ranges of the layout window's sliders.
 int setting_int(const common::Json& settings, const char* key, int fallback);
 
 // Where the renderer reads and writes. Output ("qsl_output") and the event logs ("logs") live in

@@ -82,16 +82,26 @@ TEST(AdifRecordLine, FallbacksAndFixedLengths) {
     no_time_off.erase("time_off");
     Json bare = Json{{"call", "PK1ABC"}};
     Json odd_date = record();
-    odd_date["date"] = "2026-5-5";
+    odd_date["date"] = "2026-05";
+    Json empty_members = record();
+    empty_members["time_off"] = "";
+    empty_members["operator"] = "";
+    empty_members["rst_r"] = "";
+    empty_members["freq"] = " 7,135 ";
+    Json empty_times = Json{{"call", "PK1ABC"}, {"date", ""}, {"time", ""}, {"freq", "abc"}};
     const std::vector<Case> cases = {
         {"time_off falls back to time", no_time_off,
          "<call:6>YB1ABC <mode:3>SSB <rst_sent:2>59 <rst_rcvd:2>57 <qso_date:8>20260505 <time_on:6>102030 "
          "<time_off:6>102030 <band:3>40M <freq:5>7.135 <station_callsign:5>YB0ZZ <operator:5>YD1OP <EOR>\n"},
-        {"empty values have length 0, time_off 000000, operator the station", bare,
-         "<call:6>PK1ABC <mode:0> <rst_sent:0> <rst_rcvd:0> <qso_date:8> <time_on:6> <time_off:6>000000 "
-         "<band:0> <freq:0> <station_callsign:5>YB0ZZ <operator:5>YB0ZZ <EOR>\n"},
-        {"qso_date is declared 8 whatever its value", odd_date,
-         "<call:6>YB1ABC <mode:3>SSB <rst_sent:2>59 <rst_rcvd:2>57 <qso_date:8>2026-5-5 <time_on:6>102030 "
+        {"missing values are left out, time_off 000000, operator the station", bare,
+         "<call:6>PK1ABC <time_off:6>000000 <station_callsign:5>YB0ZZ <operator:5>YB0ZZ <EOR>\n"},
+        {"empty members fall back or are left out; a decimal comma becomes a dot", empty_members,
+         "<call:6>YB1ABC <mode:3>SSB <rst_sent:2>59 <qso_date:8>20260505 <time_on:6>102030 "
+         "<time_off:6>102030 <band:3>40M <freq:5>7.135 <station_callsign:5>YB0ZZ <operator:5>YB0ZZ <EOR>\n"},
+        {"empty date and time are left out; a frequency that is no number too", empty_times,
+         "<call:6>PK1ABC <time_off:6>000000 <station_callsign:5>YB0ZZ <operator:5>YB0ZZ <EOR>\n"},
+        {"qso_date declares the characters it holds", odd_date,
+         "<call:6>YB1ABC <mode:3>SSB <rst_sent:2>59 <rst_rcvd:2>57 <qso_date:7>2026-05 <time_on:6>102030 "
          "<time_off:6>102042 <band:3>40M <freq:5>7.135 <station_callsign:5>YB0ZZ <operator:5>YD1OP <EOR>\n"},
     };
     for (const auto& c : cases) {
@@ -107,6 +117,30 @@ TEST(AdifRecordLine, LengthCountsCharactersNotBytes) {
 }
 
 class AdifFileTest : public test_support::WorkdirTest {};
+
+TEST_F(AdifFileTest, LogWithEmptyMembersAndADecimalCommaGivesLinesAStrictReaderTakes) {
+    const QByteArray log = test_support::test_data(QStringLiteral("log_empty_members_and_decimal_comma.json"));
+    const QString target = workdir.file(QStringLiteral("EV.adi"));
+    ASSERT_TRUE(logger::rebuild_adif(Json::parse(log.toStdString()), target, QStringLiteral("YB0ZZ")).ok());
+    const QStringList lines = QString::fromUtf8(workdir.read(QStringLiteral("EV.adi"))).split(u'\n');
+    ASSERT_EQ(lines.size(), 5);
+    for (const QString& line : lines.mid(2, 2)) {
+        SCOPED_TRACE(line.toStdString());
+        for (const Field& field : parse_record_line(line)) {
+            SCOPED_TRACE(field.tag);
+            EXPECT_GT(field.length, 0);
+            EXPECT_FALSE(field.value.contains(u'<'));
+            if (field.tag == "freq") {
+                EXPECT_EQ(field.value, QStringLiteral("7.135"));
+            }
+            if (field.tag == "qso_date") {
+                EXPECT_EQ(field.length, 8);
+            }
+        }
+    }
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("<time_off:6>101500 ")));
+    EXPECT_FALSE(lines[3].contains(QStringLiteral("qso_date")));
+}
 
 TEST_F(AdifFileTest, HeaderOnlyWhenTheFileIsCreated) {
     const QString target = workdir.file(QStringLiteral("EV.adi"));

@@ -146,17 +146,28 @@ TEST_F(CallsignCacheTest, ValuesStoredByHandReadBackThroughTheDecoder) {
     EXPECT_EQ(_decode_text((*found)->provinsi, salt), QStringLiteral("-"));
 }
 
-TEST_F(CallsignCacheTest, UnreadableCacheIsAFailureForTheLookup) {
-    {
-        SQLite::Database db(QFile::encodeName(db_file).toStdString(),
-                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("CREATE TABLE other (x TEXT)");
+TEST_F(CallsignCacheTest, EmptyOrTablelessCacheIsAnEmptyCacheUntilTheFirstSave) {
+    for (const bool empty_file : {true, false}) {
+        SCOPED_TRACE(empty_file ? "empty file" : "database without the table");
+        QFile::remove(db_file);
+        if (empty_file) {
+            workdir.write(QStringLiteral("excent.dat"), QByteArray());
+        } else {
+            SQLite::Database db(QFile::encodeName(db_file).toStdString(),
+                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec("CREATE TABLE other (x TEXT)");
+        }
+        const auto without_table = find_in_local_db(db_file, QStringLiteral("YB1ABC"));
+        ASSERT_TRUE(without_table.ok()) << without_table.error().toStdString();
+        EXPECT_FALSE(without_table->has_value());
+        save_to_local_db(db_file, QStringLiteral("YB1ABC"), QStringLiteral("BUDI"), QStringLiteral("BALI"), salt);
+        const auto found = find_in_local_db(db_file, QStringLiteral("YB1ABC"));
+        ASSERT_TRUE(found.ok() && found->has_value());
+        EXPECT_EQ(_decode_text((*found)->nama_pemilik, salt), QStringLiteral("BUDI"));
     }
-    const auto without_table = find_in_local_db(db_file, QStringLiteral("YB1ABC"));
-    ASSERT_FALSE(without_table.ok());
-    EXPECT_TRUE(without_table.error().contains(QStringLiteral("data_callsign")))
-        << without_table.error().toStdString();
+}
 
+TEST_F(CallsignCacheTest, FileThatIsNotADatabaseIsAFailureForTheLookup) {
     workdir.write(QStringLiteral("excent.dat"), QByteArray("this is not a database, only text in its place"));
     EXPECT_FALSE(find_in_local_db(db_file, QStringLiteral("YB1ABC")).ok());
 }

@@ -1,4 +1,5 @@
 #include "logger/log/event_files.h"
+#include "logger/log/event_lock.h"
 #include "tests/support/temp_workdir.h"
 
 #include <QDir>
@@ -65,6 +66,58 @@ TEST_F(EventFilesTest, NamesThatLeadOutOfTheFolderDeleteNothing) {
     }
     EXPECT_TRUE(workdir.exists("victim.json"));
     EXPECT_TRUE(workdir.exists("logs/sub/victim.adi"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EventFilesTest, RemovesOnlyTheTemporaryFilesThatInterruptedSavesLeft) {
+    QDir().mkpath(logs());
+    const QByteArray log = "[\n    {\n        \"call\": \"YB1ABC\"\n    }\n]";
+    const QByteArray adif = "ADIF Export 7ZQK Logger\n<EOH>\n";
+    struct File {
+        const char* name;
+        QByteArray bytes;
+        bool removed;
+    };
+    const std::vector<File> files = {
+        {"EV.json", log, false},
+        {"EV.adi", adif, false},
+        {"EV.json.Xa3kQ9", log, true},
+        {"EV.json.b7TTp2", QByteArray(), true},
+        {"EV.adi.Lm0pQr", adif, true},
+        {"HUT_RI.json.Zz9Zz9", log.left(7), true},
+        {"EV.json.backup", log, false},           // six lower-case letters: a person's copy
+        {"EV.json.Ab12C", log, false},            // five characters
+        {"EV.json.Ab12Cd7", log, false},          // seven characters
+        {"EV.json.broken-20260505T102030Z", log, false},
+        {"EV.json.journal", log, false},
+        {"EV.json.Q1w2E3", "notes, not a log", false}, // not what the logger writes
+        {"EV.txt.Q1w2E3", log, false},
+        {"notes.txt", "x", false},
+    };
+    for (const File& file : files) {
+        workdir.write(QStringLiteral("logs/") + QLatin1String(file.name), file.bytes);
+    }
+    EXPECT_EQ(logger::remove_leftover_temporary_files(logs()), 4);
+    for (const File& file : files) {
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(workdir.exists(QStringLiteral("logs/") + QLatin1String(file.name)), !file.removed);
+    }
+}
+
+TEST_F(EventFilesTest, KeepsTheTemporaryFileOfASaveGoingOnInAnotherLogger) {
+    QDir().mkpath(logs());
+    workdir.write("logs/EV.json.Xa3kQ9", "[");
+    {
+        auto held = logger::take_event_lock(workdir.file("logs/EV.json"));
+        ASSERT_TRUE(held.ok());
+        EXPECT_EQ(logger::remove_leftover_temporary_files(logs()), 0);
+        EXPECT_TRUE(workdir.exists("logs/EV.json.Xa3kQ9"));
+    }
+    EXPECT_EQ(logger::remove_leftover_temporary_files(logs()), 1);
+    EXPECT_FALSE(workdir.exists("logs/EV.json.Xa3kQ9"));
 }
 
 } // namespace

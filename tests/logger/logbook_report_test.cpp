@@ -324,7 +324,18 @@ TEST_F(LogbookReportTest, EventNameAndDateCannotLeadOutOfTheReportFolder) {
     ASSERT_TRUE(result.ok()) << result.error().toStdString();
     EXPECT_EQ(QFileInfo(result->path).absolutePath(), QFileInfo(report_folder()).absoluteFilePath());
     EXPECT_EQ(workdir.list("laporan"), QStringList{result->file_name});
-    EXPECT_THAT(page_text(result->path), HasSubstr("LOGBOOK ../../etc/EV ../../x"));
+    EXPECT_THAT(page_text(result->path), HasSubstr("LOGBOOK DAILY_LOG ../../x"));
+}
+
+TEST_F(LogbookReportTest, EmptyOrUnsafeEventSettingNamesTheLogbookAfterTheLogItPrints) {
+    write_log(Json::array({contact("YB1ABC", "BUDI", "101500")}));
+    for (const std::string& name : {std::string(), std::string("A/B"), std::string(65, 'E')}) {
+        SCOPED_TRACE(name.substr(0, 10));
+        const auto result = run(Json{{"event_name", name}});
+        ASSERT_TRUE(result.ok()) << result.error().toStdString();
+        EXPECT_EQ(result->file_name, QStringLiteral("LOG_DAILY_LOG_2026-05-05.pdf"));
+        EXPECT_THAT(page_text(result->path), HasSubstr("LOGBOOK DAILY_LOG 2026-05-05"));
+    }
 }
 
 TEST_F(LogbookReportTest, NamesOutsideWinAnsiPrintInAnEmbeddedUnicodeFont) {

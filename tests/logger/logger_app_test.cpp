@@ -374,6 +374,16 @@ TEST_F(LoggerAppTest, EventHeldByAnotherLoggerFailsTheSaveAndKeepsTheFormAsTyped
     EXPECT_EQ(workdir.list(QStringLiteral("logs")), QStringList{QStringLiteral("TEST.lock")});
 }
 
+TEST_F(LoggerAppTest, StartRemovesTemporaryFilesOfInterruptedSavesAndMakesTheLiveFileAgree) {
+    write_settings(station_settings());
+    write_log(QStringLiteral("TEST"), Json::array({contact("YB1ABC", "20260505", "090000")}));
+    workdir.write(QStringLiteral("logs/TEST.json.Xa3kQ9"), "[\n    {");
+    workdir.write(QStringLiteral("logs/OTHER.adi.p0Q1r2"), "ADIF Export 7ZQK Logger\n<EOH>\n<call:4>");
+    start();
+    EXPECT_EQ(workdir.list(QStringLiteral("logs")), (QStringList{"TEST.adi", "TEST.json"}));
+    EXPECT_TRUE(workdir.read(QStringLiteral("logs/TEST.adi")).contains("<call:6>YB1ABC"));
+}
+
 TEST_F(LoggerAppTest, FailedSettingsWriteKeepsTheNewValues) {
     write_settings(station_settings());
     const QByteArray before = workdir.read(QStringLiteral("settings.json"));
@@ -416,23 +426,39 @@ TEST_F(LoggerAppTest, UnreadableSettingsFileStopsStartUpAndStaysUntouched) {
         << rec.boxes.calls[0];
 }
 
-TEST_F(LoggerAppTest, UnsafeEventNameFallsBackToTheDailyLog) {
-    Json settings = station_settings();
-    settings["event_name"] = "../../etc/EVIL";
-    write_settings(settings);
-    start();
-    ASSERT_EQ(rec.boxes.calls.size(), 1u);
-    EXPECT_EQ(rec.boxes.calls[0].kind, BoxCall::Kind::warning);
-    EXPECT_TRUE(rec.boxes.calls[0].text.contains(QStringLiteral("../../etc/EVIL")));
-    EXPECT_TRUE(rec.boxes.calls[0].text.contains(QStringLiteral("DAILY_LOG")));
-    EXPECT_EQ(app->log_json, QStringLiteral("logs/DAILY_LOG.json"));
-    EXPECT_EQ(app->windowTitle(), QStringLiteral("Logger - YB0XYZ | EVENT: DAILY_LOG"));
+TEST_F(LoggerAppTest, UnsafeOrOverlongEventNameFallsBackToTheDailyLog) {
+    struct Case {
+        const char* what;
+        std::string name;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {"unsafe", "../../etc/EVIL", QStringLiteral("../../etc/EVIL")},
+        {"10 MB long", std::string(10 * 1024 * 1024, 'E'), QString(64, 'E') + QStringLiteral("...\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.boxes.calls.clear();
+        QDir(workdir.file(QStringLiteral("logs"))).removeRecursively();
+        QDir(workdir.file(QStringLiteral("adif_exports"))).removeRecursively();
+        Json settings = station_settings();
+        settings["event_name"] = c.name;
+        write_settings(settings);
+        start();
+        ASSERT_EQ(rec.boxes.calls.size(), 1u);
+        EXPECT_EQ(rec.boxes.calls[0].kind, BoxCall::Kind::warning);
+        EXPECT_TRUE(rec.boxes.calls[0].text.contains(c.shown));
+        EXPECT_LT(rec.boxes.calls[0].text.size(), 200);
+        EXPECT_TRUE(rec.boxes.calls[0].text.contains(QStringLiteral("DAILY_LOG")));
+        EXPECT_EQ(app->log_json, QStringLiteral("logs/DAILY_LOG.json"));
+        EXPECT_EQ(app->windowTitle(), QStringLiteral("Logger - YB0XYZ | EVENT: DAILY_LOG"));
 
-    save(QStringLiteral("YB1ABC"));
-    click("adif_button");
-    EXPECT_EQ(workdir.list(QStringLiteral("logs")), (QStringList{"DAILY_LOG.adi", "DAILY_LOG.json"}));
-    EXPECT_EQ(workdir.list(QStringLiteral("adif_exports")), QStringList{"LOG_DAILY_LOG.adi"});
-    EXPECT_EQ(workdir.read(QStringLiteral("settings.json")), common::to_house_json_bytes(settings));
+        save(QStringLiteral("YB1ABC"));
+        click("adif_button");
+        EXPECT_EQ(workdir.list(QStringLiteral("logs")), (QStringList{"DAILY_LOG.adi", "DAILY_LOG.json"}));
+        EXPECT_EQ(workdir.list(QStringLiteral("adif_exports")), QStringList{"LOG_DAILY_LOG.adi"});
+        EXPECT_EQ(workdir.read(QStringLiteral("settings.json")), common::to_house_json_bytes(settings));
+    }
 }
 
 TEST_F(LoggerAppTest, CreateAdifNeedsRecords) {

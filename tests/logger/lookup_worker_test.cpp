@@ -122,6 +122,17 @@ TEST_F(LookupTest, AnswersWithoutARecordShowAndCacheNothing) {
     }
 }
 
+TEST_F(LookupTest, EmptyCacheFileAsksTheRegistryAndTheAnswerCreatesTheTable) {
+    workdir.write(QStringLiteral("excent.dat"), QByteArray());
+    fake.set_record(QStringLiteral("YB1ABC"), {QStringLiteral("BUDI"), QStringLiteral("BALI")});
+    EXPECT_EQ(run(QStringLiteral("YB1ABC")),
+              (std::vector{searching, make(Kind::registry_found, QStringLiteral("BUDI"), QStringLiteral("BALI")),
+                           focus}));
+    EXPECT_EQ(run(QStringLiteral("YB1ABC")),
+              (std::vector{make(Kind::cache_hit, QStringLiteral("BUDI"), QStringLiteral("BALI")), focus}));
+    EXPECT_EQ(fake.request_count(), 1);
+}
+
 TEST_F(LookupTest, UnreadableCacheFailsWithoutAskingTheRegistryOrMovingFocus) {
     workdir.write(QStringLiteral("excent.dat"), QByteArray("not a database"));
     const std::vector<LookupStep> steps = run(QStringLiteral("YB1ABC"));

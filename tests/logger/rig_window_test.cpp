@@ -97,6 +97,25 @@ TEST_F(RigWindowTest, SavesWithTheRigsValuesAndTheSettingsOnceItIsGone) {
     EXPECT_TRUE(rec.boxes.calls.empty());
 }
 
+TEST_F(RigWindowTest, DupeFollowsTheRigsBandAndFrequency) {
+    Json on_twenty = logger_test::contact("YB1ABC", "20260505", "090000");
+    on_twenty["band"] = "20M";
+    on_twenty["freq"] = "14.074";
+    write_log(QStringLiteral("TEST"), Json::array({on_twenty}));
+    ASSERT_TRUE(rigctld.set(14'074'000, QStringLiteral("USB")));
+    start_with_rig();
+    ASSERT_TRUE(rig_label_reads(QStringLiteral("RIG 14.074 USB 20M")));
+    QTest::keyClicks(entry("callsign_entry"), QStringLiteral("YB1ABC"));
+    QLabel* dupe = find<QLabel>("dupe_label");
+    EXPECT_EQ(dupe->text(), QStringLiteral("DUPE"));
+
+    // Without the rig the save would take 40 m from the settings: no longer a dupe.
+    rigctld.kill();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return dupe->text() == QStringLiteral("Sudah QSO 1×: 20M SSB"); }, 10000))
+        << dupe->text().toStdString();
+}
+
 TEST_F(RigWindowTest, WithoutARigPortTheStripHasNoRig) {
     write_settings(station_settings());
     start();

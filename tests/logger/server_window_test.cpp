@@ -4,6 +4,7 @@
 #include "logger/ui/settings_window.h"
 #include "tests/logger/logger_window_fixture.h"
 #include "tests/logger/server_fixture.h"
+#include "tests/support/wsjtx_datagrams.h"
 
 #include <QLabel>
 #include <QTableView>
@@ -86,6 +87,43 @@ TEST_F(ServerWindowTest, AnotherStationsContactReachesTheTableAndItsDuplicateIsR
         server().query(QStringLiteral("SELECT string_agg(call, ',') FROM contacts WHERE event = 'JENDELA'")),
         QStringLiteral("YB2XYZ"));
     EXPECT_TRUE(wait_until([&] { return other.log_size() == 1 && table_rows() == 1; }));
+}
+
+TEST_F(ServerWindowTest, DigitalModeContactsGoToTheServerAndTheirOutcomeToTheStrip) {
+    Json settings = station_settings();
+    settings["event_name"] = "DIGI";
+    settings["event_server"] = common::utf8(server().conninfo());
+    const quint16 port = test_support::free_udp_port();
+    settings["wsjtx_port"] = port;
+    write_settings(settings);
+    start_shown();
+    ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: 0 QSO, 0 stasiun")));
+    Station other(QStringLiteral("YA1AAA"), QStringLiteral("DIGI"), server().conninfo());
+    Json on_ft8 =
+        contact_record(QStringLiteral("YB1ABC"), QStringLiteral("101500"), QStringLiteral("14.074"));
+    on_ft8["band"] = "20M";
+    other.save(on_ft8);
+    ASSERT_TRUE(wait_until([&] { return table_rows() == 1; }));
+    type_contact(QStringLiteral("YC9"));
+
+    QLabel* digital = find<QLabel>("digital_label");
+    ASSERT_TRUE(
+        test_support::send_datagram(test_support::qso_logged_datagram(test_support::sample_qso()), port));
+    EXPECT_TRUE(wait_until([&] {
+        return digital->text() == QStringLiteral("FT8 YB1ABC duplikat, tidak disimpan");
+    })) << digital->text().toStdString();
+    ASSERT_TRUE(test_support::send_datagram(
+        test_support::qso_logged_datagram(test_support::sample_qso(QStringLiteral("YB2XYZ"))), port));
+    EXPECT_TRUE(wait_until([&] { return digital->text() == QStringLiteral("FT8 YB2XYZ tersimpan"); }))
+        << digital->text().toStdString();
+    EXPECT_TRUE(wait_until([&] { return table_rows() == 2; }));
+    const Json records = server_records(QStringLiteral("DIGI"));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1]["call"], "YB2XYZ");
+    EXPECT_EQ(records[1]["freq"], "14.074");
+    EXPECT_EQ(records[1]["operator"], "YB0OP");
+    EXPECT_EQ(entry("callsign_entry")->text(), QStringLiteral("YC9"));
+    EXPECT_TRUE(rec.boxes.calls.empty());
 }
 
 TEST_F(ServerWindowTest, OfflineSavesWaitAndTheStripSaysSoInRed) {

@@ -243,6 +243,7 @@ TEST_F(SettingsWindowTest, EmptyOrUnsafeEventNamesAreRefusedAndTheWindowStays) {
         {"a?b", "Nama Event tidak valid: A?B"},   {"a\"b", "Nama Event tidak valid: A\"B"},
         {"a<b>", "Nama Event tidak valid: A<B>"}, {"a|b", "Nama Event tidak valid: A|B"},
         {"a..b", "Nama Event tidak valid: A..B"}, {"a\tb", "Nama Event tidak valid: A\tB"},
+        {QString(65, 'e'), "Nama Event tidak valid: " + QString(64, 'E') + "..."},
     };
     owner.map = Json{{"event_name", "HUT"}};
     open();
@@ -260,6 +261,34 @@ TEST_F(SettingsWindowTest, EmptyOrUnsafeEventNamesAreRefusedAndTheWindowStays) {
     }
     EXPECT_TRUE(workdir.list("logs").isEmpty());
     EXPECT_FALSE(workdir.exists("settings.json"));
+}
+
+TEST_F(SettingsWindowTest, FrequencyWithADecimalCommaIsStoredWithADotAndOneThatIsNoNumberRefused) {
+    owner.map = Json{{"event_name", "HUT"}};
+    open();
+    for (const char* typed : {"abc", "", "0", "0.000", "-7.1", "7.1.2", "7,1,2", "7 135", "7."}) {
+        SCOPED_TRACE(typed);
+        owner.recorders.boxes.calls.clear();
+        find<QLineEdit>("freq_entry")->setText(QString::fromLatin1(typed));
+        click("save_button");
+        EXPECT_EQ(boxes(), std::vector<BoxCall>{test_support::error(
+                               "Error", QStringLiteral("Frekuensi tidak valid: ") + QLatin1String(typed))});
+        EXPECT_EQ(owner.saves, 0);
+        EXPECT_TRUE(window->isVisible());
+    }
+    owner.recorders.boxes.calls.clear();
+    find<QLineEdit>("freq_entry")->setText(QStringLiteral(" 7,135 "));
+    click("save_button");
+    EXPECT_EQ(boxes(), std::vector<BoxCall>{});
+    EXPECT_EQ(common::text_member(owner.map, "freq"), QStringLiteral("7.135"));
+}
+
+TEST_F(SettingsWindowTest, EventNameOfSixtyFourCharactersIsTaken) {
+    open();
+    type("event_entry", QString(64, 'e'));
+    click("save_button");
+    EXPECT_EQ(boxes(), std::vector<BoxCall>{});
+    EXPECT_EQ(common::text_member(owner.map, "event_name"), QString(64, 'E'));
 }
 
 TEST_F(SettingsWindowTest, FailedSettingsWriteKeepsTheValuesAndTheWindow) {

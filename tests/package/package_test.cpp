@@ -209,6 +209,69 @@ TEST_F(PackageTest, HoldsTheProgramsTheirMenuEntriesAndIconsTheResourcesAndTheRe
     EXPECT_TRUE(QFileInfo(installed(QStringLiteral("/usr/share/doc/7zqk-station-tools/README.md"))).isFile());
 }
 
+// Every library that an installed program loads belongs to a package that the package depends on.
+TEST_F(PackageTest, DependsOnThePackageOfEveryLibraryTheProgramsLoad) {
+    const auto output_of = [](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+        return QString::fromLocal8Bit(process.readAllStandardOutput());
+    };
+    QStringList depends;
+    for (const QString& relation : output_of(QStringLiteral("dpkg-deb"),
+                                             {QStringLiteral("-f"), package_file, QStringLiteral("Depends")})
+                                       .split(QLatin1Char(','))) {
+        depends.append(relation.trimmed().section(QLatin1Char(' '), 0, 0));
+    }
+    // The libraries the programs name themselves (those load their own, which their packages
+    // declare), by the path they load from.
+    std::map<QString, QString> needed_by; // library path -> the program needing it
+    for (const char* program : {"logger", "tandamo"}) {
+        const QString path = installed(installed_programs + QStringLiteral("/") + QLatin1String(program));
+        const QString ldd = output_of(QStringLiteral("ldd"), {path});
+        QRegularExpressionMatchIterator names =
+            QRegularExpression(QStringLiteral("\\(NEEDED\\).*\\[(.+)\\]"))
+                .globalMatch(output_of(QStringLiteral("readelf"), {QStringLiteral("-d"), path}));
+        ASSERT_TRUE(names.hasNext()) << program;
+        while (names.hasNext()) {
+            const QString soname = names.next().captured(1);
+            if (soname.startsWith(QStringLiteral("ld-linux"))) {
+                continue; // the loader, part of libc6
+            }
+            const QRegularExpressionMatch found =
+                QRegularExpression(
+                    QStringLiteral("^\\s*%1 => (/\\S+)").arg(QRegularExpression::escape(soname)),
+                    QRegularExpression::MultilineOption)
+                    .match(ldd);
+            ASSERT_TRUE(found.hasMatch()) << program << " cannot load " << soname.toStdString();
+            needed_by[found.captured(1)] = QLatin1String(program);
+        }
+    }
+    // dpkg knows a library by the path it was installed under, /lib or /usr/lib: ask for both.
+    QStringList paths;
+    for (const auto& [library, program] : needed_by) {
+        paths << library << QStringLiteral("/usr") + library;
+    }
+    std::map<QString, QString> owner; // library path -> package
+    for (const QString& line : output_of(QStringLiteral("dpkg"), QStringList{QStringLiteral("-S")} + paths)
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype colon = line.indexOf(QStringLiteral(": /"));
+        if (colon > 0) {
+            QString path = line.mid(colon + 2);
+            if (path.startsWith(QStringLiteral("/usr/lib/")) && !needed_by.count(path)) {
+                path = path.mid(4);
+            }
+            owner[path] = line.left(colon).section(QLatin1Char(':'), 0, 0);
+        }
+    }
+    for (const auto& [library, program] : needed_by) {
+        SCOPED_TRACE((program + QStringLiteral(" needs ") + library).toStdString());
+        const auto it = owner.find(library);
+        ASSERT_NE(it, owner.end()) << "from no package";
+        EXPECT_TRUE(depends.contains(it->second)) << it->second.toStdString() << " is not in Depends";
+    }
+}
+
 // What the issue asks of the installed programs: from their menu entries both work in ~/7ZQK,
 // made by the first one started; the logger saves its contacts there and caches its lookups in
 // the user's data folder; the card maker lists them.

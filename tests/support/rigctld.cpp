@@ -42,7 +42,12 @@ bool Rigctld::start_on(int port) {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
         if (probe.waitForConnected(500)) {
-            return true;
+            // The answer may have come from another test's rigctld on the same port, ours then
+            // ends at once for want of it.
+            if (!process_->waitForFinished(300)) {
+                return true;
+            }
+            break;
         }
         QThread::msleep(20);
     }

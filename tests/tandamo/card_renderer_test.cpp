@@ -381,3 +381,33 @@ TEST_F(CardRendererTest, ReportsFailuresWithoutLeavingFiles) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CardPositions, OutOfRangeNumbersAreClampedToTheSliderRanges) {
+    struct Case {
+        const char* what;
+        Json value;
+        const char* key;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"huge fraction", 1e300, "call_x", 800},
+        {"huge negative fraction", -1e300, "name_x", 0},
+        {"huge fraction down the card", 1e300, "box_y", 450},
+        {"largest whole number", std::numeric_limits<long long>::max(), "call_x", 800},
+        {"largest unsigned number", std::numeric_limits<unsigned long long>::max(), "call_y", 450},
+        {"smallest whole number", std::numeric_limits<long long>::min(), "call_y", 0},
+        {"huge number as text", "1e300", "box_x", 800},
+        {"negative text", "-5", "name_y", 0},
+        {"fraction cut towards zero", 123.9, "call_x", 123},
+        {"in range", 450, "call_y", 450},
+        {"not a number", "abc", "call_x", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(tandamo::setting_int(Json{{c.key, c.value}}, c.key, 7), c.expected);
+    }
+}
+
+} // namespace
