@@ -1,4 +1,5 @@
 #include "bench/support/bench_data.h"
+#include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
 #include "logger/report/logbook_report.h"
 
@@ -15,7 +16,9 @@ using common::Json;
 
 // The logbook of a 10,000- or 100,000-contact event, read from its log file and written to
 // "laporan". Some names are long enough to be cut and narrowed, and some need the embedded Unicode
-// font. peak_mb: the process's peak resident memory during a report; base_mb: before it.
+// font. Argument 2: 1 reads the log through rows kept from an earlier reading, as the window's
+// table keeps them; 0 reads it afresh. peak_mb: the process's peak resident memory during a
+// report; base_mb: before it.
 void BM_LogbookReport(benchmark::State& state) {
     QTemporaryDir dir;
     logger::LogbookRequest request;
@@ -36,6 +39,11 @@ void BM_LogbookReport(benchmark::State& state) {
             return;
         }
     }
+    logger::ContactRowsCache kept;
+    if (state.range(1) == 1) {
+        request.rows_cache = &kept;
+        kept.reload(request.log_json);
+    }
     double base = 0, peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -55,6 +63,11 @@ void BM_LogbookReport(benchmark::State& state) {
         QFileInfo(QDir(request.report_folder).filePath(QStringLiteral("LOG_BENCH_2026-05-05.pdf"))).size() /
         1048576.0;
 }
-BENCHMARK(BM_LogbookReport)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LogbookReport)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -156,36 +156,39 @@ void lay_out_logbook(CellPdf& pdf, const ContactRows& log, const Json& settings)
 
 Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
     LogbookReport report;
-    if (!QFileInfo::exists(request.log_json)) {
-        report.kind = LogbookReport::Kind::no_log;
-        return report;
-    }
-    ContactRows log;
-    {
+    ContactRows fresh;
+    const ContactRows* log = &fresh;
+    if (request.rows_cache != nullptr) {
+        log = &request.rows_cache->reload(request.log_json);
+    } else if (QFileInfo::exists(request.log_json)) {
         // The file's bytes go as soon as its rows are read.
         const auto bytes = read_log_bytes(request.log_json);
         if (!bytes) {
             return Result<LogbookReport>::failure(bytes.error());
         }
-        log = parse_contact_rows(bytes.value(), StyleCheck::skip);
+        fresh = parse_contact_rows(bytes.value(), StyleCheck::skip);
     }
-    if (log.state != EventLog::State::ok) {
-        return Result<LogbookReport>::failure(log.error);
+    if (log->state == EventLog::State::missing) {
+        report.kind = LogbookReport::Kind::no_log;
+        return report;
     }
-    if (log.elements == 0) {
+    if (log->state != EventLog::State::ok) {
+        return Result<LogbookReport>::failure(log->error);
+    }
+    if (log->elements == 0) {
         report.kind = LogbookReport::Kind::empty_log;
         return report;
     }
 
-    const QString date = logbook_date(log);
+    const QString date = logbook_date(*log);
     if (!common::ensure_folder(request.report_folder)) {
         return Result<LogbookReport>::failure(
             QStringLiteral("folder %1 tidak dapat dibuat").arg(request.report_folder));
     }
     CellPdf pdf(request.unicode_fonts);
-    lay_out_logbook(pdf, log, request.settings);
+    lay_out_logbook(pdf, *log, request.settings);
     // The pages hold the rows now.
-    log = ContactRows{};
+    fresh = ContactRows{};
 
     // The event name and the date come from files; as parts of the file name they must not
     // lead out of the report folder.

@@ -19,6 +19,9 @@ struct LogbookRequest {
     Json settings;         // event_name, my_call
     // Asked only when a text is outside the core fonts' WinAnsi set.
     std::function<UnicodeFonts()> unicode_fonts = find_unicode_fonts;
+    // Rows of log_json kept by the table, so that an unchanged log is not read again; none reads
+    // the log afresh.
+    ContactRowsCache* rows_cache = nullptr;
 };
 
 struct LogbookReport {
