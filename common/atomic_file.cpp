@@ -1,14 +1,15 @@
 #include "common/atomic_file.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <unistd.h>
 #include <mutex>
+#include <unistd.h>
 
 namespace common {
 
@@ -51,6 +52,41 @@ Status write_file_atomically(const QString& path, const QByteArray& data) {
     // commit() syncs the temporary file to disk and renames it over the target.
     if (!file.commit()) {
         return Status::failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    }
+    return Status::success();
+}
+
+Status write_file_atomically_with(const QString& path, const std::function<Status(const QString& temporary)>& write) {
+    // A new name beside the target, made with the default permissions as QSaveFile makes it.
+    QString temporary;
+    for (int attempt = 0; temporary.isEmpty(); ++attempt) {
+        const QString name =
+            QStringLiteral("%1.tmp-%2").arg(path).arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            temporary = name;
+        } else if (attempt == 8) {
+            return Status::failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
+        }
+    }
+    const auto fail = [&temporary](Status status) {
+        QFile::remove(temporary);
+        return status;
+    };
+    if (Status written = write(temporary); !written) {
+        return fail(written);
+    }
+    {
+        QFile file(temporary);
+        if (!file.open(QIODevice::ReadWrite) || ::fdatasync(file.handle()) != 0) {
+            return fail(Status::failure(QStringLiteral("%1: %2").arg(path, file.errorString())));
+        }
+    }
+    if (const QString fault = injected_fault(path); !fault.isEmpty()) {
+        return fail(Status::failure(fault));
+    }
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        return fail(Status::failure(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))));
     }
     return Status::success();
 }

@@ -13,6 +13,10 @@ namespace common {
 // leaves a truncated file. On any failure the old file stays as it was.
 Status write_file_atomically(const QString& path, const QByteArray& data);
 
+// The same for a file that another library writes by name: `write` fills the temporary file at
+// the path it is given; that file is then flushed to disk and renamed over the target.
+Status write_file_atomically_with(const QString& path, const std::function<Status(const QString& temporary)>& write);
+
 // Test hook: called after the data is written and before the rename. A non-empty message makes
 // the write fail at that point. Pass an empty function to remove it.
 using AtomicWriteFault = std::function<QString(const QString& path)>;

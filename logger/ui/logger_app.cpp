@@ -259,6 +259,7 @@ void LoggerApp::setup_ui() {
     connect(server_link_, &EventServerLink::status_changed, this, &LoggerApp::show_server_status);
     connect(server_link_, &EventServerLink::files_changed, this, &LoggerApp::muat_tabel);
     connect(server_link_, &EventServerLink::outbox_refused, this, &LoggerApp::show_outbox_refused);
+    connect(server_link_, &EventServerLink::files_failed, this, &LoggerApp::show_files_failed);
 
     connect(callsign_entry, &QLineEdit::returnPressed, this, &LoggerApp::start_lookup_thread);
     connect(cari_button, &QPushButton::clicked, this, &LoggerApp::start_lookup_thread);
@@ -460,7 +461,8 @@ void LoggerApp::generate_pdf() {
     request.log_json = log_json;
     request.report_folder = QDir(common::working_dir()).absoluteFilePath(report_folder);
     request.settings = app_settings;
-    const common::Result<LogbookReport> report = write_logbook_report(request);
+    const common::Result<LogbookReport> report =
+        table_model_ != nullptr ? table_model_->write_logbook(request) : write_logbook_report(request);
     const auto failed = [this](const QString& error) {
         services_.boxes->error(nullptr, QStringLiteral("Error"),
                                QStringLiteral("Gagal membuat PDF: %1").arg(error));
