@@ -38,8 +38,9 @@ void write_event(EventFiles& f, int count) {
         qFatal("cannot write the settings fixture");
     }
     // A quarter of the names is long enough to wrap in the list.
-    const QStringList names = {QStringLiteral("Budi Santoso"), QStringLiteral("Muhammad Rizky Pratama Wibowo"),
-                               QStringLiteral("Siti Aminah"), QStringLiteral("-")};
+    const QStringList names = {QStringLiteral("Budi Santoso"),
+                               QStringLiteral("Muhammad Rizky Pratama Wibowo"), QStringLiteral("Siti Aminah"),
+                               QStringLiteral("-")};
     logger::Json records = logger::Json::array();
     std::string adif = logger::adif_header();
     for (int i = 0; i < count; ++i) {

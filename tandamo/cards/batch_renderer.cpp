@@ -36,7 +36,8 @@ BatchResult render_all(CardRenderer& renderer, const AdifContacts& contacts, con
             return;
         }
         const AdifContact contact = contacts.at(size_t(index));
-        const common::Result<QString> made = renderer.create_qsl(make_card_payload(contact, settings), CardWrite::sync_later);
+        const common::Result<QString> made =
+            renderer.create_qsl(make_card_payload(contact, settings), CardWrite::sync_later);
         if (made) {
             ++written;
         } else {

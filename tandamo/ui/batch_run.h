@@ -20,8 +20,7 @@ class BatchRun final : public QObject {
     Q_OBJECT
 
 public:
-    BatchRun(CardRenderer& renderer, AdifContacts contacts, common::Json settings,
-             QWidget* window);
+    BatchRun(CardRenderer& renderer, AdifContacts contacts, common::Json settings, QWidget* window);
     // Cancels a run still going and waits for it, so that nothing outlives the renderer.
     ~BatchRun() override;
 
