@@ -69,6 +69,19 @@ void AdifContacts::end_contact(bool keep_empty) {
     open_start_ = text_.size();
 }
 
+void AdifContacts::append(const AdifContacts& other) {
+    for (size_t field = names_.size(); field < other.names_.size(); ++field) {
+        names_.push_back(other.names_[field]);
+    }
+    const size_t offset = text_.size();
+    text_.append(other.text_);
+    starts_.reserve(starts_.size() + other.starts_.size());
+    for (const size_t start : other.starts_) {
+        starts_.push_back(offset + start);
+    }
+    open_start_ = text_.size();
+}
+
 template <typename Found> void AdifContacts::scan(size_t i, Found&& found) const {
     size_t at = starts_.at(i);
     const size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();

@@ -34,6 +34,8 @@ public:
     // The index of a field's name, added when it is new.
     int field_index(std::string_view field);
     void end_contact(bool keep_empty = false);
+    // Appends the contacts of `other`, whose fields were indexed in the same order as these.
+    void append(const AdifContacts& other);
 
     // The text members of each object (a number as its text); others are left out.
     static AdifContacts from_list(const std::vector<common::Json>& contacts);

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <array>
 
@@ -134,6 +136,44 @@ qsizetype end_of_record(QByteArrayView text, qsizetype from) {
     return text.size();
 }
 
+// Bytes of text per thread, and the longest text read on several threads: a longer one is read on
+// one, so that its pieces' contacts are never held twice over.
+constexpr qsizetype bytes_per_thread = qsizetype(512) << 10;
+constexpr qsizetype longest_split_text = qsizetype(32) << 20;
+
+AdifContacts read_records(QByteArrayView bytes, const WantedFields& wanted) {
+    AdifContacts contacts;
+    for (const QStringView name : wanted.names) {
+        contacts.field_index(name.toUtf8().toStdString());
+    }
+    for (qsizetype start = 0; start <= bytes.size();) {
+        const qsizetype end = end_of_record(bytes, start);
+        const QString piece = upper_case_text(bytes.sliced(start, end - start));
+        if (!piece.trimmed().isEmpty()) {
+            parse_record(piece, wanted, contacts);
+        }
+        start = end + 5;
+    }
+    return contacts;
+}
+
+// The text cut into about `count` parts, each ending just after an "<EOR>" (the last at the end).
+std::vector<QByteArrayView> parts_at_record_ends(QByteArrayView bytes, qsizetype count) {
+    std::vector<QByteArrayView> parts;
+    qsizetype start = 0;
+    for (qsizetype i = 1; i < count && start < bytes.size(); ++i) {
+        const qsizetype from = std::max(start, bytes.size() * i / count);
+        const qsizetype end = end_of_record(bytes, from);
+        if (end >= bytes.size()) {
+            break;
+        }
+        parts.push_back(bytes.sliced(start, end + 5 - start));
+        start = end + 5;
+    }
+    parts.push_back(bytes.sliced(start));
+    return parts;
+}
+
 } // namespace
 
 AdifContacts read_adif_text(const QByteArray& text, const QStringList& extra_fields) {
@@ -151,19 +191,25 @@ AdifContacts read_adif_text(const QByteArray& text, const QStringList& extra_fie
 
     // The text is cut at every "<EOR>" before it is upper-cased piece by piece: no character's
     // upper case brings an "<EOR>" that was not there, and a long file is never held whole as
-    // UTF-16 text twice over.
+    // UTF-16 text twice over. A text of some size is read in parts on several threads, each cut
+    // just after an "<EOR>", so that the parts hold the same pieces as the whole.
     AdifContacts contacts;
     for (const QStringView name : wanted.names) {
         wanted.indexes.push_back(contacts.field_index(name.toUtf8().toStdString()));
     }
     const QByteArrayView bytes(text);
-    for (qsizetype start = 0; start <= bytes.size();) {
-        const qsizetype end = end_of_record(bytes, start);
-        const QString piece = upper_case_text(bytes.sliced(start, end - start));
-        if (!piece.trimmed().isEmpty()) {
-            parse_record(piece, wanted, contacts);
-        }
-        start = end + 5;
+    const qsizetype threads =
+        bytes.size() > longest_split_text
+            ? 1
+            : std::min<qsizetype>(QThread::idealThreadCount(), bytes.size() / bytes_per_thread);
+    if (threads <= 1) {
+        return read_records(bytes, wanted);
+    }
+    const std::vector<QByteArrayView> parts = parts_at_record_ends(bytes, threads);
+    const QList<AdifContacts> read = QtConcurrent::blockingMapped<QList<AdifContacts>>(
+        parts, [&wanted](QByteArrayView part) { return read_records(part, wanted); });
+    for (const AdifContacts& part : read) {
+        contacts.append(part);
     }
     return contacts;
 }

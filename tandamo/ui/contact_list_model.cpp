@@ -13,20 +13,32 @@ void ContactListModel::set_contacts(const std::vector<AdifContact>& contacts, co
     set_contacts(AdifContacts::from_list(contacts), names, output_folder);
 }
 
+std::vector<QString> ContactListModel::row_names(const AdifContacts& contacts, const NameIndex& names) {
+    std::vector<QString> by_row;
+    by_row.reserve(contacts.size());
+    for (size_t i = contacts.size(); i-- > 0;) {
+        QString name = names.name_for(contacts.value(i, "CALL"));
+        if (name == u"-" && contacts.has(i, "NAME")) {
+            name = contacts.value(i, "NAME");
+        }
+        by_row.push_back(std::move(name));
+    }
+    return by_row;
+}
+
 void ContactListModel::set_contacts(AdifContacts contacts, const NameIndex& names,
+                                    const QString& output_folder) {
+    std::vector<QString> by_row = row_names(contacts, names);
+    set_contacts(std::move(contacts), std::move(by_row), output_folder);
+}
+
+void ContactListModel::set_contacts(AdifContacts contacts, std::vector<QString> row_names,
                                     const QString& output_folder) {
     beginResetModel();
     contacts_ = std::move(contacts);
     output_folder_ = output_folder;
-    names_.clear();
-    names_.reserve(contacts_.size());
-    for (size_t i = contacts_.size(); i-- > 0;) {
-        QString name = names.name_for(contacts_.value(i, "CALL"));
-        if (name == u"-" && contacts_.has(i, "NAME")) {
-            name = contacts_.value(i, "NAME");
-        }
-        names_.push_back(std::move(name));
-    }
+    names_ = std::move(row_names);
+    names_.resize(contacts_.size());
     // Existence is checked only for the rows that are shown, so a long event costs no directory scan.
     made_.assign(contacts_.size(), Made::unknown);
     endResetModel();

@@ -26,6 +26,10 @@ public:
     void set_contacts(AdifContacts contacts, const NameIndex& names, const QString& output_folder);
     void set_contacts(const std::vector<AdifContact>& contacts, const NameIndex& names,
                       const QString& output_folder);
+    // The same with the names already found by row (see row_names), as a worker thread can make them.
+    void set_contacts(AdifContacts contacts, std::vector<QString> row_names, const QString& output_folder);
+    // The holder's name of each row, newest contact first: the event log's, else the contact's NAME.
+    static std::vector<QString> row_names(const AdifContacts& contacts, const NameIndex& names);
     // Cards were written: the marks are looked up again.
     void cards_written();
     bool card_made(int row) const;

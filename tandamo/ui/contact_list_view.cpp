@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTextOption>
@@ -271,6 +272,14 @@ QRect ContactListView::button_rect(int row) const {
     return ContactListDelegate::button_rect(visualRect(model()->index(row, ContactListModel::action)));
 }
 
+int ContactListView::rows_measured_at_once() const {
+    int tallest = window()->height();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        tallest = qMax(tallest, screen->geometry().height());
+    }
+    return tallest / (row_height + row_gap) + 2;
+}
+
 void ContactListView::fit_row_heights() {
     if (list_model_ == nullptr) {
         return;
@@ -279,7 +288,7 @@ void ContactListView::fit_row_heights() {
     fitting_ = false;
     // A reset starts every row at the one-line height. The rows that can be on screen at once are
     // measured now; the header takes theirs directly, without a layout between them.
-    const int measured = delegate_->measure_first_rows(*list_model_, rows_measured_at_once);
+    const int measured = delegate_->measure_first_rows(*list_model_, rows_measured_at_once());
     verticalHeader()->setUpdatesEnabled(false);
     for (int row = 0; row < measured; ++row) {
         const int height = delegate_->sizeHint({}, list_model_->index(row, 0)).height();

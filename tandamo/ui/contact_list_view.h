@@ -96,8 +96,9 @@ signals:
     void row_heights_fitted();
 
 private:
-    // Rows measured before the list is shown: more than a screen holds.
-    static constexpr int rows_measured_at_once = 160;
+    // Rows measured before the list is shown: more than the tallest screen, or the window when it
+    // is taller, holds of one-line rows.
+    int rows_measured_at_once() const;
 
     void fit_row_heights();
 

@@ -57,15 +57,16 @@ LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent) : QWidget(pa
         return;
     }
     const QDir work(common::working_dir());
-    for (const char* folder : {"logs", "qsl_output", "image"}) {
-        common::ensure_folder(work.absoluteFilePath(QLatin1String(folder)));
-    }
     // Installed, the program directory holds only the executables: the installed resources
     // take its place in the search for the background and the fonts.
     const QString installed = common::installed_data_dir(common::program_dir());
     const QString resources = common::resources_dir();
     renderer_ = std::make_unique<CardRenderer>(
         CardFolders{work.absolutePath(), installed.isEmpty() ? common::program_dir() : resources, resources});
+    first_list_ = read_list();
+    for (const char* folder : {"logs", "qsl_output", "image"}) {
+        common::ensure_folder(work.absoluteFilePath(QLatin1String(folder)));
+    }
     setup_ui();
     refresh_app_state();
 }
@@ -182,24 +183,40 @@ QString LoggerApp::output_folder() const {
     return QDir(common::working_dir()).absoluteFilePath(QStringLiteral("qsl_output"));
 }
 
-NameIndex LoggerApp::event_names() const {
-    // The renderer keeps the index for its cards, so that a long log is read once for both.
-    return renderer_->event_names(text_member(app_settings, "event_name", QStringLiteral("DAILY")));
+QString LoggerApp::event_name() const {
+    return text_member(app_settings, "event_name", QStringLiteral("DAILY"));
 }
 
-void LoggerApp::muat_tabel() {
-    const QString names_file = event_log_json();
+QFuture<LoggerApp::ListRows> LoggerApp::read_list() {
+    const QString event = event_name();
+    const QString log_file = QStringLiteral("logs/%1.adi").arg(event);
+    const QString names_file = QStringLiteral("logs/%1.json").arg(event);
     const QStringList fields = card_field_names(app_settings);
     // The two files are read side by side, unless they are so long that holding both readings at
     // once would cost more memory than the time saved is worth: then one after the other.
-    if (QFileInfo(names_file).size() + QFileInfo(log_file_).size() <= read_side_by_side_below) {
-        QFuture<AdifContacts> contacts = QtConcurrent::run(&read_pool_, &read_adif_file, log_file_, fields);
-        const NameIndex names = event_names();
-        model_->set_contacts(contacts.takeResult(), names, output_folder());
-        return;
-    }
-    const NameIndex names = event_names();
-    model_->set_contacts(read_adif_file(log_file_, fields), names, output_folder());
+    const bool side_by_side =
+        QFileInfo(names_file).size() + QFileInfo(log_file).size() <= read_side_by_side_below;
+    QFuture<AdifContacts> contacts = side_by_side
+                                         ? QtConcurrent::run(&read_pool_, &read_adif_file, log_file, fields)
+                                         : QFuture<AdifContacts>();
+    // The renderer keeps the names for its cards, so that a long log is read once for both.
+    CardRenderer* renderer = renderer_.get();
+    return QtConcurrent::run(
+        &read_pool_, [renderer, event, log_file, fields, side_by_side, contacts]() mutable {
+            const NameIndex names = renderer->event_names(event);
+            ListRows rows;
+            rows.contacts = side_by_side ? contacts.takeResult() : read_adif_file(log_file, fields);
+            rows.names = ContactListModel::row_names(rows.contacts, names);
+            return rows;
+        });
+}
+
+void LoggerApp::muat_tabel() {
+    // The first table of the run was started with the settings it is built for.
+    QFuture<ListRows> reading = first_list_ ? std::move(*first_list_) : read_list();
+    first_list_.reset();
+    ListRows rows = reading.takeResult();
+    model_->set_contacts(std::move(rows.contacts), std::move(rows.names), output_folder());
 }
 
 void LoggerApp::download_qsl_spesifik(const AdifContact& contact) {

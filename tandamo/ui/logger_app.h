@@ -6,10 +6,12 @@
 #include "tandamo/cards/card_renderer.h"
 #include "tandamo/ui/contact_list_model.h"
 
+#include <QFuture>
 #include <QString>
 #include <QThreadPool>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -60,8 +62,14 @@ public:
     ContactListView* contact_list() const { return list_; }
 
 private:
+    // The contacts of the current event and their names by row, read on worker threads.
+    struct ListRows {
+        AdifContacts contacts;
+        std::vector<QString> names;
+    };
+    QString event_name() const;
+    QFuture<ListRows> read_list();
     void setup_ui();
-    NameIndex event_names() const;
     void open_settings_window();
     void open_output_folder();
     void on_batch_finished();
@@ -80,6 +88,8 @@ private:
     BatchRun* batch_ = nullptr;
     // Reads the ADIF file beside the names; its own, so that it never waits behind other work.
     QThreadPool read_pool_;
+    // Started as soon as the settings are read, so that the files are read while the window is built.
+    std::optional<QFuture<ListRows>> first_list_;
 };
 
 } // namespace tandamo

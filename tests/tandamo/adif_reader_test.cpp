@@ -85,6 +85,31 @@ TEST_F(AdifReaderTest, CutsAtEveryEndOfRecordInAnyCaseAndReadsItUpperCased) {
     }
 }
 
+// A long file is read in parts on several threads: the contacts are those of its records read one
+// by one, in file order, wherever the parts are cut.
+TEST_F(AdifReaderTest, LongFileGivesTheContactsOfItsRecordsInOrder) {
+    const QByteArray records[] = {
+        "<call:6>yb1abc <qso_date:8>20260505 <time_on:6>101500 <mode:3>ssb <band:3>40m <EOR>\n",
+        "<CALL:5>YD2XY <MODE:2>CW <FREQ:6>14.025 <eor>\n",
+        "<comment:4>none <eoR>\n", // no field of a card: no contact
+        "<Call:8>YC3A/QRP <band:2>2M <name:4>Budi <EoR>\n",
+    };
+    QByteArray text = "ADIF Export\n<EOH>\n";
+    std::vector<Json> expected;
+    for (int i = 0; text.size() < (qsizetype(3) << 20); ++i) {
+        const QByteArray& record = records[size_t(i) % std::size(records)];
+        text += record;
+        for (const Json& contact : parse_adif_text(record)) {
+            expected.push_back(contact);
+        }
+    }
+    const std::vector<Json> contacts = parse_adif_text(text);
+    ASSERT_EQ(contacts.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(contacts[i].dump(), expected[i].dump()) << i;
+    }
+}
+
 // Files as other programs write them: typed tags, submodes, signal reports in dB, names.
 TEST_F(AdifReaderTest, ReadsTheFilesOfOtherPrograms) {
     struct Case {
