@@ -140,6 +140,8 @@ qsizetype end_of_record(QByteArrayView text, qsizetype from) {
 // one, so that its pieces' contacts are never held twice over.
 constexpr qsizetype bytes_per_thread = qsizetype(512) << 10;
 constexpr qsizetype longest_split_text = qsizetype(32) << 20;
+// More threads gain little against the rest of the start, and take cores from the name reading.
+constexpr qsizetype max_threads = 4;
 
 AdifContacts read_records(QByteArrayView bytes, const WantedFields& wanted) {
     AdifContacts contacts;
