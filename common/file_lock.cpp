@@ -45,7 +45,8 @@ Result<FileLock> FileLock::take(const QString& path, int wait_ms) {
                 return Result<FileLock>::failure(system_error(path));
             }
             if (waited.elapsed() >= wait_ms) {
-                return Result<FileLock>::failure(QStringLiteral("sedang dipakai program lain (%1)").arg(path));
+                return Result<FileLock>::failure(
+                    QStringLiteral("sedang dipakai program lain (%1)").arg(path));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

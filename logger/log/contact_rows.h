@@ -57,8 +57,10 @@ struct ContactRows {
 
 enum class StyleCheck { skip, check };
 
-// The rows of a log's text, read in one pass; a text that is not a JSON array gives none. With
-// StyleCheck::check the same pass finds whether the text is in the house style.
+// The rows of a log's text, read in one pass; a text that is not a JSON array gives none. As with
+// common::parse_json, nesting deeper than common::max_json_depth or anything but whitespace after
+// the array (a NUL byte included) makes the text unreadable. With StyleCheck::check the same pass
+// finds whether the text is in the house style.
 ContactRows parse_contact_rows(const QByteArray& bytes, StyleCheck style = StyleCheck::check);
 
 // The bytes of the file at `path`, with room behind them for the fast JSON reader.

@@ -55,8 +55,8 @@ LineFields fields_of_line(const QByteArray& line) {
         }
         const qsizetype start = close + 1;
         const qsizetype end = std::min<qsizetype>(start + length, text.size());
-        const QString value = QString::fromUcs4(reinterpret_cast<const char32_t*>(text.constData() + start),
-                                                end - start);
+        const QString value =
+            QString::fromUcs4(reinterpret_cast<const char32_t*>(text.constData() + start), end - start);
         if (tag == QLatin1String("call")) {
             fields.call = value;
         } else if (tag == QLatin1String("qso_date")) {
@@ -151,8 +151,9 @@ void LiveAdifCheck::appended(const QString& adif, const Json& record) {
     stamp(adif);
 }
 
-common::Status reconcile_live_adif(const QString& log_json, const QString& log_adif, const QString& station_call,
-                                   ContactRowsCache* rows_cache, LiveAdifCheck* check) {
+common::Status reconcile_live_adif(const QString& log_json, const QString& log_adif,
+                                   const QString& station_call, ContactRowsCache* rows_cache,
+                                   LiveAdifCheck* check) {
     auto lock = take_event_lock(log_json);
     if (!lock) {
         return common::Status::failure(lock.error());

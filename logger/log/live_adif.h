@@ -45,8 +45,10 @@ private:
 
 // Rebuilds the live ADIF file from the log when it does not hold the log's records, under the
 // event lock (at start-up and on a switch of event). A missing log holds no records; an unreadable
-// one leaves the files alone until a save moves it aside. `rows_cache` and `check`, when given, keep what was read for later saves.
-common::Status reconcile_live_adif(const QString& log_json, const QString& log_adif, const QString& station_call,
-                                   ContactRowsCache* rows_cache = nullptr, LiveAdifCheck* check = nullptr);
+// one leaves the files alone until a save moves it aside. `rows_cache` and `check`, when given, keep what was
+// read for later saves.
+common::Status reconcile_live_adif(const QString& log_json, const QString& log_adif,
+                                   const QString& station_call, ContactRowsCache* rows_cache = nullptr,
+                                   LiveAdifCheck* check = nullptr);
 
 } // namespace logger

@@ -59,7 +59,8 @@ protected:
 
     // What the logger's start does with the event's files, then the check that they agree.
     void start_and_expect_files_agree(const std::set<QString>& present, const std::set<QString>& removed) {
-        const common::Status started = logger::reconcile_live_adif(log_json, log_adif, QStringLiteral("YB0ZZ"));
+        const common::Status started =
+            logger::reconcile_live_adif(log_json, log_adif, QStringLiteral("YB0ZZ"));
         ASSERT_TRUE(started.ok()) << started.error().toStdString();
         const QStringList in_log = calls_of_log();
         const QStringList in_adif =
@@ -166,7 +167,8 @@ TEST_F(EventLockTest, AnEventHeldByAnotherProgramFailsTheSaveAndWritesNothing) {
     EXPECT_EQ(outcome.error, QStringLiteral("event sedang dipakai program lain (logs/EV.lock)"));
     EXPECT_EQ(workdir.list(QStringLiteral("logs")), QStringList{QStringLiteral("EV.lock")});
     held = common::FileLock::none();
-    EXPECT_EQ(logger::save_contact(request, Json{{"my_call", "YB0ZZ"}}).kind, logger::SaveOutcome::Kind::saved);
+    EXPECT_EQ(logger::save_contact(request, Json{{"my_call", "YB0ZZ"}}).kind,
+              logger::SaveOutcome::Kind::saved);
 }
 
 } // namespace

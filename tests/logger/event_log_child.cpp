@@ -45,7 +45,8 @@ bool save(const QString& call, logger::ContactRowsCache& rows, logger::LiveAdifC
     request.adif_check = &adif;
     const logger::SaveOutcome outcome = logger::save_contact(request, settings);
     if (outcome.kind != logger::SaveOutcome::Kind::saved) {
-        std::fprintf(stderr, "save %s: %s\n", call.toLatin1().constData(), outcome.error.toLocal8Bit().constData());
+        std::fprintf(stderr, "save %s: %s\n", call.toLatin1().constData(),
+                     outcome.error.toLocal8Bit().constData());
         return false;
     }
     say("saved", call);

@@ -1,0 +1,109 @@
+#include "logger/log/adif_writer.h"
+#include "logger/log/event_log.h"
+#include "logger/log/live_adif.h"
+#include "tests/support/temp_workdir.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using common::Json;
+
+namespace {
+
+Json contact(const char* call, const char* time) {
+    return Json{{"date", "20260505"}, {"time", time}, {"time_off", time}, {"call", call}};
+}
+
+std::string adif_of(const Json& records) {
+    std::string text = logger::adif_header();
+    for (const Json& record : records) {
+        text += logger::adif_record_line(record, QStringLiteral("YB0ZZ"));
+    }
+    return text;
+}
+
+TEST(AdifTally, CountsRecordLinesAndSeesAHalfLine) {
+    const Json two = Json::array({contact("YB1ABC", "090000"), contact("YB2XYZ", "091500")});
+    const QByteArray whole = QByteArray::fromStdString(adif_of(two));
+    const logger::AdifTally tally = logger::tally_adif_text(whole);
+    EXPECT_EQ(tally.records, 2);
+    EXPECT_TRUE(tally.clean);
+    EXPECT_EQ(tally.last_call, QStringLiteral("YB2XYZ"));
+    EXPECT_EQ(tally.last_date, QStringLiteral("20260505"));
+    EXPECT_EQ(tally.last_time, QStringLiteral("091500"));
+
+    struct Case {
+        const char* what;
+        QByteArray text;
+        qsizetype records;
+        bool clean;
+    };
+    const std::vector<Case> cases = {
+        {"no file content", QByteArray(), 0, true},
+        {"header only", "ADIF Export 7ZQK Logger\n<EOH>\n", 0, true},
+        {"half a line after the last record", whole + "<call:6>YB3", 2, false},
+        {"half the first line", "ADIF Export 7ZQK Logger\n<EOH>\n<call:6>YB", 0, false},
+        {"no header", whole.mid(whole.indexOf("<EOH>") + 6), 2, false},
+        {"Windows line ends", QByteArray(whole).replace("\n", "\r\n"), 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const logger::AdifTally t = logger::tally_adif_text(c.text);
+        EXPECT_EQ(t.records, c.records);
+        EXPECT_EQ(t.clean, c.clean);
+    }
+}
+
+class ReconcileTest : public test_support::WorkdirTest {
+protected:
+    void SetUp() override { QDir().mkpath(QStringLiteral("logs")); }
+    const QString log_json = QStringLiteral("logs/EV.json");
+    const QString log_adif = QStringLiteral("logs/EV.adi");
+};
+
+TEST_F(ReconcileTest, TheLiveFileIsRebuiltFromTheLogWhenTheyDisagree) {
+    const Json a = contact("YB1ABC", "090000"), b = contact("YB2XYZ", "091500"),
+               c = contact("YB3DEF", "093000");
+    const Json log = Json::array({a, b});
+    struct Case {
+        const char* what;
+        QByteArray adif; // empty: no file
+        bool rebuilt;
+    };
+    const std::vector<Case> cases = {
+        {"in agreement", QByteArray::fromStdString(adif_of(log)), false},
+        {"killed before the ADIF line of the last save", QByteArray::fromStdString(adif_of(Json::array({a}))),
+         true},
+        {"killed before the rebuild of a removal", QByteArray::fromStdString(adif_of(Json::array({a, b, c}))),
+         true},
+        {"same count, another last record", QByteArray::fromStdString(adif_of(Json::array({a, c}))), true},
+        {"half a line", QByteArray::fromStdString(adif_of(log)) + "<call:6>YB", true},
+        {"no live file", QByteArray(), true},
+    };
+    const QByteArray expected = QByteArray::fromStdString(adif_of(log));
+    ASSERT_TRUE(logger::write_event_log(log_json, log).ok());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(workdir.file(log_adif));
+        if (!c.adif.isEmpty()) {
+            workdir.write(log_adif, c.adif);
+        }
+        ASSERT_TRUE(logger::reconcile_live_adif(log_json, log_adif, QStringLiteral("YB0ZZ")).ok());
+        EXPECT_EQ(workdir.read(log_adif), expected);
+    }
+}
+
+TEST_F(ReconcileTest, AMissingLogTakesItsLiveFileAlongAndAnUnreadableOneLeavesBoth) {
+    workdir.write(log_adif, QByteArray::fromStdString(adif_of(Json::array({contact("YB1ABC", "090000")}))));
+    ASSERT_TRUE(logger::reconcile_live_adif(log_json, log_adif, QStringLiteral("YB0ZZ")).ok());
+    EXPECT_FALSE(workdir.exists(log_adif));
+
+    const QByteArray adif = QByteArray::fromStdString(adif_of(Json::array({contact("YB1ABC", "090000")})));
+    workdir.write(log_adif, adif);
+    workdir.write(log_json, "[{\"call\": ");
+    ASSERT_TRUE(logger::reconcile_live_adif(log_json, log_adif, QStringLiteral("YB0ZZ")).ok());
+    EXPECT_EQ(workdir.read(log_adif), adif);
+    EXPECT_EQ(workdir.read(log_json), "[{\"call\": ");
+}
+
+} // namespace
