@@ -22,4 +22,12 @@ Status write_file_atomically_with(const QString& path, const std::function<Statu
 using AtomicWriteFault = std::function<QString(const QString& path)>;
 void set_atomic_write_fault_for_testing(AtomicWriteFault fault);
 
+// Replaces the file at `path` whole like write_file_atomically, but without waiting for the disk:
+// a crash may lose the new file (the old one, or none, is then found), never leave half of one.
+// For files that can be made again; a run of many such writes ends with one sync_folder.
+Status replace_file_unsynced(const QString& path, const QByteArray& data);
+
+// Waits until everything written into `folder`'s file system is on the disk.
+Status sync_folder(const QString& folder);
+
 } // namespace common

@@ -3,12 +3,14 @@
 #include "common/atomic_file.h"
 #include "common/paths.h"
 #include "logger/log/adif_writer.h"
+#include "logger/log/contact_rows.h"
 #include "logger/log/event_lock.h"
 #include "logger/log/event_log.h"
 #include "logger/server/pg_connection.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -188,6 +190,13 @@ private:
     }
     // --- the connection
     void try_connect();
+    void watch_connect(PgConnection::ConnectStep step);
+    void stop_watching_connect();
+    void advance_connect();
+    void connect_timed_out();
+    void connected();
+    void connect_failed(const QString& error, bool fatal);
+    void drop_notifier();
     bool sync_after_connect(QString& error, bool& fatal);
     void lost(const QString& error);
     void read_notifications();
@@ -204,7 +213,9 @@ private:
     void normalise_order();
 
     // --- files
-    Status write_local(bool appended_last);
+    // Writes the log, the live ADIF file and the rows file, and tells the link how it went.
+    void write_local(bool appended_last);
+    common::Status write_local_files(bool appended_last);
     Status write_outbox();
 
     // --- replies
@@ -216,6 +227,9 @@ private:
     QString log_json_;
     QString log_adif_;
     PgConnection conn_;
+    PgConnection pending_; // being connected
+    QSocketNotifier* connect_notifier_ = nullptr;
+    QTimer* connect_deadline_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
     QTimer* retry_ = nullptr;
     bool stopping_ = false;
@@ -224,6 +238,8 @@ private:
 
     Json records_ = Json::array(); // the local log, in order
     std::vector<RowMeta> meta_;    // beside records_
+    QByteArray log_bytes_;         // the log file as the last write here left it; empty: unknown
+    QByteArray rows_bytes_;        // likewise the rows file, one JSON object a line
     std::vector<OutboxEntry> outbox_;
 };
 
@@ -238,6 +254,9 @@ void EventServerWorker::start() {
     retry_ = new QTimer(this);
     retry_->setSingleShot(true);
     QObject::connect(retry_, &QTimer::timeout, this, &EventServerWorker::try_connect);
+    connect_deadline_ = new QTimer(this);
+    connect_deadline_->setSingleShot(true);
+    QObject::connect(connect_deadline_, &QTimer::timeout, this, &EventServerWorker::connect_timed_out);
     load_local();
     if (!config_.refused.isEmpty()) {
         last_error_ = config_.refused;
@@ -257,6 +276,11 @@ void EventServerWorker::stop() {
     notifier_ = nullptr;
     delete retry_;
     retry_ = nullptr;
+    delete connect_notifier_;
+    connect_notifier_ = nullptr;
+    delete connect_deadline_;
+    connect_deadline_ = nullptr;
+    pending_.close();
     conn_.close();
 }
 
@@ -266,11 +290,15 @@ void EventServerWorker::load_local() {
         records_ = log.records;
     }
     meta_.assign(records_.size(), RowMeta{});
-    // The rows file describes the log only when it has one entry per record of it.
-    if (const auto rows = read_json_file(server_rows_path(config_.logs_dir, config_.event));
-        rows && rows->is_array() && rows->size() == records_.size()) {
-        for (size_t i = 0; i < rows->size(); ++i) {
-            const Json& item = (*rows)[i];
+    // The rows file describes the log only when it has one line per record of it.
+    QFile rows_file(server_rows_path(config_.logs_dir, config_.event));
+    const QList<QByteArray> lines =
+        rows_file.open(QIODevice::ReadOnly) ? rows_file.readAll().split('\n') : QList<QByteArray>();
+    if (lines.size() == static_cast<qsizetype>(records_.size()) + 1 && lines.back().isEmpty()) {
+        for (size_t i = 0; i < records_.size(); ++i) {
+            const QByteArray& line = lines[static_cast<qsizetype>(i)];
+            const auto parsed = common::parse_json(line);
+            const Json item = parsed ? parsed.value() : Json();
             if (!item.is_object()) {
                 continue;
             }
@@ -299,47 +327,113 @@ void EventServerWorker::load_local() {
     }
 }
 
+// A connection is made step by step on this thread's event loop, so that a save made while the
+// server is slow to answer goes to the outbox at once instead of waiting for the attempt.
 void EventServerWorker::try_connect() {
-    if (stopping_ || conn_.is_open()) {
+    if (stopping_ || conn_.is_open() || pending_.is_open()) {
         return;
     }
-    auto connected = PgConnection::connect(config_.options, Clock::now() + connect_time);
+    auto started = PgConnection::start_connect(config_.options);
+    if (!started) {
+        connect_failed(started.error(), false);
+        return;
+    }
+    pending_ = std::move(started.value());
+    connect_deadline_->start(static_cast<int>(std::chrono::milliseconds(connect_time).count()));
+    watch_connect(PgConnection::ConnectStep::write);
+}
+
+void EventServerWorker::watch_connect(PgConnection::ConnectStep step) {
+    stop_watching_connect();
+    connect_notifier_ = new QSocketNotifier(
+        pending_.socket(),
+        step == PgConnection::ConnectStep::write ? QSocketNotifier::Write : QSocketNotifier::Read, this);
+    QObject::connect(connect_notifier_, &QSocketNotifier::activated, this,
+                     &EventServerWorker::advance_connect);
+}
+
+void EventServerWorker::stop_watching_connect() {
+    if (connect_notifier_ != nullptr) {
+        // It may be the sender of the call that got here.
+        connect_notifier_->setEnabled(false);
+        connect_notifier_->deleteLater();
+        connect_notifier_ = nullptr;
+    }
+}
+
+void EventServerWorker::advance_connect() {
+    if (!pending_.is_open()) {
+        return;
+    }
+    QString error;
+    const PgConnection::ConnectStep step = pending_.connect_poll(error);
+    if (step == PgConnection::ConnectStep::read || step == PgConnection::ConnectStep::write) {
+        watch_connect(step); // libpq may have moved on to another socket
+        return;
+    }
+    stop_watching_connect();
+    connect_deadline_->stop();
+    if (step == PgConnection::ConnectStep::failed) {
+        pending_.close();
+        connect_failed(error, false);
+        return;
+    }
+    conn_ = std::move(pending_);
+    connected();
+}
+
+void EventServerWorker::connect_timed_out() {
+    stop_watching_connect();
+    pending_.close();
+    connect_failed(QStringLiteral("server tidak menjawab (batas waktu)"), false);
+}
+
+void EventServerWorker::connected() {
     QString error;
     bool fatal = false;
-    if (connected) {
-        conn_ = std::move(connected.value());
-        if (!is_local_host(conn_.host()) && !conn_.ssl_in_use()) {
-            error = QStringLiteral("koneksi ke %1 tanpa TLS ditolak").arg(conn_.host());
-            fatal = true;
-            conn_.close();
-        } else if (sync_after_connect(error, fatal)) {
-            last_error_.clear();
-            last_fatal_ = false;
-            notifier_ = new QSocketNotifier(conn_.socket(), QSocketNotifier::Read, this);
-            QObject::connect(notifier_, &QSocketNotifier::activated, this,
-                             &EventServerWorker::read_notifications);
-            flush_outbox();
-            if (conn_.is_open()) {
-                publish_status();
-                return;
-            }
-            error = last_error_;
+    if (!is_local_host(conn_.host()) && !conn_.ssl_in_use()) {
+        error = QStringLiteral("koneksi ke %1 tanpa TLS ditolak").arg(conn_.host());
+        fatal = true;
+    } else if (sync_after_connect(error, fatal)) {
+        last_error_.clear();
+        last_fatal_ = false;
+        notifier_ = new QSocketNotifier(conn_.socket(), QSocketNotifier::Read, this);
+        QObject::connect(notifier_, &QSocketNotifier::activated, this,
+                         &EventServerWorker::read_notifications);
+        flush_outbox();
+        if (conn_.is_open()) {
+            publish_status();
+            return;
         }
-    } else {
-        error = connected.error();
+        error = last_error_;
     }
+    connect_failed(error, fatal);
+}
+
+void EventServerWorker::drop_notifier() {
+    if (notifier_ != nullptr) {
+        // Its own signal may be what brought us here.
+        notifier_->setEnabled(false);
+        notifier_->deleteLater();
+        notifier_ = nullptr;
+    }
+}
+
+void EventServerWorker::connect_failed(const QString& error, bool fatal) {
+    drop_notifier();
     conn_.close();
     last_error_ = error;
     last_fatal_ = fatal;
     publish_status();
     // A wrong schema or a plain-text connection is not mended by waiting; still, the server may be
     // fixed while the logger runs.
-    retry_->start(fatal ? std::max(config_.retry_ms, 30'000) : config_.retry_ms);
+    if (!stopping_ && retry_ != nullptr) {
+        retry_->start(fatal ? std::max(config_.retry_ms, 30'000) : config_.retry_ms);
+    }
 }
 
 void EventServerWorker::lost(const QString& error) {
-    delete notifier_;
-    notifier_ = nullptr;
+    drop_notifier();
     conn_.close();
     last_error_ = error;
     last_fatal_ = false;
@@ -403,6 +497,7 @@ bool EventServerWorker::sync_after_connect(QString& error, bool& fatal) {
 
     Json records = Json::array();
     std::vector<RowMeta> meta;
+    std::set<QString> adopted; // UUIDs of the local rows kept below
     for (auto& [row, record] : server) {
         if (waiting_removals.count(row.uuid) == 0) {
             meta.push_back(row);
@@ -426,10 +521,21 @@ bool EventServerWorker::sync_after_connect(QString& error, bool& fatal) {
                 same_contact(server[static_cast<size_t>(key->second)].second, record)) {
                 continue;
             }
-            row.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            row.station = config_.station;
-            outbox_.push_back(OutboxEntry{true, row.uuid, row.station, record});
+            // Waiting in the outbox already (the rows file was lost): it keeps its UUID.
+            const auto waiting = std::find_if(outbox_.begin(), outbox_.end(), [&](const OutboxEntry& e) {
+                return e.insert && same_contact(e.record, record) && adopted.count(e.uuid) == 0;
+            });
+            if (waiting != outbox_.end()) {
+                row.uuid = waiting->uuid;
+                row.station = waiting->station;
+            } else {
+                row.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                row.station = config_.station;
+                outbox_.push_back(OutboxEntry{true, row.uuid, row.station, record});
+            }
+            row.id = 0;
         }
+        adopted.insert(row.uuid);
         meta.push_back(row);
         records.push_back(record);
     }
@@ -443,7 +549,6 @@ bool EventServerWorker::sync_after_connect(QString& error, bool& fatal) {
     if (changed) {
         write_outbox();
         write_local(false);
-        post([](EventServerLink& link) { emit link.files_changed(); });
     }
     return true;
 }
@@ -492,32 +597,67 @@ void EventServerWorker::normalise_order() {
     meta_ = std::move(meta);
 }
 
-Status EventServerWorker::write_local(bool appended_last) {
+void EventServerWorker::write_local(bool appended_last) {
+    const Status written = write_local_files(appended_last);
+    if (!written) {
+        // The next write starts from the files as they are.
+        log_bytes_.clear();
+        rows_bytes_.clear();
+        post([error = written.error()](EventServerLink& link) { emit link.files_failed(error); });
+        return;
+    }
+    post([](EventServerLink& link) { emit link.files_changed(); });
+}
+
+Status EventServerWorker::write_local_files(bool appended_last) {
     common::ensure_folder(config_.logs_dir);
     // The event's files change only under the event's lock, as in every other save and removal.
     const auto lock = take_event_lock(log_json_);
     if (!lock) {
         return Status::failure(lock.error());
     }
-    Status written = records_.empty() && !QFile::exists(log_json_) ? Status::success()
-                                                                   : write_event_log(log_json_, records_);
-    if (!written) {
-        return written;
+    const QString rows_path = server_rows_path(config_.logs_dir, config_.event);
+    // A contact added at the end costs its own text: it is spliced into the log as the last write
+    // left it, and its line appended to the ADIF file and to the rows file.
+    // Another program may have written the log meanwhile: then it is written whole.
+    if (appended_last && !records_.empty() && !log_bytes_.isEmpty() && !rows_bytes_.isEmpty() &&
+        QFile::exists(log_adif_) && QFileInfo(log_json_).size() == log_bytes_.size()) {
+        auto text = append_house_record(log_bytes_, records_.back(), true);
+        if (!text) {
+            return Status::failure(text.error());
+        }
+        if (Status s = common::write_file_atomically(log_json_, text.value()); !s) {
+            return s;
+        }
+        log_bytes_ = std::move(text.value());
+        if (Status s = export_to_adif(records_.back(), log_adif_, config_.adif_station_call); !s) {
+            return s;
+        }
+        rows_bytes_ += QByteArray::fromStdString(meta_json(meta_.back()).dump()) + '\n';
+        return common::write_file_atomically(rows_path, rows_bytes_);
     }
-    if (appended_last && QFile::exists(log_adif_)) {
-        written = export_to_adif(records_.back(), log_adif_, config_.adif_station_call);
+
+    if (records_.empty() && !QFile::exists(log_json_)) {
+        log_bytes_.clear();
     } else {
-        written = rebuild_adif(records_, log_adif_, config_.adif_station_call);
+        if (Status s = write_event_log(log_json_, records_); !s) {
+            return s;
+        }
+        QFile log(log_json_);
+        log_bytes_ = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
-    if (!written) {
-        return written;
+    if (Status s = rebuild_adif(records_, log_adif_, config_.adif_station_call); !s) {
+        return s;
     }
-    Json rows = Json::array();
+    QByteArray rows;
     for (const RowMeta& meta : meta_) {
-        rows.push_back(meta_json(meta));
+        rows += QByteArray::fromStdString(meta_json(meta).dump()) + '\n';
     }
-    const QByteArray bytes = QByteArray::fromStdString(rows.dump());
-    return common::write_file_atomically(server_rows_path(config_.logs_dir, config_.event), bytes);
+    if (Status s = common::write_file_atomically(rows_path, rows); !s) {
+        return s;
+    }
+    rows_bytes_ = std::move(rows);
+    return Status::success();
 }
 
 Status EventServerWorker::write_outbox() {
@@ -553,13 +693,20 @@ void EventServerWorker::publish_status() {
 }
 
 void EventServerWorker::read_notifications() {
-    std::vector<std::string> payloads;
-    if (!conn_.take_notifications(channel, payloads)) {
-        lost(QStringLiteral("koneksi ke server terputus"));
-        publish_status();
-        return;
+    // Fetching the rows of one batch can bring in the next one, which the socket's notifier will
+    // not tell of: read until nothing is left.
+    while (conn_.is_open()) {
+        std::vector<std::string> payloads;
+        if (!conn_.take_notifications(channel, payloads)) {
+            lost(QStringLiteral("koneksi ke server terputus"));
+            publish_status();
+            return;
+        }
+        if (payloads.empty()) {
+            return;
+        }
+        apply_notifications(payloads);
     }
-    apply_notifications(payloads);
 }
 
 void EventServerWorker::apply_notifications(const std::vector<std::string>& payloads) {
@@ -606,7 +753,6 @@ void EventServerWorker::apply_notifications(const std::vector<std::string>& payl
     }
     if (added || removed) {
         write_local(appended_last && added);
-        post([](EventServerLink& link) { emit link.files_changed(); });
     }
     if (added || removed || !conn_.is_open()) {
         publish_status();
@@ -679,7 +825,6 @@ void EventServerWorker::flush_outbox() {
         write_outbox();
         normalise_order();
         write_local(false);
-        post([](EventServerLink& link) { emit link.files_changed(); });
     }
     if (!refused.isEmpty()) {
         post([refused](EventServerLink& link) { emit link.outbox_refused(refused); });
@@ -694,17 +839,18 @@ void EventServerWorker::save_one(const Json& record, quint64 request) {
     reply.record = record;
     const auto answer = [&] { post([reply](EventServerLink& link) { emit link.save_finished(reply); }); };
 
-    // The whole event as this station knows it, the other stations' contacts included.
-    const QString key = duplicate_key(record);
-    for (size_t i = 0; i < meta_.size(); ++i) {
-        if (!meta_[i].refused && duplicate_key(records_[i]) == key) {
-            reply.kind = ServerSaveReply::Kind::duplicate;
-            reply.duplicate_time = member(records_[i], "time");
-            reply.duplicate_station = meta_[i].station;
-            reply.duplicate_operator = member(records_[i], "operator");
-            answer();
-            return;
-        }
+    // The whole event as this station knows it, the other stations' contacts included. Server
+    // rows come first, so a contact kept after a refusal never hides the station that was first.
+    if (const auto first = find_duplicate(records_, member(record, "call"), member(record, "date"),
+                                          member(record, "band"), member(record, "freq"))) {
+        const size_t i = static_cast<size_t>(*first);
+        reply.kind = ServerSaveReply::Kind::duplicate;
+        reply.duplicate_time =
+            common::text_member(records_[i], "time", QStringLiteral("waktu tidak diketahui"));
+        reply.duplicate_station = meta_[i].station;
+        reply.duplicate_operator = member(records_[i], "operator");
+        answer();
+        return;
     }
 
     RowMeta meta;
@@ -721,10 +867,10 @@ void EventServerWorker::save_one(const Json& record, quint64 request) {
         if (conn_.exec(insert_sql, params, deadline, result, error) && result.rows() == 1) {
             meta.id = result.number(0, 0);
             const qsizetype at = insert_server_row(meta, record);
-            const Status written = write_local(at + 1 == static_cast<qsizetype>(meta_.size()));
-            reply.kind = written ? ServerSaveReply::Kind::saved : ServerSaveReply::Kind::failed;
-            reply.error = written.error();
+            // Saved once the server has it; the local files follow at once.
+            reply.kind = ServerSaveReply::Kind::saved;
             answer();
+            write_local(at + 1 == static_cast<qsizetype>(meta_.size()));
             publish_status();
             return;
         }
@@ -763,10 +909,9 @@ void EventServerWorker::save_one(const Json& record, quint64 request) {
     }
     meta_.push_back(meta);
     records_.push_back(record);
-    const Status written = write_local(true);
-    reply.kind = written ? ServerSaveReply::Kind::queued : ServerSaveReply::Kind::failed;
-    reply.error = written.error();
+    reply.kind = ServerSaveReply::Kind::queued;
     answer();
+    write_local(true);
     publish_status();
 }
 
@@ -817,11 +962,8 @@ void EventServerWorker::remove_one(qsizetype position, const RowIdentity& shown,
     }
     meta_.erase(meta_.begin() + position);
     records_.erase(records_.begin() + position);
-    if (const Status written = write_local(false); !written) {
-        reply.kind = ServerRemoveReply::Kind::failed;
-        reply.error = written.error();
-    }
     answer();
+    write_local(false);
     publish_status();
 }
 

@@ -61,7 +61,8 @@ struct ServerRemoveReply {
 };
 
 // Local file names of a server event beside "{event}.json" and "{event}.adi": which server row
-// each record is, and the contacts and removals waiting to be sent.
+// each record is (a JSON object a line: uuid, station, id, refused), and the contacts and
+// removals waiting to be sent (a JSON array, an entry a contact).
 QString server_rows_path(const QString& logs_dir, const QString& event); // "{event}.server"
 QString outbox_path(const QString& logs_dir, const QString& event);      // "{event}.outbox"
 
@@ -94,8 +95,11 @@ signals:
     void status_changed(const logger::ServerStatus& status);
     void save_finished(const logger::ServerSaveReply& reply);
     void remove_finished(const logger::ServerRemoveReply& reply);
-    // The local files were rewritten with contacts of other stations or a new order.
+    // The local files were written anew (this station's contacts, other stations', a new order).
     void files_changed();
+    // They could not be: the contacts are on the server or in the outbox, and the next write of
+    // the files tries again.
+    void files_failed(const QString& error);
     // Contacts of the outbox that the server refused as duplicates; they stay in the local log.
     void outbox_refused(const QStringList& contacts);
 

@@ -69,8 +69,8 @@ void PgConnection::Finish::operator()(pg_conn* conn) const {
     PQfinish(conn);
 }
 
-Result<PgConnection> PgConnection::connect(const std::vector<std::pair<std::string, std::string>>& options,
-                                           Clock::time_point deadline) {
+Result<PgConnection>
+PgConnection::start_connect(const std::vector<std::pair<std::string, std::string>>& options) {
     std::vector<const char*> keywords;
     std::vector<const char*> values;
     for (const auto& [keyword, value] : options) {
@@ -89,22 +89,51 @@ Result<PgConnection> PgConnection::connect(const std::vector<std::pair<std::stri
     if (PQstatus(conn) == CONNECTION_BAD) {
         return Result<PgConnection>::failure(libpq_message(conn));
     }
-    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
-    while (state != PGRES_POLLING_OK) {
-        if (state == PGRES_POLLING_FAILED) {
-            return Result<PgConnection>::failure(libpq_message(conn));
-        }
-        if (!wait_socket(PQsocket(conn), state == PGRES_POLLING_WRITING, deadline)) {
-            return Result<PgConnection>::failure(QStringLiteral("server tidak menjawab (batas waktu)"));
-        }
-        state = PQconnectPoll(conn);
+    return connection;
+}
+
+PgConnection::ConnectStep PgConnection::connect_poll(QString& error) {
+    pg_conn* conn = conn_.get();
+    switch (PQconnectPoll(conn)) {
+    case PGRES_POLLING_READING:
+        return ConnectStep::read;
+    case PGRES_POLLING_WRITING:
+        return ConnectStep::write;
+    case PGRES_POLLING_OK:
+        break;
+    default:
+        error = libpq_message(conn);
+        return ConnectStep::failed;
     }
     // The server's notices (such as its shutdown) are not for the console of a desktop program.
     PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);
     // Notifications and results are read without blocking the worker.
     if (PQsetnonblocking(conn, 1) != 0) {
-        return Result<PgConnection>::failure(libpq_message(conn));
+        error = libpq_message(conn);
+        return ConnectStep::failed;
+    }
+    return ConnectStep::done;
+}
+
+Result<PgConnection> PgConnection::connect(const std::vector<std::pair<std::string, std::string>>& options,
+                                           Clock::time_point deadline) {
+    auto started = start_connect(options);
+    if (!started) {
+        return started;
+    }
+    PgConnection connection = std::move(started.value());
+    // libpq's first step after the start is to wait for the socket to be writable.
+    ConnectStep step = ConnectStep::write;
+    QString error;
+    while (step != ConnectStep::done) {
+        if (!wait_socket(connection.socket(), step == ConnectStep::write, deadline)) {
+            return Result<PgConnection>::failure(QStringLiteral("server tidak menjawab (batas waktu)"));
+        }
+        step = connection.connect_poll(error);
+        if (step == ConnectStep::failed) {
+            return Result<PgConnection>::failure(error);
+        }
     }
     return connection;
 }

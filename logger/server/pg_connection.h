@@ -54,6 +54,13 @@ public:
     static common::Result<PgConnection>
     connect(const std::vector<std::pair<std::string, std::string>>& options, Clock::time_point deadline);
 
+    // The same, step by step for a caller with its own event loop: start, then poll each time the
+    // socket is ready as the last step asked, until done or failed.
+    enum class ConnectStep { read, write, done, failed };
+    static common::Result<PgConnection>
+    start_connect(const std::vector<std::pair<std::string, std::string>>& options);
+    ConnectStep connect_poll(QString& error);
+
     bool is_open() const { return conn_ != nullptr; }
     void close() { conn_.reset(); }
     pg_conn* raw() const { return conn_.get(); }

@@ -2,8 +2,10 @@
 
 #include <QHostAddress>
 #include <QStringList>
+#include <algorithm>
 #include <libpq-fe.h>
 #include <memory>
+#include <optional>
 
 namespace logger {
 
@@ -54,6 +56,7 @@ Result<ConnectOptions> event_server_options(const QString& conninfo) {
 
     ConnectOptions options;
     std::string sslmode;
+    std::optional<std::string> service;
     QStringList hosts;
     QStringList addresses;
     for (const PQconninfoOption* option = parsed.get(); option->keyword != nullptr; ++option) {
@@ -69,7 +72,9 @@ Result<ConnectOptions> event_server_options(const QString& conninfo) {
             sslmode = value;
             continue;
         }
-        if (keyword == "host") {
+        if (keyword == "service") {
+            service = value;
+        } else if (keyword == "host") {
             hosts = QString::fromStdString(value).split(QLatin1Char(','));
         } else if (keyword == "hostaddr") {
             addresses = QString::fromStdString(value).split(QLatin1Char(','));
@@ -77,12 +82,17 @@ Result<ConnectOptions> event_server_options(const QString& conninfo) {
         options.emplace_back(keyword, value);
     }
 
-    // libpq falls back on PGHOST for a string without a host; what it reaches must pass the same
-    // check, so the environment's host is looked at too.
-    if (hosts.isEmpty() && addresses.isEmpty()) {
-        hosts = qEnvironmentVariable("PGHOST").split(QLatin1Char(','));
-    }
     QStringList remote;
+    // libpq falls back on PGHOST for a string without a host; what it reaches must pass the same
+    // check, so the environment's host is looked at too. A service names its host in a file that
+    // is not read here: it counts as another machine.
+    if (hosts.isEmpty() && addresses.isEmpty()) {
+        if (service) {
+            remote.append(QStringLiteral("service %1").arg(QString::fromStdString(*service)));
+        } else {
+            hosts = qEnvironmentVariable("PGHOST").split(QLatin1Char(','));
+        }
+    }
     const int count = std::max(hosts.size(), addresses.size());
     for (int i = 0; i < count; ++i) {
         // hostaddr, where given, is what libpq connects to.
@@ -104,6 +114,17 @@ Result<ConnectOptions> event_server_options(const QString& conninfo) {
     }
     if (!sslmode.empty()) {
         options.emplace_back("sslmode", sslmode);
+    }
+    // A server gone without a word (a cable pulled, a laptop asleep) is noticed in seconds rather
+    // than the system's two hours, so that saves go to the outbox instead of waiting.
+    for (const auto& [keyword, value] : {std::pair<const char*, const char*>{"keepalives_idle", "10"},
+                                         {"keepalives_interval", "5"},
+                                         {"keepalives_count", "3"}}) {
+        const bool given =
+            std::any_of(options.begin(), options.end(), [&](const auto& o) { return o.first == keyword; });
+        if (!given) {
+            options.emplace_back(keyword, value);
+        }
     }
     return options;
 }

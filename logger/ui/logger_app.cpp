@@ -259,6 +259,7 @@ void LoggerApp::setup_ui() {
     connect(server_link_, &EventServerLink::status_changed, this, &LoggerApp::show_server_status);
     connect(server_link_, &EventServerLink::files_changed, this, &LoggerApp::muat_tabel);
     connect(server_link_, &EventServerLink::outbox_refused, this, &LoggerApp::show_outbox_refused);
+    connect(server_link_, &EventServerLink::files_failed, this, &LoggerApp::show_files_failed);
 
     connect(callsign_entry, &QLineEdit::returnPressed, this, &LoggerApp::start_lookup_thread);
     connect(cari_button, &QPushButton::clicked, this, &LoggerApp::start_lookup_thread);

@@ -155,6 +155,7 @@ private:
     void server_removed(const ServerRemoveReply& reply);
     void show_server_status(const ServerStatus& status);
     void show_outbox_refused(const QStringList& contacts);
+    void show_files_failed(const QString& error);
     EventServerLink* server_link_ = nullptr;
     quint64 server_request_ = 0;
     bool server_save_waiting_ = false;

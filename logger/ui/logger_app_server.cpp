@@ -38,7 +38,10 @@ void LoggerApp::connect_event_server() {
     ServerEventConfig config;
     config.event = event_name_;
     config.logs_dir = QDir(common::working_dir()).absoluteFilePath(QStringLiteral("logs"));
-    config.station = common::text_member(app_settings, "my_call", QStringLiteral("STATION")).toUpper();
+    config.station = common::text_member(app_settings, "my_call").trimmed().toUpper();
+    if (config.station.isEmpty()) {
+        config.station = QStringLiteral("STATION");
+    }
     config.adif_station_call = station_callsign(app_settings);
     if (const auto options = event_server_options(conninfo)) {
         config.options = options.value();
@@ -145,6 +148,11 @@ void LoggerApp::show_server_status(const ServerStatus& status) {
         services_.boxes->error(nullptr, QStringLiteral("Error"),
                                QStringLiteral("Server event: %1").arg(status.error));
     }
+}
+
+void LoggerApp::show_files_failed(const QString& error) {
+    services_.boxes->error(nullptr, QStringLiteral("Error"),
+                           QStringLiteral("Gagal menulis file lokal event: %1").arg(error));
 }
 
 void LoggerApp::show_outbox_refused(const QStringList& contacts) {

@@ -4,6 +4,7 @@
 #include "tests/logger/server_fixture.h"
 
 #include <QSet>
+#include <QTcpServer>
 #include <thread>
 
 namespace {
@@ -34,6 +35,8 @@ TEST(EventServerSettings, PasswordsAndPlainTextToOtherHostsAreRefused) {
         {"host=127.0.0.1 port=5433 dbname=hut81 sslmode=disable", true, "disable", ""},
         {"host=/var/run/postgresql dbname=hut81", true, "", ""},
         {"host=10.0.0.5 dbname=hut81 sslmode=prefer", false, "", "sslmode=prefer"},
+        {"service=hut81", true, "require", ""},
+        {"service=hut81 sslmode=disable", false, "", "service hut81"},
         {"host=localhost hostaddr=10.0.0.5 dbname=hut81 sslmode=disable", false, "", "10.0.0.5"},
         {"host=10.0.0.5 dbname=hut81 user=op8a password=rahasia", false, "", "~/.pgpass"},
         {"host=localhost dbname=hut81 password=rahasia", false, "", "PGPASSFILE"},
@@ -244,9 +247,9 @@ TEST(EventServerLink, ServerStoppedMidRunLosesNothing) {
     ASSERT_TRUE(wait_until([&] { return a.removals.size() == 2; }));
     EXPECT_EQ(a.removals[1].kind, ServerRemoveReply::Kind::removed);
 
+    // Four contacts and one removal wait; the log holds the eight contacts left.
+    ASSERT_TRUE(wait_until([&] { return a.status().waiting == 5 && a.log_size() == 8; }));
     EXPECT_FALSE(a.status().connected);
-    EXPECT_EQ(a.status().waiting, 5); // four contacts and one removal
-    EXPECT_EQ(a.log_size(), 8u);
     const Json outbox = read_json(a.file(QStringLiteral(".outbox")));
     ASSERT_TRUE(outbox.is_array());
     ASSERT_EQ(outbox.size(), 5u);
@@ -260,6 +263,20 @@ TEST(EventServerLink, ServerStoppedMidRunLosesNothing) {
                   "SELECT string_agg(call, ',' ORDER BY id) FROM contacts WHERE event = 'PADAM'")),
               QStringLiteral("YB11,YB12,YB13,YB14,YB15,YB16,YB17,YB18"));
     EXPECT_EQ(a.log(), server_records(event));
+}
+
+TEST(EventServerLink, SaveDuringASlowConnectionAttemptGoesToTheOutboxAtOnce) {
+    // Takes the connection and never answers, as a server behind a dead link does.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    Station a(QStringLiteral("YA1AAA"), QStringLiteral("LAMBAT"),
+              QStringLiteral("host=127.0.0.1 port=%1 dbname=station user=op").arg(silent.serverPort()));
+    a.save(contact_record(QStringLiteral("YB1CEPAT")));
+    ASSERT_TRUE(a.wait_for_saves(1));
+    EXPECT_EQ(a.saves[0].kind, ServerSaveReply::Kind::queued);
+    // The attempt (five seconds at most) has not even failed yet.
+    EXPECT_TRUE(a.status().error.isEmpty());
+    EXPECT_TRUE(wait_until([&] { return a.status().waiting == 1 && a.log_size() == 1; }));
 }
 
 TEST(EventServerLink, OutboxDuplicateIsKeptMarkedAndListedOnce) {
@@ -323,6 +340,22 @@ TEST(EventServerLink, ContactsLoggedBeforeTheServerAreSentUp) {
     EXPECT_EQ(server_records(event), local);
     EXPECT_EQ(a.log(), local);
     EXPECT_EQ(a.status().stations, 1);
+}
+
+TEST(EventServerLink, LostRowsFileNeitherDoublesNorDropsAWaitingContact) {
+    const QString event = QStringLiteral("HILANG");
+    Station a(QStringLiteral("YA1AAA"), event, unreachable_conninfo());
+    ASSERT_TRUE(wait_until([&] { return !a.status().error.isEmpty(); }));
+    a.save(contact_record(QStringLiteral("YB1TUNGGU")));
+    ASSERT_TRUE(a.wait_for_saves(1));
+    a.link.close();
+    ASSERT_TRUE(QFile::remove(a.file(QStringLiteral(".server"))));
+
+    a.open(server().conninfo());
+    ASSERT_TRUE(wait_until([&] { return a.status().connected && a.status().waiting == 0; }));
+    EXPECT_TRUE(a.refused.empty());
+    EXPECT_EQ(server_records(event), Json::array({contact_record(QStringLiteral("YB1TUNGGU"))}));
+    EXPECT_EQ(a.log(), server_records(event));
 }
 
 TEST(EventServerLink, WrongSchemaVersionIsSaidPlainly) {

@@ -21,7 +21,7 @@ using common::Json;
 // Stops the executable's one server while the application still runs.
 class SharedServerEnvironment final : public ::testing::Environment {
 public:
-    void TearDown() override { test_support::shared_postgres().stop(); }
+    void TearDown() override { test_support::stop_shared_postgres(); }
 };
 
 // Runs the event loop until `done` holds; false after `timeout_ms`. The timeouts are far above what

@@ -130,16 +130,59 @@ TEST_F(ServerWindowTest, OfflineSavesWaitAndTheStripSaysSoInRed) {
     start_on(QStringLiteral("LUAR"), QStringLiteral("host=127.0.0.1 port=1 dbname=station user=op"));
     ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: offline, 0 menunggu")));
     EXPECT_TRUE(strip()->styleSheet().contains(QStringLiteral("#e74c3c")));
-    EXPECT_FALSE(strip()->toolTip().isEmpty()); // why, for the curious
+    // Why, for the curious, once the first attempt has failed.
+    EXPECT_TRUE(wait_until([&] { return !strip()->toolTip().isEmpty(); }));
 
     type_contact(QStringLiteral("YB1ABC"));
     click("save_button");
     ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: offline, 1 menunggu")));
-    EXPECT_EQ(table_rows(), 1);
+    EXPECT_TRUE(wait_until([&] { return table_rows() == 1; }));
     EXPECT_TRUE(entry("callsign_entry")->text().isEmpty());
     EXPECT_TRUE(workdir.exists(QStringLiteral("logs/LUAR.outbox")));
     EXPECT_TRUE(rec.boxes.calls.empty());
     grab(find<QFrame>("info_strip"), "server_strip_offline");
+}
+
+TEST_F(ServerWindowTest, OutboxRefusalsAreListedInOneBoxAndMarkedInTheTable) {
+    start_on(QStringLiteral("KEMBALI"), QStringLiteral("host=127.0.0.1 port=1 dbname=station user=op"));
+    for (const char* call : {"YB1ABC", "YB2DEF", "YB3GHI"}) {
+        type_contact(QString::fromLatin1(call));
+        click("save_button");
+        ASSERT_TRUE(wait_until([&] { return entry("callsign_entry")->text().isEmpty(); }));
+    }
+    Station other(QStringLiteral("YA1AAA"), QStringLiteral("KEMBALI"), server().conninfo());
+    // Connected first, so that its contacts reach the server before this station's outbox does.
+    ASSERT_TRUE(wait_until([&] { return other.status().connected; }));
+    other.save(contact_record(QStringLiteral("YB1ABC")));
+    other.save(contact_record(QStringLiteral("YB3GHI")));
+    ASSERT_TRUE(other.wait_for_saves(2));
+
+    // The server is back for this station.
+    app->app_settings["event_server"] = common::utf8(server().conninfo());
+    app->refresh_app_state();
+    ASSERT_TRUE(box_shown(1));
+    EXPECT_EQ(rec.boxes.calls.size(), 1u);
+    EXPECT_EQ(rec.boxes.calls[0].kind, BoxCall::Kind::warning);
+    EXPECT_EQ(rec.boxes.calls[0].title, QStringLiteral("Data Duplikat"));
+    const QStringList lines = rec.boxes.calls[0].text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("YB1ABC 20260505 102030 40M 7.135")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("(sudah dicatat oleh YA1AAA)")));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("YB3GHI")));
+
+    // Nothing dropped: the other station's two, this station's one sent, and its two kept, marked.
+    ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: 3 QSO, 2 stasiun")));
+    ASSERT_TRUE(wait_until([&] { return table_rows() == 5; }));
+    const QAbstractItemModel* model = app->contact_table->model();
+    std::vector<QString> marked;
+    for (int row = 0; row < table_rows(); ++row) {
+        if (model->data(model->index(row, 0), Qt::BackgroundRole).value<QColor>() == QColor("#6e2323")) {
+            marked.push_back(model->data(model->index(row, 1)).toString());
+        }
+    }
+    EXPECT_EQ(marked, (std::vector<QString>{"YB3GHI", "YB1ABC"})); // newest first
+    app->resize(1350, 420);
+    grab(app.get(), "server_marked_rows");
 }
 
 TEST_F(ServerWindowTest, WithoutAServerTheStripIsHiddenAndNoSideFilesAppear) {

@@ -37,7 +37,7 @@ QString unprivileged_user() {
 
 } // namespace
 
-PostgresServer::PostgresServer() {
+PostgresServer::PostgresServer(bool durable) : durable_(durable) {
     if (!dir_.isValid()) {
         error_ = QStringLiteral("no temporary folder");
         return;
@@ -104,9 +104,10 @@ bool PostgresServer::start() {
     if (running_) {
         return true;
     }
-    // fsync off: the tests' server lives in a temporary folder; the logger's side is not affected.
-    const QString options =
-        QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(port_).arg(dir_.path());
+    // fsync off for tests: the server lives in a temporary folder; the logger's side is not affected.
+    const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=%3")
+                                .arg(port_)
+                                .arg(dir_.path(), durable_ ? QStringLiteral("on") : QStringLiteral("off"));
     running_ = run(bin(QStringLiteral("pg_ctl")),
                    {QStringLiteral("-D"), data_dir_, QStringLiteral("-l"),
                     QDir(dir_.path()).filePath(QStringLiteral("server.log")), QStringLiteral("-o"), options,
@@ -151,9 +152,19 @@ bool PostgresServer::create_event_database(const QString& database) {
                false);
 }
 
+namespace {
+std::unique_ptr<PostgresServer> shared_server;
+} // namespace
+
 PostgresServer& shared_postgres() {
-    static PostgresServer server;
-    return server;
+    if (!shared_server) {
+        shared_server = std::make_unique<PostgresServer>();
+    }
+    return *shared_server;
+}
+
+void stop_shared_postgres() {
+    shared_server.reset();
 }
 
 } // namespace test_support

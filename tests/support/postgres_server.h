@@ -13,7 +13,9 @@ namespace test_support {
 // Stopped and removed when it goes away.
 class PostgresServer {
 public:
-    PostgresServer();
+    // `durable`: the server flushes its log on every commit, as a real one does; tests leave that
+    // off, benchmarks turn it on.
+    explicit PostgresServer(bool durable = false);
     ~PostgresServer();
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;
@@ -43,12 +45,15 @@ private:
     QString data_dir_;
     QString run_as_; // the unprivileged user, when run as root
     int port_ = 0;
+    bool durable_ = false;
     bool running_ = false;
     QString error_;
     QString query_error_;
 };
 
-// The one server of a test executable, started at its first use and stopped at exit.
+// The one server of a test executable, started at its first use.
 PostgresServer& shared_postgres();
+// Stops and removes it, if it was started.
+void stop_shared_postgres();
 
 } // namespace test_support
