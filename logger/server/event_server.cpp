@@ -213,8 +213,12 @@ private:
     void normalise_order();
 
     // --- files
-    // Writes the log, the live ADIF file and the rows file, and tells the link how it went.
+    // The log, the live ADIF file and the rows file follow the rows in memory once the commands
+    // waiting on this thread have run, so that a burst of saves or notifications costs one write.
+    // `appended_last`: the change was one contact added at the end.
     void write_local(bool appended_last);
+    // Writes what changed and tells the link how it went.
+    void write_pending();
     common::Status write_local_files(bool appended_last);
     Status write_outbox();
 
@@ -238,6 +242,9 @@ private:
 
     Json records_ = Json::array(); // the local log, in order
     std::vector<RowMeta> meta_;    // beside records_
+    QTimer* write_timer_ = nullptr;
+    int appended_since_write_ = 0; // contacts added at the end since the last write
+    bool whole_write_ = false;     // any other change since then
     QByteArray log_bytes_;         // the log file as the last write here left it; empty: unknown
     QByteArray rows_bytes_;        // likewise the rows file, one JSON object a line
     std::vector<OutboxEntry> outbox_;
@@ -254,6 +261,9 @@ void EventServerWorker::start() {
     retry_ = new QTimer(this);
     retry_->setSingleShot(true);
     QObject::connect(retry_, &QTimer::timeout, this, &EventServerWorker::try_connect);
+    write_timer_ = new QTimer(this);
+    write_timer_->setSingleShot(true);
+    QObject::connect(write_timer_, &QTimer::timeout, this, &EventServerWorker::write_pending);
     connect_deadline_ = new QTimer(this);
     connect_deadline_->setSingleShot(true);
     QObject::connect(connect_deadline_, &QTimer::timeout, this, &EventServerWorker::connect_timed_out);
@@ -271,6 +281,7 @@ void EventServerWorker::start() {
 void EventServerWorker::stop() {
     // Commands queued before the stop have run already: the queue is in order.
     stopping_ = true;
+    write_pending();
     // Timers and notifiers go on this thread; the worker itself is deleted once the thread ended.
     delete notifier_;
     notifier_ = nullptr;
@@ -280,6 +291,8 @@ void EventServerWorker::stop() {
     connect_notifier_ = nullptr;
     delete connect_deadline_;
     connect_deadline_ = nullptr;
+    delete write_timer_;
+    write_timer_ = nullptr;
     pending_.close();
     conn_.close();
 }
@@ -598,7 +611,29 @@ void EventServerWorker::normalise_order() {
 }
 
 void EventServerWorker::write_local(bool appended_last) {
-    const Status written = write_local_files(appended_last);
+    if (appended_last) {
+        ++appended_since_write_;
+    } else {
+        whole_write_ = true;
+    }
+    if (write_timer_ != nullptr && !write_timer_->isActive()) {
+        write_timer_->start(0);
+    }
+}
+
+void EventServerWorker::write_pending() {
+    if (!whole_write_ && appended_since_write_ == 0) {
+        return;
+    }
+    // One contact added at the end since the last write costs its own text; anything more is
+    // written whole, once.
+    const bool one_appended = !whole_write_ && appended_since_write_ == 1;
+    whole_write_ = false;
+    appended_since_write_ = 0;
+    if (write_timer_ != nullptr) {
+        write_timer_->stop();
+    }
+    const Status written = write_local_files(one_appended);
     if (!written) {
         // The next write starts from the files as they are.
         log_bytes_.clear();
