@@ -104,6 +104,44 @@ void BM_ThousandCardsAllCores(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandCardsAllCores)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
+// The whole event's cards as "PDF QSL SEMUA" makes them, with the cards per second: into an empty
+// output folder, and again over the cards the first run left. Run it on two cores as
+// `taskset -c 0,1 build/bench/cards_bench --benchmark_filter=WholeEvent`.
+constexpr int whole_event_cards = 3000;
+
+void whole_event_run(benchmark::State& state, bool over_existing) {
+    std::vector<AdifContact> contacts;
+    for (int i = 0; i < whole_event_cards; ++i) {
+        contacts.push_back(contact(i));
+    }
+    const std::atomic_bool cancel = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CardFolder fresh;
+        CardRenderer renderer(fresh.folders());
+        if (over_existing && render_all(renderer, contacts, default_settings(), {}, cancel).written != whole_event_cards) {
+            state.SkipWithError("the first run did not write every card");
+        }
+        state.ResumeTiming();
+        if (render_all(renderer, contacts, default_settings(), {}, cancel).written != whole_event_cards) {
+            state.SkipWithError("not every card was written");
+        }
+    }
+    state.counters["cards_per_s"] =
+        benchmark::Counter(double(whole_event_cards) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["threads"] = QThread::idealThreadCount();
+}
+
+void BM_WholeEventIntoEmptyFolder(benchmark::State& state) {
+    whole_event_run(state, false);
+}
+BENCHMARK(BM_WholeEventIntoEmptyFolder)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+
+void BM_WholeEventOverExistingCards(benchmark::State& state) {
+    whole_event_run(state, true);
+}
+BENCHMARK(BM_WholeEventOverExistingCards)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+
 // The contact list of a 10,000-contact event: the ADIF file and the names of the JSON log.
 void BM_ListOfTenThousandContacts(benchmark::State& state) {
     QTemporaryDir dir;

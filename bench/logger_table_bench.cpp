@@ -1,5 +1,6 @@
 // The logger window with a 10,000-contact event: table rebuild from the file, a whole save through
-// the window (log, live ADIF append, table rebuild), and the resident memory with that table.
+// the window (log, live ADIF append, table rebuild), and the resident memory with that table; and
+// the window's start on events of 10,000 and 100,000 contacts.
 #include "common/house_json.h"
 #include "common/ui/services.h"
 #include "logger/log/adif_writer.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
@@ -52,9 +54,9 @@ Json big_log_record(int i) {
                 {"grid", ""}};
 }
 
-Json big_log() {
+Json big_log(int count = contact_count) {
     Json records = Json::array();
-    for (int i = 0; i < contact_count; ++i) {
+    for (int i = 0; i < count; ++i) {
         records.push_back(big_log_record(i));
     }
     return records;
@@ -74,13 +76,18 @@ struct Station {
     FailingBoxes boxes;
     std::unique_ptr<logger::LoggerApp> app;
 
-    Station() {
+    explicit Station(int count = contact_count, bool open = true) {
         QDir::setCurrent(dir.path());
         QDir().mkpath(QStringLiteral("logs"));
         write(QStringLiteral("settings.json"), common::to_house_json_bytes(settings()));
-        const Json records = big_log();
+        const Json records = big_log(count);
         write(QStringLiteral("logs/BENCH.json"), common::to_house_json_bytes(records));
         (void)logger::rebuild_adif(records, QStringLiteral("logs/BENCH.adi"), QStringLiteral("YB0XYZ"));
+        if (open) {
+            start();
+        }
+    }
+    void start() {
         common_ui::Services services = common_ui::Services::production();
         services.boxes = &boxes;
         app = std::make_unique<logger::LoggerApp>(services);
@@ -155,5 +162,27 @@ void BM_WholeSaveThroughTheWindow(benchmark::State& state) {
     state.counters["rows"] = station.app->contact_table->model()->rowCount();
 }
 BENCHMARK(BM_WholeSaveThroughTheWindow)->Unit(benchmark::kMillisecond);
+
+// Start to window: the window built on the event, shown, and its first frame painted.
+void BM_LoggerStart(benchmark::State& state) {
+    Station station(static_cast<int>(state.range(0)), false);
+    for (auto _ : state) {
+        station.start();
+        station.app->show();
+        QWindow* window = station.app->windowHandle();
+        while (window == nullptr || !window->isExposed()) {
+            QCoreApplication::processEvents();
+            window = station.app->windowHandle();
+        }
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (!station.boxes.last.isEmpty()) {
+            state.SkipWithError(station.boxes.last.toStdString().c_str());
+        }
+        station.app.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoggerStart)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

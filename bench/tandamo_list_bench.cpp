@@ -1,5 +1,7 @@
-// The card maker's contact list for a 10,000-contact event: ADIF read, names from the JSON log,
-// rows of the model; and the same shown in the list view.
+// The card maker's contact list for events of 10,000 and 100,000 contacts: ADIF read, names from
+// the JSON log, rows of the model; the same shown in the list view; and the card maker's start to
+// its first painted window, beside the start with an empty event.
+#include "common/ui/services.h"
 #include "logger/log/adif_writer.h"
 #include "logger/log/contact_record.h"
 #include "logger/log/event_log.h"
@@ -7,91 +9,150 @@
 #include "tandamo/cards/name_lookup.h"
 #include "tandamo/ui/contact_list_model.h"
 #include "tandamo/ui/contact_list_view.h"
+#include "tandamo/ui/logger_app.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
 
 namespace {
 
-constexpr int contact_count = 10000;
-
+// A working folder holding settings.json and the event's "logs/HUT_RI_81.adi" and ".json".
 struct EventFiles {
     QTemporaryDir dir;
     QString adif;
     QString json;
 };
 
-const EventFiles& event_files() {
-    static EventFiles* files = [] {
-        auto* f = new EventFiles;
-        f->adif = f->dir.filePath(QStringLiteral("HUT_RI_81.adi"));
-        f->json = f->dir.filePath(QStringLiteral("HUT_RI_81.json"));
-        const QStringList names = {QStringLiteral("Budi Santoso"),
-                                   QStringLiteral("Muhammad Rizky Pratama Wibowo"),
-                                   QStringLiteral("Siti Aminah"), QStringLiteral("-")};
-        logger::Json records = logger::Json::array();
-        std::string adif = logger::adif_header();
-        for (int i = 0; i < contact_count; ++i) {
-            logger::ContactRecord record;
-            record.date = QStringLiteral("20260505");
-            record.time = QStringLiteral("%1").arg(i % 240000, 6, 10, QChar(u'0'));
-            record.time_off = record.time;
-            record.call = QStringLiteral("YB%1ABC").arg(i);
-            record.name = i % 4 == 3 ? names[3] : QStringLiteral("%1 %2").arg(names[i % 4]).arg(i);
-            record.mode = QStringLiteral("SSB");
-            record.band = QStringLiteral("40M");
-            record.freq = QStringLiteral("7.135");
-            record.rst_s = record.rst_r = QStringLiteral("59");
-            const logger::Json json = record.to_json();
-            records.push_back(json);
-            adif += logger::adif_record_line(json, QStringLiteral("YB0ZZZ"));
-        }
-        QFile out(f->adif);
+void write_event(EventFiles& f, int count) {
+    QDir(f.dir.path()).mkpath(QStringLiteral("logs"));
+    f.adif = f.dir.filePath(QStringLiteral("logs/HUT_RI_81.adi"));
+    f.json = f.dir.filePath(QStringLiteral("logs/HUT_RI_81.json"));
+    QFile settings(f.dir.filePath(QStringLiteral("settings.json")));
+    if (!settings.open(QIODevice::WriteOnly) ||
+        settings.write(R"({"event_name": "HUT_RI_81", "my_call": "YB0ZZZ"})") < 0) {
+        qFatal("cannot write the settings fixture");
+    }
+    // A quarter of the names is long enough to wrap in the list.
+    const QStringList names = {QStringLiteral("Budi Santoso"), QStringLiteral("Muhammad Rizky Pratama Wibowo"),
+                               QStringLiteral("Siti Aminah"), QStringLiteral("-")};
+    logger::Json records = logger::Json::array();
+    std::string adif = logger::adif_header();
+    for (int i = 0; i < count; ++i) {
+        logger::ContactRecord record;
+        record.date = QStringLiteral("20260505");
+        record.time = QStringLiteral("%1").arg(i % 240000, 6, 10, QChar(u'0'));
+        record.time_off = record.time;
+        record.call = QStringLiteral("YB%1ABC").arg(i);
+        record.name = i % 4 == 3 ? names[3] : QStringLiteral("%1 %2").arg(names[i % 4]).arg(i);
+        record.mode = QStringLiteral("SSB");
+        record.band = QStringLiteral("40M");
+        record.freq = QStringLiteral("7.135");
+        record.rst_s = record.rst_r = QStringLiteral("59");
+        const logger::Json json = record.to_json();
+        records.push_back(json);
+        adif += logger::adif_record_line(json, QStringLiteral("YB0ZZZ"));
+    }
+    if (count > 0) {
+        QFile out(f.adif);
         if (!out.open(QIODevice::WriteOnly) ||
             out.write(adif.data(), qint64(adif.size())) != qint64(adif.size())) {
             qFatal("cannot write the ADIF fixture");
         }
-        if (!logger::write_event_log(f->json, records)) {
-            qFatal("cannot write the event log fixture");
-        }
-        return f;
-    }();
+    }
+    if (!logger::write_event_log(f.json, records)) {
+        qFatal("cannot write the event log fixture");
+    }
+}
+
+const EventFiles& event_files(int count) {
+    static std::map<int, std::unique_ptr<EventFiles>> made;
+    std::unique_ptr<EventFiles>& files = made[count];
+    if (!files) {
+        files = std::make_unique<EventFiles>();
+        write_event(*files, count);
+    }
     return *files;
 }
 
 void BM_ContactListBuilt(benchmark::State& state) {
-    const EventFiles& files = event_files();
+    const int count = int(state.range(0));
+    const EventFiles& files = event_files(count);
     tandamo::ContactListModel model;
     for (auto _ : state) {
-        model.set_contacts(tandamo::parse_adif_to_list(files.adif), tandamo::NameIndex::load(files.json),
+        model.set_contacts(tandamo::read_adif_file(files.adif), tandamo::NameIndex::load(files.json),
                            files.dir.filePath(QStringLiteral("qsl_output")));
         benchmark::DoNotOptimize(model.rowCount());
     }
-    if (model.rowCount() != contact_count) {
+    if (model.rowCount() != count) {
         state.SkipWithError("wrong number of rows");
     }
 }
-BENCHMARK(BM_ContactListBuilt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContactListBuilt)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// With the view, rebuilt as after a settings save: row heights for the wrapped names are fitted on
-// every rebuild (each distinct name is laid out once per run).
+// The two readings the list is made of, each on its own.
+void BM_NamesOfTheEventLog(benchmark::State& state) {
+    const EventFiles& files = event_files(int(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tandamo::NameIndex::load(files.json).size());
+    }
+}
+BENCHMARK(BM_NamesOfTheEventLog)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ContactsOfTheAdifFile(benchmark::State& state) {
+    const EventFiles& files = event_files(int(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tandamo::read_adif_file(files.adif).size());
+    }
+}
+BENCHMARK(BM_ContactsOfTheAdifFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// With the view, rebuilt as after a settings save, until the list is painted with every row's
+// height fitted to its name.
 void BM_ContactListShown(benchmark::State& state) {
-    const EventFiles& files = event_files();
+    const int count = int(state.range(0));
+    const EventFiles& files = event_files(count);
     tandamo::ContactListModel model;
     tandamo::ContactListView view;
     view.set_model(&model);
     view.resize(1110, 560);
     view.show();
     for (auto _ : state) {
-        model.set_contacts(tandamo::parse_adif_to_list(files.adif), tandamo::NameIndex::load(files.json),
+        model.set_contacts(tandamo::read_adif_file(files.adif), tandamo::NameIndex::load(files.json),
                            files.dir.filePath(QStringLiteral("qsl_output")));
+        view.repaint();
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(view.rowHeight(1));
+        benchmark::DoNotOptimize(view.rowHeight(count - 2));
+    }
+    if (view.rowHeight(count - 2) <= view.rowHeight(count - 1)) {
+        state.SkipWithError("the wrapped name's row was not made taller");
     }
 }
-BENCHMARK(BM_ContactListShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContactListShown)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The card maker's window as the program starts it in the event's working folder, until its
+// first paint. Arg 0 is the empty event the other starts are measured against.
+void BM_CardMakerStart(benchmark::State& state) {
+    const EventFiles& files = event_files(int(state.range(0)));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(files.dir.path());
+    for (auto _ : state) {
+        auto window = std::make_unique<tandamo::LoggerApp>(common_ui::Services::production());
+        window->show();
+        window->repaint();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(window->contact_model().rowCount());
+        // Closing waits for the rows still being measured, which is no part of the start.
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    QDir::setCurrent(previous);
+}
+BENCHMARK(BM_CardMakerStart)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

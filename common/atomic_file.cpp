@@ -1,7 +1,15 @@
 #include "common/atomic_file.h"
 
+#include <QFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 namespace common {
 
@@ -44,6 +52,83 @@ Status write_file_atomically(const QString& path, const QByteArray& data) {
     // commit() syncs the temporary file to disk and renames it over the target.
     if (!file.commit()) {
         return Status::failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    }
+    return Status::success();
+}
+
+Status write_file_atomically_with(const QString& path, const std::function<Status(const QString& temporary)>& write) {
+    // A new name beside the target, made with the default permissions as QSaveFile makes it.
+    QString temporary;
+    for (int attempt = 0; temporary.isEmpty(); ++attempt) {
+        const QString name =
+            QStringLiteral("%1.tmp-%2").arg(path).arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            temporary = name;
+        } else if (attempt == 8) {
+            return Status::failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
+        }
+    }
+    const auto fail = [&temporary](Status status) {
+        QFile::remove(temporary);
+        return status;
+    };
+    if (Status written = write(temporary); !written) {
+        return fail(written);
+    }
+    {
+        QFile file(temporary);
+        if (!file.open(QIODevice::ReadWrite) || ::fdatasync(file.handle()) != 0) {
+            return fail(Status::failure(QStringLiteral("%1: %2").arg(path, file.errorString())));
+        }
+    }
+    if (const QString fault = injected_fault(path); !fault.isEmpty()) {
+        return fail(Status::failure(fault));
+    }
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        return fail(Status::failure(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))));
+    }
+    return Status::success();
+}
+
+Status replace_file_unsynced(const QString& path, const QByteArray& data) {
+    // The temporary file sits beside the target, so that the rename stays within one file system;
+    // its name is new to this process and the file is created only if it does not exist yet.
+    static std::atomic_uint serial = 0;
+    QFile file(QStringLiteral("%1.%2-%3.tmp").arg(path).arg(::getpid()).arg(serial++));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        return Status::failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    }
+    auto fail = [&](const QString& error) {
+        file.close();
+        file.remove();
+        return Status::failure(error);
+    };
+    if (file.write(data) != data.size() || !file.flush()) {
+        return fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    }
+    if (const QString fault = injected_fault(path); !fault.isEmpty()) {
+        return fail(fault);
+    }
+    file.close();
+    // rename() replaces an existing target in one step; QFile::rename would refuse it.
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        return fail(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    return Status::success();
+}
+
+Status sync_folder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return Status::failure(QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    // One flush of the file system, rather than one per file written.
+    const int synced = ::syncfs(fd);
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0) {
+        return Status::failure(QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error))));
     }
     return Status::success();
 }

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!readable) {
         return 0;
     }
-    if (static_cast<size_t>(rows.elements) != document->size()) {
+    // The reader's own finding on the style is the check's.
+    if (static_cast<size_t>(rows.elements) != document->size() || rows.house_style != house) {
         std::abort();
     }
     const common::Json record = {{"date", "20260505"}, {"time", "101500"}, {"call", "YB1ABC"}};

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace bench_support {
@@ -45,15 +46,33 @@ void write_event_files(const QString& folder, const QString& event, int count) {
                                QStringLiteral("YB0ZZ"));
 }
 
-double resident_mib() {
+namespace {
+double status_mib(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string prefix = std::string(field) + ":";
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(prefix, 0) == 0) {
+            return std::stod(line.substr(prefix.size())) / 1024.0;
         }
     }
     return 0.0;
+}
+} // namespace
+
+double resident_mib() {
+    return status_mib("VmRSS");
+}
+
+double peak_resident_mib() {
+    return status_mib("VmHWM");
+}
+
+void reset_peak_memory() {
+    // Freed memory goes back first, so that the peak counts what the measured work holds.
+    malloc_trim(0);
+    // Linux: "5" resets the peak resident size to the current one.
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 } // namespace bench_support

@@ -14,5 +14,8 @@ void write_event_files(const QString& folder, const QString& event, int count);
 
 // Resident memory of this process in MiB.
 double resident_mib();
+// The peak resident memory since the last reset_peak_memory() (or the start) in MiB.
+double peak_resident_mib();
+void reset_peak_memory();
 
 } // namespace bench_support

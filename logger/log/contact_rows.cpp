@@ -3,20 +3,23 @@
 #include <QFile>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
-#include <future>
-#include <string_view>
-#include <thread>
+#include <simdjson.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <utility>
 
 namespace logger {
 
 namespace {
 
-constexpr std::array<const char*, static_cast<size_t>(RowField::count)> field_keys = {
+namespace dom = simdjson::dom;
+
+constexpr std::array<const char*, row_field_count> field_keys = {
     "call", "name", "prov", "operator", "date", "band", "mode", "freq", "rst_s", "rst_r", "time"};
 
-int field_of(const std::string& key) {
+int field_of(std::string_view key) {
     // Called for every member of every record: pick the candidate by length and first letter.
     const auto is = [&key](RowField field) {
         const char* name = field_keys[static_cast<size_t>(field)];
@@ -53,450 +56,578 @@ int field_of(const std::string& key) {
     }
 }
 
-// Collects the top-level array's objects straight into rows. Values are taken as text_member takes
-// them: strings as they are, numbers as their JSON text, anything else as missing.
-class RowCollector final : public nlohmann::json_sax<Json> {
-public:
-    RowCollector(std::vector<ContactRow>& rows, qsizetype first_position)
-        : rows_(rows), position_(first_position) {}
+// A number as the house writer puts it: whole numbers in decimal, others in the shortest form
+// that reads back the same.
+std::string number_text(dom::element value) {
+    switch (value.type()) {
+    case dom::element_type::INT64:
+        return std::to_string(value.get_int64().value_unsafe());
+    case dom::element_type::UINT64:
+        return std::to_string(value.get_uint64().value_unsafe());
+    default:
+        return common::to_house_json(Json(value.get_double().value_unsafe()));
+    }
+}
 
-    QString error;
-    qsizetype position() const { return position_; }
+bool is_number(dom::element_type type) {
+    return type == dom::element_type::INT64 || type == dom::element_type::UINT64 ||
+           type == dom::element_type::DOUBLE;
+}
 
-    bool null() override { return scalar(); }
-    bool boolean(bool) override { return scalar(); }
-    bool number_integer(number_integer_t v) override { return text(std::to_string(v), false); }
-    bool number_unsigned(number_unsigned_t v) override { return text(std::to_string(v), false); }
-    bool number_float(number_float_t v, const string_t&) override { return text(Json(v).dump(), false); }
-    bool string(string_t& v) override { return text(std::move(v), true); }
-    bool binary(binary_t&) override { return scalar(); }
+// Follows a parsed value and compares the text, token by token, with what the house style writes
+// for it; numbers and escaped strings are written by the house writer itself. A member name given
+// twice fails: the written document would keep one of them. Containers are followed on a stack of
+// their own, never by recursion.
+// Whether any byte of `text` is 0x7f or above, eight bytes at a time.
+bool has_byte_from_7f(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    size_t i = 0;
+    std::uint64_t found = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        // A byte of 0x7f becomes 0x80 when one is added to it; bytes from 0x80 have the bit already.
+        found |= (word | ((word & ~highs) + ones)) & highs;
+    }
+    for (; i < text.size(); ++i) {
+        found |= static_cast<unsigned char>(text[i]) >= 0x7f ? 1u : 0u;
+    }
+    return found != 0;
+}
 
-    bool start_object(std::size_t) override {
-        if (depth_ == 0) {
-            return refuse(QStringLiteral("isi file bukan array JSON"));
-        }
-        if (depth_ >= common::max_json_depth) {
-            return refuse(too_deep());
-        }
-        if (depth_ == 1) {
-            current_ = ContactRow{};
-            current_.position = position_;
-            current_.values.fill("-");
-        }
-        if (depth_ == 2 && field_ >= 0) {
-            set_missing();
-        }
-        field_ = -1;
-        ++depth_;
-        return true;
-    }
-    bool key(string_t& name) override {
-        field_ = depth_ == 2 ? field_of(name) : -1;
-        return true;
-    }
-    bool end_object() override {
-        --depth_;
-        if (depth_ == 1) {
-            rows_.push_back(std::move(current_));
-            ++position_;
-        }
-        field_ = -1;
-        return true;
-    }
-    bool start_array(std::size_t) override {
-        if (depth_ >= common::max_json_depth) {
-            return refuse(too_deep());
-        }
-        if (depth_ == 2 && field_ >= 0) {
-            set_missing();
-        }
-        field_ = -1;
-        ++depth_;
-        return true;
-    }
-    bool end_array() override {
-        --depth_;
-        if (depth_ == 1) {
-            ++position_;
-        }
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        return refuse(QString::fromUtf8(e.what()));
-    }
-
-private:
-    static QString too_deep() { return QStringLiteral("JSON bersarang lebih dari %1 tingkat").arg(common::max_json_depth); }
-    bool scalar() {
-        if (depth_ == 0) {
-            return refuse(QStringLiteral("isi file bukan array JSON"));
-        }
-        if (depth_ == 1) {
-            ++position_;
-        }
-        if (depth_ == 2 && field_ >= 0) {
-            set_missing();
-        }
-        field_ = -1;
-        return true;
-    }
-    bool text(std::string value, bool is_string) {
-        if (depth_ == 2 && field_ >= 0) {
-            current_.values[static_cast<size_t>(field_)] = std::move(value);
-            mark(is_string, !is_string);
-            field_ = -1;
+// Member names are short and mostly differ in their length or first letter.
+bool is_repeated(const std::vector<std::string_view>& keys, std::string_view key) {
+    for (const std::string_view k : keys) {
+        if (k.size() == key.size() && (k.empty() || (k[0] == key[0] && std::memcmp(k.data(), key.data(), k.size()) == 0))) {
             return true;
         }
-        return scalar();
     }
-    // A later member of the same name replaces an earlier one, as in the parsed document.
-    void set_missing() {
-        current_.values[static_cast<size_t>(field_)] = "-";
-        mark(false, false);
-    }
-    void mark(bool is_string, bool is_number) {
-        const std::uint32_t bit = 1u << field_;
-        current_.strings = is_string ? current_.strings | bit : current_.strings & ~bit;
-        current_.numbers = is_number ? current_.numbers | bit : current_.numbers & ~bit;
-    }
-    bool refuse(const QString& why) {
-        error = why;
-        return false;
-    }
-
-    std::vector<ContactRow>& rows_;
-    int depth_ = 0;
-    int field_ = -1;
-    qsizetype position_ = 0;
-    ContactRow current_;
-};
-
-// Parses the array `bytes` and appends its rows to `into`, numbering them from `first_position`.
-bool collect_rows(const QByteArray& bytes, ContactRows& into, qsizetype first_position) {
-    // The parser stops at a NUL byte as at the end: the text after it would be dropped by the next save.
-    if (QString problem = common::text_after_value_problem(bytes); !problem.isEmpty()) {
-        into.error = std::move(problem);
-        return false;
-    }
-    const size_t kept = into.rows.size();
-    RowCollector collector(into.rows, first_position);
-    if (!Json::sax_parse(bytes.begin(), bytes.end(), &collector)) {
-        into.rows.resize(kept);
-        into.error = collector.error;
-        return false;
-    }
-    into.elements = collector.position();
-    return true;
+    return false;
 }
 
-// Big logs are parsed in pieces on several threads. The text is cut before a ",\n    {" near each
-// cut point (where the house style separates two records); a raw line break cannot be inside a
-// string, and when every piece parses as a non-empty array of its own, the pieces' elements are
-// exactly those of the whole array, in order. Otherwise the caller parses the whole text in one go.
-// The text inside a big array's brackets, cut before a ",\n    {" near each of up to four even
-// cut points: piece i is inner.substr(starts[i], ends[i] - starts[i]). None when the text is small,
-// not bracketed or has no such separator.
-struct ArrayPieces {
-    std::string_view inner;
-    std::vector<size_t> starts;
-    std::vector<size_t> ends;
-    bool trailing_blanks = false;
-};
-
-std::optional<ArrayPieces> cut_in_pieces(const QByteArray& bytes) {
-    const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
-    qsizetype last = bytes.size() - 1;
-    while (last > 0 && std::isspace(static_cast<unsigned char>(bytes[last]))) {
-        --last;
-    }
-    if (threads < 2 || bytes.isEmpty() || bytes[0] != '[' || bytes[last] != ']') {
-        return std::nullopt;
-    }
-    ArrayPieces cut;
-    cut.trailing_blanks = last != bytes.size() - 1;
-    cut.inner = std::string_view(bytes.constData() + 1, static_cast<size_t>(last - 1));
-    constexpr std::string_view separator = ",\n    {";
-    cut.starts = {0};
-    for (unsigned i = 1; i < threads; ++i) {
-        const size_t at =
-            cut.inner.find(separator, std::max(cut.starts.back(), cut.inner.size() * i / threads));
-        if (at == std::string_view::npos) {
-            break;
-        }
-        cut.ends.push_back(at);
-        cut.starts.push_back(at + 1);
-    }
-    cut.ends.push_back(cut.inner.size());
-    if (cut.starts.size() < 2) {
-        return std::nullopt;
-    }
-    return cut;
-}
-
-std::optional<ContactRows> parse_in_pieces(const QByteArray& bytes) {
-    const auto cut = cut_in_pieces(bytes);
-    if (!cut) {
-        return std::nullopt;
-    }
-    const std::string_view inner = cut->inner;
-    const std::vector<size_t>& starts = cut->starts;
-    const std::vector<size_t>& ends = cut->ends;
-
-    std::vector<ContactRows> pieces(starts.size());
-    std::vector<std::future<bool>> parsed;
-    for (size_t i = 0; i < starts.size(); ++i) {
-        parsed.push_back(std::async(std::launch::async, [&, i] {
-            QByteArray piece;
-            piece.reserve(static_cast<qsizetype>(ends[i] - starts[i] + 2));
-            piece.append('[')
-                .append(inner.data() + starts[i], static_cast<qsizetype>(ends[i] - starts[i]))
-                .append(']');
-            pieces[i].rows.reserve(static_cast<size_t>(piece.size() / 300 + 1));
-            return collect_rows(piece, pieces[i], 0);
-        }));
-    }
-    bool all = true;
-    for (auto& piece : parsed) {
-        all = piece.get() && all;
-    }
-    // An empty piece would hide a stray comma: "[ ,{...}]" is not an array.
-    for (const ContactRows& piece : pieces) {
-        all = all && piece.elements > 0;
-    }
-    if (!all) {
-        return std::nullopt;
-    }
-    ContactRows result;
-    result.state = EventLog::State::ok;
-    size_t total = 0;
-    for (const ContactRows& piece : pieces) {
-        total += piece.rows.size();
-    }
-    result.rows.reserve(total);
-    for (ContactRows& piece : pieces) {
-        for (ContactRow& row : piece.rows) {
-            row.position += result.elements;
-            result.rows.push_back(std::move(row));
-        }
-        result.elements += piece.elements;
-    }
-    return result;
-}
-
-// Follows the parse and compares the text, token by token, with what the house style writes for
-// the same value; scalars are written by the house writer itself. A member name given twice fails:
-// the document keeps one of them.
-class HouseTextCheck final : public nlohmann::json_sax<Json> {
+class HouseText {
 public:
-    explicit HouseTextCheck(const QByteArray& bytes)
-        : text_(bytes.constData(), static_cast<size_t>(bytes.size())) {}
+    explicit HouseText(std::string_view text) : text_(text) {}
 
-    bool at_end() const { return at_ == text_.size(); }
-
-    bool null() override { return value("null"); }
-    bool boolean(bool v) override { return value(v ? "true" : "false"); }
-    bool number_integer(number_integer_t v) override { return value(std::to_string(v)); }
-    bool number_unsigned(number_unsigned_t v) override { return value(std::to_string(v)); }
-    bool number_float(number_float_t v, const string_t&) override {
-        return value(common::to_house_json(Json(v)));
-    }
-    bool string(string_t& v) override { return before_value() && quoted(v); }
-    bool binary(binary_t&) override { return false; }
-    bool start_object(std::size_t) override { return open('{', false); }
-    bool key(string_t& name) override {
-        Level& level = levels_.back();
-        if (std::find(level.keys.begin(), level.keys.end(), name) != level.keys.end()) {
+    // The whole text is the house text of `root`.
+    bool whole(dom::element root) {
+        // The house text is ASCII: every other character is escaped, and so is DEL.
+        if (has_byte_from_7f(text_)) {
             return false;
         }
-        const bool ok = next_item(level) && quoted(name) && expect(": ");
-        level.keys.push_back(std::move(name));
-        return ok;
-    }
-    bool end_object() override { return close('}'); }
-    bool start_array(std::size_t) override { return open('[', true); }
-    bool end_array() override { return close(']'); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        return false;
+        escapes_ = std::memchr(text_.data(), '\\', text_.size()) != nullptr;
+        return value(root) && at_ == text_.size();
     }
 
 private:
     struct Level {
-        bool is_array;
-        size_t items = 0;
-        std::vector<std::string> keys;
+        bool is_array = false;
+        bool first = true;
+        dom::array::iterator element, elements_end;
+        dom::object::iterator member, members_end;
+        std::vector<std::string_view> keys;
     };
 
+    // Parts are short: a plain loop beats a call to memcmp.
     bool expect(std::string_view part) {
-        if (text_.compare(at_, part.size(), part) != 0) {
+        if (text_.size() - at_ < part.size()) {
             return false;
+        }
+        const char* here = text_.data() + at_;
+        for (size_t i = 0; i < part.size(); ++i) {
+            if (here[i] != part[i]) {
+                return false;
+            }
         }
         at_ += part.size();
         return true;
     }
-    // Printable ASCII but for the quote and the backslash stands as it is; the rest as the house
-    // writer escapes it.
-    bool quoted(const std::string& text) {
-        const bool plain = std::all_of(text.begin(), text.end(),
-                                       [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
-        if (!plain) {
-            return expect(common::to_house_json(Json(text)));
-        }
-        return expect("\"") && expect(text) && expect("\"");
-    }
-    bool expect_indent(size_t depth) {
-        for (size_t i = 0; i < depth * 4; ++i) {
-            if (at_ >= text_.size() || text_[at_] != ' ') {
-                return false;
-            }
-            ++at_;
-        }
-        return true;
-    }
-    // The line break and indentation before an array element or an object member.
-    bool next_item(Level& level) {
-        const bool ok = expect(level.items == 0 ? "\n" : ",\n") && expect_indent(levels_.size());
-        ++level.items;
-        return ok;
-    }
-    // An object member's value follows its name; an array element starts its own line.
-    bool before_value() { return levels_.empty() || !levels_.back().is_array || next_item(levels_.back()); }
-    bool value(std::string_view text) { return before_value() && expect(text); }
-    bool open(char bracket, bool is_array) {
-        if (levels_.size() >= static_cast<size_t>(common::max_json_depth) || !before_value() ||
-            !expect(std::string_view(&bracket, 1))) {
+    bool expect(char c) {
+        if (at_ >= text_.size() || text_[at_] != c) {
             return false;
         }
-        levels_.push_back(Level{is_array, 0, {}});
+        ++at_;
         return true;
     }
-    bool close(char bracket) {
-        const bool empty = levels_.back().items == 0;
-        levels_.pop_back();
-        return (empty || (expect("\n") && expect_indent(levels_.size()))) &&
-               expect(std::string_view(&bracket, 1));
+    bool expect_indent(size_t depth) {
+        const size_t count = depth * 4;
+        if (text_.size() - at_ < count) {
+            return false;
+        }
+        const char* here = text_.data() + at_;
+        for (size_t i = 0; i < count; ++i) {
+            if (here[i] != ' ') {
+                return false;
+            }
+        }
+        at_ += count;
+        return true;
+    }
+    // The string `s` read from the text at the cursor, as the house writer quotes it: printable
+    // ASCII but for the quote and the backslash as it is, the rest escaped. The text being ASCII,
+    // a string without an escape in the text is its own text: it only needs passing over.
+    bool quoted(std::string_view s) {
+        if (!escapes_) {
+            if (!expect('"') || text_.size() - at_ < s.size() + 1) {
+                return false;
+            }
+            at_ += s.size();
+            return expect('"');
+        }
+        if (text_.size() - at_ >= s.size() + 2 && text_[at_] == '"' && text_[at_ + 1 + s.size()] == '"' &&
+            std::memcmp(text_.data() + at_ + 1, s.data(), s.size()) == 0 &&
+            std::memchr(s.data(), '\\', s.size()) == nullptr) {
+            at_ += s.size() + 2;
+            return true;
+        }
+        return expect(common::to_house_json(Json(std::string(s))));
+    }
+    bool scalar(dom::element v) {
+        switch (v.type()) {
+        case dom::element_type::STRING:
+            return quoted(v.get_string().value_unsafe());
+        case dom::element_type::BOOL:
+            return expect(v.get_bool().value_unsafe() ? std::string_view("true") : std::string_view("false"));
+        case dom::element_type::NULL_VALUE:
+            return expect(std::string_view("null"));
+        default:
+            return expect(number_text(v));
+        }
+    }
+    // The value's text at the cursor; a container that is not empty is opened on the stack.
+    bool open_or_scalar(dom::element v) {
+        const dom::element_type type = v.type();
+        if (type == dom::element_type::ARRAY) {
+            const dom::array array = v.get_array().value_unsafe();
+            if (!expect('[')) {
+                return false;
+            }
+            if (array.begin() == array.end()) {
+                return expect(']');
+            }
+            Level& level = push(true);
+            level.element = array.begin();
+            level.elements_end = array.end();
+            return true;
+        }
+        if (type == dom::element_type::OBJECT) {
+            const dom::object object = v.get_object().value_unsafe();
+            if (!expect('{')) {
+                return false;
+            }
+            if (object.begin() == object.end()) {
+                return expect('}');
+            }
+            Level& level = push(false);
+            level.member = object.begin();
+            level.members_end = object.end();
+            return true;
+        }
+        return scalar(v);
+    }
+    Level& push(bool is_array) {
+        if (depth_ == levels_.size()) {
+            levels_.emplace_back();
+        }
+        Level& level = levels_[depth_++];
+        level.is_array = is_array;
+        level.first = true;
+        level.keys.clear();
+        return level;
+    }
+    bool value(dom::element root) {
+        depth_ = 0;
+        if (!open_or_scalar(root)) {
+            return false;
+        }
+        while (depth_ > 0) {
+            Level& level = levels_[depth_ - 1];
+            const bool done = level.is_array ? level.element == level.elements_end
+                                             : level.member == level.members_end;
+            if (done) {
+                const char close = level.is_array ? ']' : '}';
+                --depth_;
+                if (!expect('\n') || !expect_indent(depth_) || !expect(close)) {
+                    return false;
+                }
+                continue;
+            }
+            if (!expect(level.first ? std::string_view("\n") : std::string_view(",\n")) ||
+                !expect_indent(depth_)) {
+                return false;
+            }
+            level.first = false;
+            dom::element child;
+            if (level.is_array) {
+                child = *level.element;
+                ++level.element;
+            } else {
+                const dom::key_value_pair member = *level.member;
+                ++level.member;
+                if (is_repeated(level.keys, member.key)) {
+                    return false;
+                }
+                level.keys.push_back(member.key);
+                if (!quoted(member.key) || !expect(std::string_view(": "))) {
+                    return false;
+                }
+                child = member.value;
+            }
+            // May grow the stack: `level` is not used after this.
+            if (!open_or_scalar(child)) {
+                return false;
+            }
+        }
+        return true;
     }
 
     std::string_view text_;
     size_t at_ = 0;
+    bool escapes_ = true; // a backslash somewhere in the text
     std::vector<Level> levels_;
+    size_t depth_ = 0;
 };
 
-common::Result<QByteArray> read_bytes(const QString& path) {
+bool overflows_64_bits(std::string_view digits, bool negative) {
+    const std::string_view limit = negative ? "9223372036854775808" : "18446744073709551615";
+    return digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit);
+}
+
+// Whole numbers beyond 64 bits are valid JSON, read as the nearest double; the fast reader refuses
+// them. A copy of the text with ".0" behind each such number reads as the same doubles. None when
+// the text has no such number.
+std::optional<std::string> widen_big_integers(std::string_view text) {
+    std::string widened;
+    size_t copied = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                i += text[i] == '\\' ? 1 : 0;
+            }
+            ++i;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '-' ||
+                                   text[i] == '+' || text[i] == '.' || text[i] == 'e' || text[i] == 'E')) {
+            ++i;
+        }
+        const bool negative = c == '-';
+        const std::string_view digits = text.substr(start + (negative ? 1 : 0), i - start - (negative ? 1 : 0));
+        const bool whole = !digits.empty() && digits[0] != '0' &&
+                           std::all_of(digits.begin(), digits.end(),
+                                       [](char d) { return std::isdigit(static_cast<unsigned char>(d)); });
+        if (whole && overflows_64_bits(digits, negative)) {
+            widened.append(text.substr(copied, i - copied)).append(".0");
+            copied = i;
+        }
+    }
+    if (copied == 0) {
+        return std::nullopt;
+    }
+    widened.append(text.substr(copied));
+    return widened;
+}
+
+constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
+
+bool is_container(dom::element_type type) {
+    return type == dom::element_type::ARRAY || type == dom::element_type::OBJECT;
+}
+
+// Whether a container, empty or not, sits deeper than `limit` (the root being at depth 1).
+// The fast reader counts only containers that are not empty; this walk, on a stack of its own,
+// settles the one case that count leaves open.
+bool has_container_deeper_than(dom::element root, size_t limit) {
+    struct Level {
+        dom::array::iterator element, elements_end;
+        dom::object::iterator member, members_end;
+        bool is_array;
+    };
+    std::vector<Level> levels;
+    const auto enter = [&levels](dom::element v) {
+        if (v.type() == dom::element_type::ARRAY) {
+            const dom::array array = v.get_array().value_unsafe();
+            levels.push_back(Level{array.begin(), array.end(), {}, {}, true});
+        } else {
+            const dom::object object = v.get_object().value_unsafe();
+            levels.push_back(Level{{}, {}, object.begin(), object.end(), false});
+        }
+    };
+    if (!is_container(root.type())) {
+        return false;
+    }
+    enter(root);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        dom::element child;
+        if (level.is_array ? level.element == level.elements_end : level.member == level.members_end) {
+            levels.pop_back();
+            continue;
+        }
+        if (level.is_array) {
+            child = *level.element;
+            ++level.element;
+        } else {
+            child = (*level.member).value;
+            ++level.member;
+        }
+        if (is_container(child.type())) {
+            if (levels.size() + 1 > limit) {
+                return true;
+            }
+            enter(child);
+        }
+    }
+    return false;
+}
+
+// Parses `bytes` as one JSON value no deeper than the log limit and followed by whitespace only.
+// A leading byte order mark is passed over, as the JSON writer's own reader does. `exact_text`:
+// the value was read from the bytes as they are. The value lives in `doc`; the parser's own work
+// space is gone on return.
+simdjson::error_code parse_log_text(dom::document& doc, const QByteArray& bytes, dom::element& root,
+                                    bool& exact_text) {
+    dom::parser parser;
+    std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
+    exact_text = true;
+    if (text.substr(0, byte_order_mark.size()) == byte_order_mark) {
+        text.remove_prefix(byte_order_mark.size());
+        exact_text = false;
+    }
+    std::string widened;
+    const bool padded = bytes.capacity() - bytes.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+    const auto parse = [&](size_t max_depth) {
+        if (const auto error = parser.allocate(std::max<size_t>(text.size(), 1), max_depth)) {
+            return error;
+        }
+        return widened.empty() ? parser.parse_into_document(doc, text.data(), text.size(), !padded).get(root)
+                               : parser.parse_into_document(doc, widened.data(), widened.size()).get(root);
+    };
+    // The reader's depth counts containers that are not empty: with this limit every one of them
+    // is within the log limit, and an empty one at most one level deeper.
+    auto error = parse(max_log_depth);
+    if (error == simdjson::NUMBER_ERROR) {
+        if (auto wider = widen_big_integers(text)) {
+            widened = std::move(*wider);
+            exact_text = false;
+            error = parse(max_log_depth);
+        }
+    }
+    if (error == simdjson::DEPTH_ERROR) {
+        error = parse(max_log_depth + 1);
+        if (error == simdjson::SUCCESS && has_container_deeper_than(root, max_log_depth)) {
+            error = simdjson::DEPTH_ERROR;
+        }
+    }
+    return error;
+}
+
+ContactRows unreadable(QString error) {
+    ContactRows rows;
+    rows.state = EventLog::State::unreadable;
+    rows.error = std::move(error);
+    return rows;
+}
+
+} // namespace
+
+common::Result<QByteArray> read_log_bytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return common::Result<QByteArray>::failure(file.errorString());
     }
-    return file.readAll();
+    const qint64 size = file.size();
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(size) + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+    bytes.resize(static_cast<qsizetype>(size));
+    const qint64 got = file.read(bytes.data(), size);
+    if (got < 0) {
+        return common::Result<QByteArray>::failure(file.errorString());
+    }
+    bytes.resize(static_cast<qsizetype>(got));
+    // A file that grew while being read is read to its end.
+    if (!file.atEnd()) {
+        bytes.append(file.readAll());
+    }
+    return bytes;
 }
 
-constexpr char house_start[] = "[\n    {\n";
-constexpr char house_end[] = "\n    }\n]";
-
-} // namespace
-
-namespace {
-bool is_house_text_whole(const QByteArray& bytes) {
-    HouseTextCheck check(bytes);
-    return Json::sax_parse(bytes.begin(), bytes.end(), &check) && check.at_end();
-}
-} // namespace
-
-// A big log is checked in pieces on several threads. The house text of an array is "[", its
-// elements each on a new line after a ",", and "\n]"; so when every piece, bracketed the same way,
-// is house text, so is the whole. A cut inside a nested value makes its piece fail, and then the
-// whole text is checked in one go.
 bool is_house_text(const QByteArray& bytes) {
-    if (bytes.size() >= read_in_pieces_from_bytes) {
-        if (const auto cut = cut_in_pieces(bytes); cut && !cut->trailing_blanks) {
-            std::vector<std::future<bool>> checks;
-            for (size_t i = 0; i < cut->starts.size(); ++i) {
-                checks.push_back(std::async(std::launch::async, [&cut, i] {
-                    const bool last = i + 1 == cut->starts.size();
-                    QByteArray piece;
-                    piece.append('[')
-                        .append(cut->inner.data() + cut->starts[i],
-                                static_cast<qsizetype>(cut->ends[i] - cut->starts[i]))
-                        .append(last ? "]" : "\n]");
-                    return is_house_text_whole(piece);
-                }));
-            }
-            bool all = true;
-            for (auto& check : checks) {
-                all = check.get() && all;
-            }
-            if (all) {
-                return true;
-            }
-        }
+    dom::document doc;
+    dom::element root;
+    bool exact_text = true;
+    if (parse_log_text(doc, bytes, root, exact_text) != simdjson::SUCCESS || !exact_text) {
+        return false;
     }
-    return is_house_text_whole(bytes);
+    return HouseText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))).whole(root);
 }
 
-ContactRows parse_contact_rows(const QByteArray& bytes) {
-    if (bytes.size() >= read_in_pieces_from_bytes) {
-        if (auto pieces = parse_in_pieces(bytes)) {
-            return std::move(*pieces);
+ContactRows parse_contact_rows(const QByteArray& bytes, StyleCheck style) {
+    dom::element root;
+    bool exact_text = true;
+    ContactRows result;
+    {
+        dom::document doc;
+        if (const auto error = parse_log_text(doc, bytes, root, exact_text)) {
+            return unreadable(QString::fromUtf8(simdjson::error_message(error)));
+        }
+        dom::array array;
+        if (root.get_array().get(array) != simdjson::SUCCESS) {
+            return unreadable(QStringLiteral("isi file bukan array JSON"));
+        }
+        result.state = EventLog::State::ok;
+        result.rows.reserve(array.size());
+        std::array<std::string_view, row_field_count> views;
+        std::array<std::string, row_field_count> numbers;
+        for (const dom::element element : array) {
+            const qsizetype position = result.elements++;
+            dom::object object;
+            if (element.get_object().get(object) != simdjson::SUCCESS) {
+                continue;
+            }
+            ContactRow row;
+            row.position = position;
+            views.fill("-");
+            // A later member of the same name replaces an earlier one, as in the parsed document.
+            for (const dom::key_value_pair member : object) {
+                const int field = field_of(member.key);
+                if (field < 0) {
+                    continue;
+                }
+                const std::uint32_t bit = 1u << field;
+                row.strings &= ~bit;
+                row.numbers &= ~bit;
+                const dom::element_type type = member.value.type();
+                if (type == dom::element_type::STRING) {
+                    views[static_cast<size_t>(field)] = member.value.get_string().value_unsafe();
+                    row.strings |= bit;
+                } else if (is_number(type)) {
+                    numbers[static_cast<size_t>(field)] = number_text(member.value);
+                    views[static_cast<size_t>(field)] = numbers[static_cast<size_t>(field)];
+                    row.numbers |= bit;
+                } else {
+                    views[static_cast<size_t>(field)] = "-";
+                }
+            }
+            size_t total = 0;
+            for (const std::string_view v : views) {
+                total += v.size();
+            }
+            row.texts.reserve(total);
+            for (size_t i = 0; i < row_field_count; ++i) {
+                row.texts.append(views[i]);
+                row.ends[i] = static_cast<std::uint32_t>(row.texts.size());
+            }
+            result.rows.push_back(std::move(row));
+        }
+        if (style == StyleCheck::check && exact_text) {
+            result.house_style =
+                HouseText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))).whole(root);
         }
     }
-    ContactRows result;
-    // Records take about 300 bytes in the house style.
-    result.rows.reserve(static_cast<size_t>(bytes.size() / 300 + 1));
-    if (!collect_rows(bytes, result, 0)) {
-        result.state = EventLog::State::unreadable;
-        result.rows.clear();
-        result.elements = 0;
-        return result;
-    }
-    result.state = EventLog::State::ok;
     return result;
 }
 
-const ContactRows& ContactRowsCache::reload(const QString& path, bool with_house_style) {
+std::optional<ContactRowsCache::Stamp> ContactRowsCache::stamp_of(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return std::nullopt;
+    }
+    Stamp stamp;
+    stamp.size = status.st_size;
+    stamp.modified_ns = static_cast<qint64>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    stamp.changed_ns = static_cast<qint64>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    stamp.device = status.st_dev;
+    stamp.inode = status.st_ino;
+    return stamp;
+}
+
+// A stamp proves nothing while the clock that sets file times has not moved past it: a change in
+// the same tick may keep it. A file this program has just written under the event's lock is
+// taken as it wrote it.
+void ContactRowsCache::take_stamp(bool written) {
+    stamp_ = rows_.state == EventLog::State::ok ? stamp_of(path_) : std::nullopt;
+    if (stamp_ && !written) {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        const qint64 now_ns = static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
+        if (std::max(stamp_->modified_ns, stamp_->changed_ns) >= now_ns) {
+            stamp_.reset();
+        }
+    }
+}
+
+const ContactRows& ContactRowsCache::reload(const QString& path) {
+    if (path == path_ && stamp_ && stamp_of(path) == stamp_) {
+        return rows_;
+    }
     if (path == path_ && QFile::exists(path)) {
-        if (auto read = read_bytes(path); read) {
+        if (auto read = read_log_bytes(path); read) {
             QByteArray bytes = std::move(read).value();
             if (rows_.state == EventLog::State::ok && (bytes == bytes_ || append_new_records(bytes))) {
                 bytes_ = std::move(bytes);
-                return rows_;
+            } else {
+                take_whole(std::move(bytes));
             }
-            take_whole(std::move(bytes), with_house_style);
+            take_stamp(false);
             return rows_;
         }
     }
     path_ = path;
     bytes_.clear();
-    house_style_.reset();
+    stamp_.reset();
     if (!QFile::exists(path)) {
         rows_ = ContactRows{};
         return rows_;
     }
-    auto read = read_bytes(path);
+    auto read = read_log_bytes(path);
     if (!read) {
-        rows_ = ContactRows{};
-        rows_.state = EventLog::State::unreadable;
-        rows_.error = read.error();
+        rows_ = unreadable(read.error());
         return rows_;
     }
-    take_whole(std::move(read).value(), with_house_style);
+    take_whole(std::move(read).value());
+    take_stamp(false);
     return rows_;
 }
 
-void ContactRowsCache::take_whole(QByteArray bytes, bool with_house_style) {
-    // A save needs both answers: the style check runs beside the parse instead of after it.
-    std::future<bool> house;
-    if (with_house_style) {
-        house = std::async(std::launch::async, [&bytes] { return is_house_text(bytes); });
+void ContactRowsCache::took_tail(qsizetype offset, const QByteArray& tail) {
+    bytes_.truncate(offset);
+    bytes_.append(tail);
+    // The tail holds the new records: ",\n" and their house text at one level of indentation, "\n]".
+    QByteArray records;
+    records.reserve(tail.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+    records.append('[').append(tail.constData() + 1, tail.size() - 1);
+    ContactRows added = parse_contact_rows(records);
+    if (added.state != EventLog::State::ok) {
+        forget();
+        return;
     }
+    for (ContactRow& row : added.rows) {
+        row.position += rows_.elements;
+        rows_.rows.push_back(std::move(row));
+    }
+    rows_.elements += added.elements;
+    rows_.house_style = rows_.house_style && added.house_style;
+    take_stamp(true);
+}
+
+void ContactRowsCache::forget() {
+    path_.clear();
+    bytes_.clear();
+    rows_ = ContactRows{};
+    stamp_.reset();
+}
+
+void ContactRowsCache::take_whole(QByteArray bytes) {
     rows_ = parse_contact_rows(bytes);
-    const bool ok = rows_.state == EventLog::State::ok;
-    house_style_.reset();
-    if (house.valid()) {
-        const bool in_house_style = house.get();
-        if (ok) {
-            house_style_ = in_house_style;
-        }
-    }
-    bytes_ = ok ? std::move(bytes) : QByteArray();
+    bytes_ = rows_.state == EventLog::State::ok ? std::move(bytes) : QByteArray();
 }
 
 // The earlier text was "[e1, ..., en" followed by blanks and "]"; when the new text begins with
@@ -514,30 +645,22 @@ bool ContactRowsCache::append_new_records(const QByteArray& bytes) {
         std::memcmp(bytes.constData(), bytes_.constData(), static_cast<size_t>(kept)) != 0) {
         return false;
     }
-    QByteArray rest = bytes.mid(kept + 1);
-    rest.prepend('[');
-    ContactRows added;
-    if (!collect_rows(rest, added, rows_.elements) || added.elements == rows_.elements) {
+    QByteArray rest;
+    rest.reserve(bytes.size() - kept + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+    rest.append('[').append(bytes.constData() + kept + 1, bytes.size() - kept - 1);
+    ContactRows added = parse_contact_rows(rest);
+    if (added.state != EventLog::State::ok || added.elements == 0) {
         return false;
     }
-    rows_.rows.insert(rows_.rows.end(), std::make_move_iterator(added.rows.begin()),
-                      std::make_move_iterator(added.rows.end()));
-    rows_.elements = added.elements;
+    for (ContactRow& row : added.rows) {
+        row.position += rows_.elements;
+        rows_.rows.push_back(std::move(row));
+    }
+    rows_.elements += added.elements;
     // The earlier text being the house text of its array, the new one is that of the grown array
     // exactly when "[" and the rest is that of the new records.
-    if (house_style_ == true) {
-        house_style_ = is_house_text(rest);
-    } else {
-        house_style_.reset();
-    }
+    rows_.house_style = rows_.house_style && added.house_style;
     return true;
-}
-
-bool ContactRowsCache::house_style() {
-    if (!house_style_) {
-        house_style_ = rows_.state == EventLog::State::ok && is_house_text(bytes_);
-    }
-    return *house_style_;
 }
 
 const ContactRow* find_duplicate_row(const std::vector<ContactRow>& rows, const QString& call,
@@ -556,20 +679,32 @@ const ContactRow* find_duplicate_row(const std::vector<ContactRow>& rows, const 
     return nullptr;
 }
 
+namespace {
+constexpr char house_start[] = "[\n    {\n";
+constexpr char house_end[] = "\n    }\n]";
+} // namespace
+
+std::optional<QByteArray> house_record_tail(const QByteArray& bytes, const Json& record) {
+    if (!bytes.startsWith(house_start) || !bytes.endsWith(house_end)) {
+        return std::nullopt;
+    }
+    // "[\n" + the record at one level of indentation + "\n]"
+    const std::string one = common::to_house_json(Json::array({record}));
+    QByteArray tail(",");
+    tail.append(one.data() + 1, static_cast<qsizetype>(one.size()) - 1);
+    return tail;
+}
+
 common::Result<QByteArray> append_house_record(const QByteArray& bytes, const Json& record,
                                                std::optional<bool> house_style) {
-    const std::string one = common::to_house_json(Json::array({record}));
     if (bytes.startsWith(house_start) && bytes.endsWith(house_end) &&
         (house_style ? *house_style : is_house_text(bytes))) {
-        // "[\n" + the record at one level of indentation + "\n]"
-        const std::string_view indented(one.data() + 2, one.size() - 4);
-        QByteArray joined;
-        joined.reserve(bytes.size() + static_cast<qsizetype>(indented.size()) + 2);
-        joined.append(bytes.constData(), bytes.size() - 2);
-        joined.append(",\n");
-        joined.append(indented.data(), static_cast<qsizetype>(indented.size()));
-        joined.append("\n]");
-        return joined;
+        if (const auto tail = house_record_tail(bytes, record)) {
+            QByteArray joined;
+            joined.reserve(bytes.size() + tail->size());
+            joined.append(bytes.constData(), bytes.size() - 2).append(*tail);
+            return joined;
+        }
     }
     Json records = Json::array();
     if (!bytes.trimmed().isEmpty()) {

@@ -8,24 +8,39 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace logger {
 
-// The members of a record that the table shows, the duplicate rule compares or a removal checks.
+// A log nested deeper than this (the array itself being the first level) is unreadable, as is one
+// with anything but whitespace after its array: the house style never goes deeper than two levels.
+inline constexpr int max_log_depth = common::max_json_depth;
+
+// The members of a record that the table shows, the duplicate rule compares, a removal checks or
+// the logbook prints.
 enum class RowField { call, name, prov, operator_, date, band, mode, freq, rst_s, rst_r, time, count };
+inline constexpr size_t row_field_count = static_cast<size_t>(RowField::count);
 
 // One record of an event log, read without building the whole document: every value as text, "-"
-// for a missing member. Values stay UTF-8 until a cell is painted, so that a big event costs one
-// parse and no conversions.
+// for a missing member. Values stay UTF-8 until a cell is painted, and they share one buffer, so
+// that a big event costs one parse, no conversions and one allocation per record.
 struct ContactRow {
     qsizetype position = 0; // 0-based place in the file's array
-    std::array<std::string, static_cast<size_t>(RowField::count)> values;
+    std::string texts;      // the values one after another
+    std::array<std::uint32_t, row_field_count> ends{}; // where each value ends in texts
     std::uint32_t strings = 0; // bit per field whose member is a JSON string
     std::uint32_t numbers = 0; // bit per field whose member is a JSON number
 
-    const std::string& value(RowField field) const { return values[static_cast<size_t>(field)]; }
-    QString text(RowField field) const { return QString::fromStdString(value(field)); }
+    std::string_view value(RowField field) const {
+        const auto i = static_cast<size_t>(field);
+        const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(texts).substr(begin, ends[i] - begin);
+    }
+    QString text(RowField field) const {
+        const std::string_view v = value(field);
+        return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+    }
     bool is_string(RowField field) const { return (strings >> static_cast<int>(field)) & 1u; }
     // A string or a number, as common::text_member reads it.
     bool has_text(RowField field) const { return ((strings | numbers) >> static_cast<int>(field)) & 1u; }
@@ -35,38 +50,57 @@ struct ContactRows {
     EventLog::State state = EventLog::State::missing;
     std::vector<ContactRow> rows; // file order; elements that are not objects have no row
     qsizetype elements = 0;       // of the array, rows or not
+    // Whether the text read is exactly the house-style text of its array (checked when asked for).
+    bool house_style = false;
     QString error;
 };
 
-// Logs of this size and more are parsed in pieces on several threads.
-inline constexpr qsizetype read_in_pieces_from_bytes = 512 * 1024;
+enum class StyleCheck { skip, check };
 
 // The rows of a log's text, read in one pass; a text that is not a JSON array gives none. As with
 // common::parse_json, nesting deeper than common::max_json_depth or anything but whitespace after
-// the array (a NUL byte included) makes the text unreadable.
-ContactRows parse_contact_rows(const QByteArray& bytes);
+// the array (a NUL byte included) makes the text unreadable. With StyleCheck::check the same pass
+// finds whether the text is in the house style.
+ContactRows parse_contact_rows(const QByteArray& bytes, StyleCheck style = StyleCheck::check);
+
+// The bytes of the file at `path`, with room behind them for the fast JSON reader.
+common::Result<QByteArray> read_log_bytes(const QString& path);
 
 // Rows read again after every change of the file. A file that only grew by appended records (as a
 // save leaves it) costs a comparison and the parse of the new records; anything else is read whole.
+// A file as this program last wrote it, under the event's lock, is not read again while its size,
+// times and inode stay as they were then; nor is one read once its time stamps lay in the past.
 class ContactRowsCache {
 public:
-    // `with_house_style`: a whole read also checks, on the side, whether the file is in the house style.
-    const ContactRows& reload(const QString& path, bool with_house_style = false);
+    const ContactRows& reload(const QString& path);
+    // After this program wrote `tail` over the file read last from `offset` to its end: the kept
+    // bytes and rows follow without reading the file.
+    void took_tail(qsizetype offset, const QByteArray& tail);
+    // The file changed in a way that only a new reading tells.
+    void forget();
     const ContactRows& rows() const { return rows_; }
     // The file's content at the last reload; empty unless its rows are ok.
     const QByteArray& bytes() const { return bytes_; }
-    // Whether bytes() are exactly the house-style text of their array. Checked once per file read
-    // whole; records appended since are checked alone.
-    bool house_style();
+    // Whether bytes() are exactly the house-style text of their array.
+    bool house_style() const { return rows_.state == EventLog::State::ok && rows_.house_style; }
 
 private:
     bool append_new_records(const QByteArray& bytes);
-    void take_whole(QByteArray bytes, bool with_house_style);
+    void take_whole(QByteArray bytes);
+
+    // What stat() says of the file, to see that it did not change.
+    struct Stamp {
+        qint64 size = -1, modified_ns = 0, changed_ns = 0;
+        quint64 device = 0, inode = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static std::optional<Stamp> stamp_of(const QString& path);
+    void take_stamp(bool written);
 
     QString path_;
     QByteArray bytes_;
     ContactRows rows_;
-    std::optional<bool> house_style_; // none: not checked yet
+    std::optional<Stamp> stamp_; // none: read the file at the next reload
 };
 
 // The duplicate rule over rows: the first row, in file order, whose call, date, band and frequency
@@ -83,5 +117,9 @@ bool is_house_text(const QByteArray& bytes);
 // `house_style`, when known, says whether `bytes` are in the house style; else they are checked.
 common::Result<QByteArray> append_house_record(const QByteArray& bytes, const Json& record,
                                                std::optional<bool> house_style = std::nullopt);
+
+// For a log `bytes` in the house style that holds at least one record: what goes in place of its
+// last two bytes ("\n]") so that it holds `record` too, in the house style. None for any other log.
+std::optional<QByteArray> house_record_tail(const QByteArray& bytes, const Json& record);
 
 } // namespace logger

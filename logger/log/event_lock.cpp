@@ -1,5 +1,7 @@
 #include "logger/log/event_lock.h"
 
+#include "logger/log/log_journal.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <atomic>
@@ -32,6 +34,11 @@ common::Result<common::FileLock> take_event_lock(const QString& log_json) {
     auto lock = common::FileLock::take(path, event_lock_wait_ms());
     if (!lock) {
         return common::Result<common::FileLock>::failure(QStringLiteral("event ") + lock.error());
+    }
+    // A save that a kill or a crash cut short in the middle of its write is undone first, so
+    // that whoever holds the lock finds the log whole.
+    if (const common::Status rolled_back = roll_back_log_journal(log_json); !rolled_back) {
+        return common::Result<common::FileLock>::failure(rolled_back.error());
     }
     return lock;
 }

@@ -10,7 +10,8 @@ namespace logger {
 // to the ADIF line, a removal, a rebuild of the live ADIF file, the deletion of the event), so that
 // two loggers working in one folder never write over each other's contacts. A program that is
 // killed holding it lets it go. Where the log's folder does not exist there is nothing to guard.
-// A failure reads "event sedang dipakai program lain ({lock file})".
+// A failure reads "event sedang dipakai program lain ({lock file})". With the lock taken, a save's
+// write that was cut short is rolled back (see log_journal.h) before the lock is handed out.
 common::Result<common::FileLock> take_event_lock(const QString& log_json);
 
 // "X.json" gives "X.lock"; any other name gets ".lock" appended.

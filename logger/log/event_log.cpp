@@ -5,6 +5,7 @@
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_lock.h"
 #include "logger/log/live_adif.h"
+#include "logger/log/log_journal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -159,7 +160,7 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     // left it: a big event's save stays fast.
     ContactRowsCache fresh;
     ContactRowsCache& cache = request.rows_cache != nullptr ? *request.rows_cache : fresh;
-    const ContactRows& log = cache.reload(request.log_json, true);
+    const ContactRows& log = cache.reload(request.log_json);
     const QByteArray& bytes = cache.bytes();
     const QDateTime utc = request.utc.toUTC();
     const QString date = yyyymmdd(utc.date());
@@ -191,26 +192,47 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     const bool adif_holds_log = adif_check.holds(request.log_adif, log);
 
     const bool ok = log.state == EventLog::State::ok;
-    const auto text =
-        append_house_record(ok ? bytes : QByteArray(), outcome.record, ok && cache.house_style());
-    if (!text) {
-        outcome.kind = SaveOutcome::Kind::failed;
-        outcome.error = text.error();
-        return outcome;
-    }
-    if (const Status written = common::write_file_atomically(request.log_json, text.value()); !written) {
-        outcome.kind = SaveOutcome::Kind::failed;
-        outcome.error = written.error();
-        return outcome;
-    }
+    const qsizetype old_length = bytes.size();
     const QString station_call = station_callsign(settings);
+    // Whether the log ends with a record of its own text, so that the record goes in over the
+    // closing bracket; else the whole array is written again.
+    const std::optional<QByteArray> tail = ok && cache.house_style() ? house_record_tail(bytes, outcome.record)
+                                                                    : std::nullopt;
+    std::optional<QByteArray> written_whole;
+    if (tail) {
+        if (const Status written = write_log_tail(request.log_json, old_length - 2, *tail); !written) {
+            cache.forget();
+            outcome.kind = SaveOutcome::Kind::failed;
+            outcome.error = written.error();
+            return outcome;
+        }
+        cache.took_tail(old_length - 2, *tail);
+    } else {
+        auto text = append_house_record(ok ? bytes : QByteArray(), outcome.record, ok && cache.house_style());
+        if (!text) {
+            outcome.kind = SaveOutcome::Kind::failed;
+            outcome.error = text.error();
+            return outcome;
+        }
+        if (const Status written = common::write_file_atomically(request.log_json, text.value()); !written) {
+            outcome.kind = SaveOutcome::Kind::failed;
+            outcome.error = written.error();
+            return outcome;
+        }
+        written_whole = std::move(text).value();
+    }
+    // Read only when the live file no longer holds the log's records.
+    const auto new_text = [&]() -> const QByteArray& { return written_whole ? *written_whole : cache.bytes(); };
     const Status appended = adif_holds_log ? export_to_adif(outcome.record, request.log_adif, station_call)
-                                           : rebuild_adif_from_text(text.value(), request.log_adif, station_call);
+                                           : rebuild_adif_from_text(new_text(), request.log_adif, station_call);
     if (!appended) {
         // Without its ADIF line the contact is not saved: the log goes back to what it was, so that
         // the form, still as typed, can be saved again instead of being refused as a duplicate.
         Status restored = Status::success();
-        if (log.state == EventLog::State::ok) {
+        if (tail) {
+            restored = write_log_tail(request.log_json, old_length - 2, QByteArrayLiteral("\n]"));
+            cache.forget();
+        } else if (log.state == EventLog::State::ok) {
             restored = common::write_file_atomically(request.log_json, bytes);
         } else if (!QFile::remove(request.log_json)) {
             restored = Status::failure(QStringLiteral("tidak dapat menghapus %1").arg(request.log_json));

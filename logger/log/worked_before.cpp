@@ -10,24 +10,23 @@ WorkedBefore worked_before(const std::vector<ContactRow>& rows, const QString& c
     WorkedBefore worked;
     worked.dupe = find_duplicate_row(rows, call, date, band, freq) != nullptr;
     const std::string wanted = call.toStdString();
-    std::vector<std::pair<const std::string*, const std::string*>> recent;
+    std::vector<std::pair<std::string_view, std::string_view>> recent;
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         if (!row->is_string(RowField::call) || row->value(RowField::call) != wanted) {
             continue;
         }
         ++worked.count;
         if (recent.size() < worked_before_shown) {
-            const std::pair pair{&row->value(RowField::band), &row->value(RowField::mode)};
-            const bool seen = std::any_of(recent.begin(), recent.end(), [&](const auto& other) {
-                return *other.first == *pair.first && *other.second == *pair.second;
-            });
+            const std::pair pair{row->value(RowField::band), row->value(RowField::mode)};
+            const bool seen = std::find(recent.begin(), recent.end(), pair) != recent.end();
             if (!seen) {
                 recent.push_back(pair);
             }
         }
     }
     for (const auto& [band_text, mode_text] : recent) {
-        worked.recent.emplace_back(QString::fromStdString(*band_text), QString::fromStdString(*mode_text));
+        worked.recent.emplace_back(QString::fromUtf8(band_text.data(), static_cast<qsizetype>(band_text.size())),
+                                   QString::fromUtf8(mode_text.data(), static_cast<qsizetype>(mode_text.size())));
     }
     return worked;
 }

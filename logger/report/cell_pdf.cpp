@@ -1,7 +1,11 @@
 #include "logger/report/cell_pdf.h"
 
+#include "common/atomic_file.h"
+
+#include <QFile>
 #include <QList>
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <hpdf.h>
 #include <optional>
@@ -44,6 +48,72 @@ struct CellPdf::Impl {
     double size = 10.0;
     std::array<double, 3> color{0, 0, 0};
 
+    // Border lines of the current page, in points: a line at `at` from `from` to `to`, in units of
+    // 1/10000 pt so that the shared edges of neighbouring cells meet exactly.
+    struct Segment {
+        long long at, from, to;
+        bool operator<(const Segment& other) const {
+            return at != other.at ? at < other.at : from < other.from;
+        }
+    };
+    std::vector<Segment> horizontal, vertical;
+    bool in_text = false;
+
+    static long long units(double points) { return std::llround(points * 10000.0); }
+    static HPDF_REAL points(long long u) { return static_cast<HPDF_REAL>(static_cast<double>(u) / 10000.0); }
+
+    void add_border(double left, double bottom, double width, double height) {
+        const long long x0 = units(left), x1 = units(left + width), y0 = units(bottom), y1 = units(bottom + height);
+        horizontal.push_back({y0, x0, x1});
+        horizontal.push_back({y1, x0, x1});
+        vertical.push_back({x0, y0, y1});
+        vertical.push_back({x1, y0, y1});
+    }
+    void begin_text() {
+        if (!in_text) {
+            HPDF_Page_BeginText(page);
+            in_text = true;
+        }
+    }
+    void end_text() {
+        if (in_text) {
+            HPDF_Page_EndText(page);
+            in_text = false;
+        }
+    }
+    // Ends the page's text and strokes its borders: overlapping and touching pieces of one line
+    // become one line. Square line ends close the corners as a rectangle's corners are closed.
+    void finish_page() {
+        if (page == nullptr) {
+            return;
+        }
+        end_text();
+        if (horizontal.empty()) {
+            return;
+        }
+        HPDF_Page_SetLineCap(page, HPDF_PROJECTING_SCUARE_END);
+        const auto draw = [this](std::vector<Segment>& segments, bool is_horizontal) {
+            std::sort(segments.begin(), segments.end());
+            for (size_t i = 0; i < segments.size();) {
+                Segment line = segments[i++];
+                while (i < segments.size() && segments[i].at == line.at && segments[i].from <= line.to) {
+                    line.to = std::max(line.to, segments[i++].to);
+                }
+                if (is_horizontal) {
+                    HPDF_Page_MoveTo(page, points(line.from), points(line.at));
+                    HPDF_Page_LineTo(page, points(line.to), points(line.at));
+                } else {
+                    HPDF_Page_MoveTo(page, points(line.at), points(line.from));
+                    HPDF_Page_LineTo(page, points(line.at), points(line.to));
+                }
+            }
+            segments.clear();
+        };
+        draw(horizontal, true);
+        draw(vertical, false);
+        HPDF_Page_Stroke(page);
+    }
+
     // What the current page's graphics state holds, to write each change once.
     HPDF_Font page_font = nullptr;
     double page_size = 0;
@@ -60,6 +130,11 @@ struct CellPdf::Impl {
     }
 
     bool failed() const { return error != HPDF_OK || !failure.isEmpty(); }
+    QString error_text() const {
+        return QStringLiteral("libharu gagal (kode 0x%1, detail %2)")
+            .arg(static_cast<unsigned>(error), 4, 16, QChar(u'0'))
+            .arg(static_cast<unsigned>(error_detail));
+    }
 
     std::optional<std::string> to_winansi(const QString& text) const {
         std::string bytes;
@@ -155,6 +230,7 @@ void CellPdf::add_page() {
     if (impl_->failed()) {
         return;
     }
+    impl_->finish_page();
     impl_->page = HPDF_AddPage(impl_->doc);
     if (impl_->page == nullptr) {
         return;
@@ -198,9 +274,7 @@ void CellPdf::cell(double width, double height, const QString& text, Border bord
     HPDF_Page page = impl_->page;
     const double top = page_height - y_; // in points, PDF counts upwards from the bottom
     if (border == Border::all) {
-        HPDF_Page_Rectangle(page, static_cast<HPDF_REAL>(pt(x_)), static_cast<HPDF_REAL>(pt(top - height)),
-                            static_cast<HPDF_REAL>(pt(width)), static_cast<HPDF_REAL>(pt(height)));
-        HPDF_Page_Stroke(page);
+        impl_->add_border(pt(x_), pt(top - height), pt(width), pt(height));
     }
     if (!text.isEmpty()) {
         HPDF_Font font = nullptr;
@@ -227,11 +301,10 @@ void CellPdf::cell(double width, double height, const QString& text, Border bord
                                                     : x_ + (width - drawn) / 2;
         // The baseline sits a little below the cell's middle, so capitals look centred.
         const double baseline = y_ + height / 2 + 0.3 * impl_->size / points_per_mm;
-        HPDF_Page_BeginText(page);
+        impl_->begin_text();
         impl_->use_font(font, impl_->size, scale * 100);
         HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(pt(left)),
                           static_cast<HPDF_REAL>(pt(page_height - baseline)), bytes.c_str());
-        HPDF_Page_EndText(page);
     }
     x_ += width;
 }
@@ -251,6 +324,7 @@ common::Result<QByteArray> CellPdf::finish() {
     if (!impl_->failure.isEmpty()) {
         return Failure::failure(impl_->failure);
     }
+    impl_->finish_page();
     if (impl_->error == HPDF_OK) {
         HPDF_SaveToStream(impl_->doc);
     }
@@ -267,11 +341,23 @@ common::Result<QByteArray> CellPdf::finish() {
         bytes.resize(static_cast<qsizetype>(size));
     }
     if (impl_->error != HPDF_OK) {
-        return Failure::failure(QStringLiteral("libharu gagal (kode 0x%1, detail %2)")
-                                    .arg(static_cast<unsigned>(impl_->error), 4, 16, QChar(u'0'))
-                                    .arg(static_cast<unsigned>(impl_->error_detail)));
+        return Failure::failure(impl_->error_text());
     }
     return bytes;
+}
+
+common::Status CellPdf::finish_to_file(const QString& path) {
+    if (!impl_->failure.isEmpty()) {
+        return common::Status::failure(impl_->failure);
+    }
+    impl_->finish_page();
+    return common::write_file_atomically_with(path, [this](const QString& temporary) {
+        if (impl_->error == HPDF_OK) {
+            HPDF_SaveToFile(impl_->doc, QFile::encodeName(temporary).constData());
+        }
+        return impl_->error == HPDF_OK ? common::Status::success()
+                                       : common::Status::failure(impl_->error_text());
+    });
 }
 
 } // namespace logger

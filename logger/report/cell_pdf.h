@@ -15,7 +15,8 @@ enum class Align { left, centre, right };
 enum class Border { none, all };
 
 // Landscape A4 pages laid out in millimetres from the top-left corner, filled with text cells
-// in rows, over libharu. Text goes out in the core Helvetica faces with WinAnsi encoding; a text
+// in rows, over libharu. A page's texts share one text object, and its cell borders are drawn
+// when the page is done, as the lines they make up: a big table costs a few operators per cell. Text goes out in the core Helvetica faces with WinAnsi encoding; a text
 // that WinAnsi cannot show is drawn in an embedded Unicode TrueType face instead, so a document
 // of WinAnsi texts only stays a pure core-font PDF. The first failure (a libharu error, or a text
 // that needs a Unicode face when there is none) stops all further drawing and is returned by
@@ -53,6 +54,9 @@ public:
 
     // The whole PDF, or the first failure's message.
     common::Result<QByteArray> finish();
+    // Writes the whole PDF to the file at `path` (replaced whole, atomically), without holding it in
+    // memory; or the first failure's message.
+    common::Status finish_to_file(const QString& path);
 
 private:
     struct Impl;

@@ -1,12 +1,13 @@
 #include "logger/report/logbook_report.h"
 
-#include "common/atomic_file.h"
 #include "common/paths.h"
 #include "logger/log/current_event.h"
 #include "logger/log/event_log.h"
 #include "logger/report/cell_pdf.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <algorithm>
 #include <array>
 
 namespace logger {
@@ -37,19 +38,35 @@ const std::array<Column, 9> columns{{
 constexpr qsizetype name_length = 32;
 constexpr qsizetype province_length = 22;
 
-std::array<QString, 9> row_texts(const Json& record, qsizetype number) {
-    const QString none = QStringLiteral("-");
+// A text member as the logbook prints it: "-" for a missing one.
+QString shown(const ContactRow* row, RowField field) {
+    return row != nullptr ? row->text(field) : QStringLiteral("-");
+}
+// The reports print nothing for a missing one.
+QString report_text(const ContactRow* row, RowField field) {
+    return row != nullptr && row->has_text(field) ? row->text(field) : QString();
+}
+
+// `row` is none for an element of the array that is not a record: it prints as one without members.
+std::array<QString, 9> row_texts(const ContactRow* row, qsizetype number) {
     return {
         QString::number(number),
-        text_member(record, "call", none),
-        first_characters(text_member(record, "name", none), name_length),
-        first_characters(text_member(record, "prov", none), province_length),
-        text_member(record, "operator", none),
-        text_member(record, "date", none),
-        text_member(record, "time", none),
-        text_member(record, "band", none),
-        text_member(record, "rst_s") + QLatin1Char('/') + text_member(record, "rst_r"),
+        shown(row, RowField::call),
+        first_characters(shown(row, RowField::name), name_length),
+        first_characters(shown(row, RowField::prov), province_length),
+        shown(row, RowField::operator_),
+        shown(row, RowField::date),
+        shown(row, RowField::time),
+        shown(row, RowField::band),
+        report_text(row, RowField::rst_s) + QLatin1Char('/') + report_text(row, RowField::rst_r),
     };
+}
+
+// The row of the element at `position`, if that element is a record.
+const ContactRow* row_at(const ContactRows& log, qsizetype position) {
+    const auto it = std::lower_bound(log.rows.begin(), log.rows.end(), position,
+                                     [](const ContactRow& row, qsizetype p) { return row.position < p; });
+    return it != log.rows.end() && it->position == position ? &*it : nullptr;
 }
 
 // The event whose log is printed: an empty, unsafe or overlong setting gives the log of DAILY_LOG,
@@ -73,9 +90,8 @@ QString first_characters(const QString& text, qsizetype count) {
     return text.left(end);
 }
 
-QString logbook_date(const Json& records) {
-    const QString date =
-        records.empty() ? QStringLiteral("-") : text_member(records.front(), "date", QStringLiteral("-"));
+QString logbook_date(const ContactRows& log) {
+    const QString date = shown(row_at(log, 0), RowField::date);
     if (date.toUcs4().size() != 8) {
         return date;
     }
@@ -84,14 +100,12 @@ QString logbook_date(const Json& records) {
     return year + QLatin1Char('-') + month + QLatin1Char('-') + date.mid(year.size() + month.size());
 }
 
-Result<QByteArray> build_logbook_pdf(const Json& records, const Json& settings,
-                                     std::function<UnicodeFonts()> unicode_fonts) {
-    CellPdf pdf(std::move(unicode_fonts));
+void lay_out_logbook(CellPdf& pdf, const ContactRows& log, const Json& settings) {
     const double full = pdf.text_width();
     pdf.add_page();
 
     pdf.set_font(FontStyle::bold, 16);
-    pdf.cell(full, 10, QStringLiteral("LOGBOOK %1 %2").arg(event_name(settings), logbook_date(records)),
+    pdf.cell(full, 10, QStringLiteral("LOGBOOK %1 %2").arg(event_name(settings), logbook_date(log)),
              Border::none, Align::centre);
     pdf.line_break(10);
     pdf.line_break(5);
@@ -103,9 +117,13 @@ Result<QByteArray> build_logbook_pdf(const Json& records, const Json& settings,
     pdf.line_break(10);
 
     pdf.set_font(FontStyle::regular, 9);
-    qsizetype number = 0;
-    for (const Json& record : records) {
-        const auto texts = row_texts(record, ++number);
+    auto next_row = log.rows.begin();
+    for (qsizetype position = 0; position < log.elements; ++position) {
+        const ContactRow* row = nullptr;
+        if (next_row != log.rows.end() && next_row->position == position) {
+            row = &*next_row++;
+        }
+        const auto texts = row_texts(row, position + 1);
         for (size_t i = 0; i < columns.size(); ++i) {
             pdf.cell(columns[i].width, 8, texts[i], Border::all, columns[i].align);
         }
@@ -114,12 +132,10 @@ Result<QByteArray> build_logbook_pdf(const Json& records, const Json& settings,
 
     pdf.line_break(5);
     pdf.set_font(FontStyle::bold, 10);
-    const QString first_time =
-        records.empty() ? QStringLiteral("-") : text_member(records.front(), "time", QStringLiteral("-"));
-    const QString last_time =
-        records.empty() ? QStringLiteral("-") : text_member(records.back(), "time", QStringLiteral("-"));
+    const QString first_time = shown(row_at(log, 0), RowField::time);
+    const QString last_time = shown(row_at(log, log.elements - 1), RowField::time);
     const QStringList summary = {
-        QStringLiteral("Jumlah peserta : %1").arg(records.size()),
+        QStringLiteral("Jumlah peserta : %1").arg(log.elements),
         QStringLiteral("dimulai dari Pukul : %1 sampai %2").arg(first_time, last_time),
         QStringLiteral("Salam \"%1\" 73").arg(text_member(settings, "my_call", QStringLiteral("N0CALL"))),
     };
@@ -136,35 +152,43 @@ Result<QByteArray> build_logbook_pdf(const Json& records, const Json& settings,
     pdf.set_text_color(128, 128, 128);
     pdf.cell(full, 10, QStringLiteral("Created by : 7ZQK Logger"), Border::none, Align::right);
     pdf.set_auto_page_break(auto_break);
-
-    return pdf.finish();
 }
 
 Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
     LogbookReport report;
-    const EventLog log = read_event_log(request.log_json);
-    if (log.state == EventLog::State::missing) {
+    ContactRows fresh;
+    const ContactRows* log = &fresh;
+    if (request.rows_cache != nullptr) {
+        log = &request.rows_cache->reload(request.log_json);
+    } else if (QFileInfo::exists(request.log_json)) {
+        // The file's bytes go as soon as its rows are read.
+        const auto bytes = read_log_bytes(request.log_json);
+        if (!bytes) {
+            return Result<LogbookReport>::failure(bytes.error());
+        }
+        fresh = parse_contact_rows(bytes.value(), StyleCheck::skip);
+    }
+    if (log->state == EventLog::State::missing) {
         report.kind = LogbookReport::Kind::no_log;
         return report;
     }
-    if (log.state == EventLog::State::unreadable) {
-        return Result<LogbookReport>::failure(log.error);
+    if (log->state != EventLog::State::ok) {
+        return Result<LogbookReport>::failure(log->error);
     }
-    const Json& records = log.records;
-    if (records.empty()) {
+    if (log->elements == 0) {
         report.kind = LogbookReport::Kind::empty_log;
         return report;
     }
 
-    const QString date = logbook_date(records);
+    const QString date = logbook_date(*log);
     if (!common::ensure_folder(request.report_folder)) {
         return Result<LogbookReport>::failure(
             QStringLiteral("folder %1 tidak dapat dibuat").arg(request.report_folder));
     }
-    auto pdf = build_logbook_pdf(records, request.settings, request.unicode_fonts);
-    if (!pdf) {
-        return Result<LogbookReport>::failure(pdf.error());
-    }
+    CellPdf pdf(request.unicode_fonts);
+    lay_out_logbook(pdf, *log, request.settings);
+    // The pages hold the rows now.
+    fresh = ContactRows{};
 
     // The event name and the date come from files; as parts of the file name they must not
     // lead out of the report folder.
@@ -172,7 +196,7 @@ Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
                            .arg(common::to_safe_file_name_part(event_name(request.settings)),
                                 common::to_safe_file_name_part(date));
     report.path = QDir(request.report_folder).filePath(report.file_name);
-    if (const common::Status written = common::write_file_atomically(report.path, pdf.value()); !written) {
+    if (const common::Status written = pdf.finish_to_file(report.path); !written) {
         return Result<LogbookReport>::failure(written.error());
     }
     return report;

@@ -2,6 +2,7 @@
 
 #include "common/house_json.h"
 #include "common/result.h"
+#include "logger/log/contact_rows.h"
 #include "logger/report/unicode_fonts.h"
 
 #include <QByteArray>
@@ -18,6 +19,9 @@ struct LogbookRequest {
     Json settings;         // event_name, my_call
     // Asked only when a text is outside the core fonts' WinAnsi set.
     std::function<UnicodeFonts()> unicode_fonts = find_unicode_fonts;
+    // Rows of log_json kept by the table, so that an unchanged log is not read again; none reads
+    // the log afresh.
+    ContactRowsCache* rows_cache = nullptr;
 };
 
 struct LogbookReport {
@@ -32,14 +36,13 @@ struct LogbookReport {
 // an earlier one of the same name whole. A failure comes back with its own message.
 common::Result<LogbookReport> write_logbook_report(const LogbookRequest& request);
 
-// The logbook of `records` (a non-empty array, in file order) as PDF bytes.
-common::Result<QByteArray>
-build_logbook_pdf(const Json& records, const Json& settings,
-                  std::function<UnicodeFonts()> unicode_fonts = find_unicode_fonts);
+class CellPdf;
+// Lays out the logbook of the log read as `log` (a non-empty array, in file order) on `pdf`.
+void lay_out_logbook(CellPdf& pdf, const ContactRows& log, const Json& settings);
 
-// The first record's date, as YYYY-MM-DD when it has exactly eight characters, else as stored
+// The first element's date, as YYYY-MM-DD when it has exactly eight characters, else as stored
 // ("-" when there is none).
-QString logbook_date(const Json& records);
+QString logbook_date(const ContactRows& log);
 
 // The first `count` characters of `text`: code points, so a surrogate pair is never split.
 QString first_characters(const QString& text, qsizetype count);

@@ -75,6 +75,14 @@ SaveOutcome ContactTableModel::save(SaveRequest request, const Json& settings) {
     return outcome;
 }
 
+common::Result<LogbookReport> ContactTableModel::write_logbook(LogbookRequest request) {
+    beginResetModel();
+    request.rows_cache = &cache_;
+    common::Result<LogbookReport> report = write_logbook_report(request);
+    endResetModel();
+    return report;
+}
+
 common::Status ContactTableModel::reconcile_adif(const QString& path, const QString& log_adif,
                                                  const QString& station_call) {
     beginResetModel();

@@ -3,6 +3,7 @@
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
 #include "logger/log/live_adif.h"
+#include "logger/report/logbook_report.h"
 
 #include <QAbstractTableModel>
 #include <QPersistentModelIndex>
@@ -44,6 +45,9 @@ public:
     // A save that reads the log through the rows this table keeps, so that one reading serves both
     // the duplicate rule and the table; the table shows the file as the save leaves it.
     SaveOutcome save(SaveRequest request, const Json& settings);
+    // The logbook of the log read through the rows this table keeps: an unchanged log is not read
+    // again. The table then shows the log.
+    common::Result<LogbookReport> write_logbook(LogbookRequest request);
     // Rebuilds the live ADIF file `log_adif` from the log at `path` when it does not hold the
     // log's records; the table then shows the log.
     common::Status reconcile_adif(const QString& path, const QString& log_adif, const QString& station_call);

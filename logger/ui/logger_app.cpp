@@ -461,7 +461,8 @@ void LoggerApp::generate_pdf() {
     request.log_json = log_json;
     request.report_folder = QDir(common::working_dir()).absoluteFilePath(report_folder);
     request.settings = app_settings;
-    const common::Result<LogbookReport> report = write_logbook_report(request);
+    const common::Result<LogbookReport> report =
+        table_model_ != nullptr ? table_model_->write_logbook(request) : write_logbook_report(request);
     const auto failed = [this](const QString& error) {
         services_.boxes->error(nullptr, QStringLiteral("Error"),
                                QStringLiteral("Gagal membuat PDF: %1").arg(error));

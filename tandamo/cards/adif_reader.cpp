@@ -61,12 +61,13 @@ QStringView take_characters(QStringView text, qsizetype start, qsizetype n) {
 
 struct WantedFields {
     std::vector<QStringView> names;
+    std::vector<int> indexes; // of the names in the contacts read
     qsizetype longest = 0;
 };
 
 // Each field is taken from the first "<{name}:" of the piece, wherever it stands. One pass over the
 // piece finds all of them: the text between a "<" and the next ":" is the only name that can start there.
-AdifContact parse_record(QStringView piece, const WantedFields& wanted) {
+void parse_record(QStringView piece, const WantedFields& wanted, AdifContacts& contacts) {
     std::vector<qsizetype> first_at(wanted.names.size(), -1);
     for (qsizetype at = piece.indexOf(u'<'); at >= 0; at = piece.indexOf(u'<', at + 1)) {
         // Only as far as the longest name reaches, so that a "<" in a long value costs nothing.
@@ -84,7 +85,6 @@ AdifContact parse_record(QStringView piece, const WantedFields& wanted) {
         }
     }
 
-    AdifContact contact = AdifContact::object();
     for (size_t i = 0; i < wanted.names.size(); ++i) {
         if (first_at[i] < 0) {
             continue;
@@ -98,15 +98,45 @@ AdifContact parse_record(QStringView piece, const WantedFields& wanted) {
         if (!n) {
             continue;
         }
-        contact[wanted.names[i].toString().toStdString()] =
-            take_characters(piece, close + 1, *n).trimmed().toString().toStdString();
+        contacts.add_field(wanted.indexes[i], take_characters(piece, close + 1, *n).trimmed());
     }
-    return contact;
+    contacts.end_contact();
+}
+
+// The upper-cased text of UTF-8 bytes; plain ASCII, as nearly every record is, takes a short cut.
+// Both loops are written so that the compiler can do them many bytes at a time.
+QString upper_case_text(QByteArrayView bytes) {
+    unsigned char any = 0;
+    for (const char c : bytes) {
+        any |= static_cast<unsigned char>(c);
+    }
+    if (any >= 0x80) {
+        return QString::fromUtf8(bytes).toUpper();
+    }
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = in[i];
+        out[i] = char16_t(c - (static_cast<unsigned char>(c - 'a') < 26 ? 0x20 : 0));
+    }
+    return text;
+}
+
+// Where the next "<EOR>" starts in `text` from `from`, in any case; the size when there is none.
+qsizetype end_of_record(QByteArrayView text, qsizetype from) {
+    for (qsizetype at = text.indexOf('<', from); at >= 0; at = text.indexOf('<', at + 1)) {
+        if (at + 5 <= text.size() && (text[at + 1] | 0x20) == 'e' && (text[at + 2] | 0x20) == 'o' &&
+            (text[at + 3] | 0x20) == 'r' && text[at + 4] == '>') {
+            return at;
+        }
+    }
+    return text.size();
 }
 
 } // namespace
 
-std::vector<AdifContact> parse_adif_text(const QByteArray& text, const QStringList& extra_fields) {
+AdifContacts read_adif_text(const QByteArray& text, const QStringList& extra_fields) {
     WantedFields wanted;
     wanted.names.assign(usual_fields.begin(), usual_fields.end());
     for (const QString& field : extra_fields) {
@@ -119,21 +149,30 @@ std::vector<AdifContact> parse_adif_text(const QByteArray& text, const QStringLi
         wanted.longest = std::max(wanted.longest, name.size());
     }
 
-    const QString upper = QString::fromUtf8(text).toUpper();
-    std::vector<AdifContact> contacts;
-    for (const QStringView piece : QStringView(upper).split(QStringLiteral("<EOR>"))) {
-        if (piece.trimmed().isEmpty()) {
-            continue;
+    // The text is cut at every "<EOR>" before it is upper-cased piece by piece: no character's
+    // upper case brings an "<EOR>" that was not there, and a long file is never held whole as
+    // UTF-16 text twice over.
+    AdifContacts contacts;
+    for (const QStringView name : wanted.names) {
+        wanted.indexes.push_back(contacts.field_index(name.toUtf8().toStdString()));
+    }
+    const QByteArrayView bytes(text);
+    for (qsizetype start = 0; start <= bytes.size();) {
+        const qsizetype end = end_of_record(bytes, start);
+        const QString piece = upper_case_text(bytes.sliced(start, end - start));
+        if (!piece.trimmed().isEmpty()) {
+            parse_record(piece, wanted, contacts);
         }
-        AdifContact contact = parse_record(piece, wanted);
-        if (!contact.empty()) {
-            contacts.push_back(std::move(contact));
-        }
+        start = end + 5;
     }
     return contacts;
 }
 
-std::vector<AdifContact> parse_adif_to_list(const QString& path, const QStringList& extra_fields) {
+std::vector<AdifContact> parse_adif_text(const QByteArray& text, const QStringList& extra_fields) {
+    return read_adif_text(text, extra_fields).to_list();
+}
+
+AdifContacts read_adif_file(const QString& path, const QStringList& extra_fields) {
     if (!QFileInfo::exists(path)) {
         return {};
     }
@@ -146,7 +185,11 @@ std::vector<AdifContact> parse_adif_to_list(const QString& path, const QStringLi
     if (file.error() != QFileDevice::NoError) {
         console_line(QStringLiteral("Error: %1").arg(file.errorString()));
     }
-    return parse_adif_text(bytes, extra_fields);
+    return read_adif_text(bytes, extra_fields);
+}
+
+std::vector<AdifContact> parse_adif_to_list(const QString& path, const QStringList& extra_fields) {
+    return read_adif_file(path, extra_fields).to_list();
 }
 
 QString mode_as_worked(const AdifContact& contact) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/house_json.h"
+#include "tandamo/cards/adif_contacts.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,6 +14,11 @@ namespace tandamo {
 // show that the record has, in the order CALL, QSO_DATE, TIME_ON, MODE, BAND, FREQ, RST_SENT,
 // RST_RCVD, GRIDSQUARE, SUBMODE, NAME, then any further fields asked for.
 using AdifContact = common::Json;
+
+// The contacts of an ADIF text in text order, kept compactly (see parse_adif_text).
+AdifContacts read_adif_text(const QByteArray& text, const QStringList& extra_fields = {});
+// The same of a file (see parse_adif_to_list).
+AdifContacts read_adif_file(const QString& path, const QStringList& extra_fields = {});
 
 // Reads the contacts of an ADIF text in text order. The whole text is upper-cased first, so every
 // value is upper case too. `extra_fields` (upper-case names) are read as well, after the usual ones.

@@ -31,7 +31,7 @@ BatchResult render_all(CardRenderer& renderer, const std::vector<AdifContact>& c
             return;
         }
         const AdifContact& contact = contacts[size_t(index)];
-        const common::Result<QString> made = renderer.create_qsl(make_card_payload(contact, settings));
+        const common::Result<QString> made = renderer.create_qsl(make_card_payload(contact, settings), CardWrite::sync_later);
         if (made) {
             ++written;
         } else {
@@ -45,6 +45,8 @@ BatchResult render_all(CardRenderer& renderer, const std::vector<AdifContact>& c
         }
     });
 
+    // Every card is written whole; one sync puts the whole run on the disk.
+    const common::Status synced = written.load() > 0 ? renderer.sync_cards() : common::Status::success();
     result.written = written.load();
     result.cancelled = cancel.load() && done.load() < result.total;
     // Failures in list order, whatever order the threads finished in.
@@ -52,6 +54,9 @@ BatchResult render_all(CardRenderer& renderer, const std::vector<AdifContact>& c
         if (failure) {
             result.failures.push_back(std::move(*failure));
         }
+    }
+    if (!synced) {
+        result.failures.push_back(BatchFailure{QString(), synced.error()});
     }
     return result;
 }

@@ -277,6 +277,7 @@ public:
                                 const std::optional<QString>& name = {});
     common::Result<QImage> background();
     std::optional<QString> guest_name(const QString& call, const QString& event);
+    NameIndex event_names(const QString& event);
 
     CardFolders folders;
     QStringList input_folders;
@@ -290,6 +291,7 @@ public:
     std::mutex names_mutex;
     bool names_loaded = false;
     std::optional<FileStamp> names_stamp; // nothing when there was no event log
+    QString names_event;
     NameIndex names;
 };
 
@@ -321,16 +323,22 @@ common::Result<QImage> CardRendererPrivate::background() {
     return background_image;
 }
 
-std::optional<QString> CardRendererPrivate::guest_name(const QString& call, const QString& event) {
+NameIndex CardRendererPrivate::event_names(const QString& event) {
     const QString path = QDir(folders.work_dir).filePath(QStringLiteral("logs/%1.json").arg(event));
+    // Taken before the read: a file changed meanwhile is read again next time.
     const std::optional<FileStamp> stamp = stamp_of(path);
     std::lock_guard lock(names_mutex);
-    if (!names_loaded || names_stamp != stamp) {
+    if (!names_loaded || names_stamp != stamp || names_event != event) {
         names = NameIndex::load(path);
         names_loaded = true;
         names_stamp = stamp;
+        names_event = event;
     }
-    return names.guest_name(call);
+    return names;
+}
+
+std::optional<QString> CardRendererPrivate::guest_name(const QString& call, const QString& event) {
+    return event_names(event).guest_name(call);
 }
 
 common::Result<QImage> CardRendererPrivate::draw(const Json& qso, const Json& settings,
@@ -415,7 +423,15 @@ QImage CardRenderer::render_card(const common::Json& qso, const common::Json& se
     return card ? card.value() : QImage();
 }
 
-common::Result<QString> CardRenderer::create_qsl(const std::string& payload_json) {
+NameIndex CardRenderer::event_names(const QString& event) {
+    return d_->event_names(event);
+}
+
+common::Status CardRenderer::sync_cards() {
+    return common::sync_folder(QDir(d_->folders.work_dir).filePath(QStringLiteral("qsl_output")));
+}
+
+common::Result<QString> CardRenderer::create_qsl(const std::string& payload_json, CardWrite write) {
     using Failure = common::Result<QString>;
     const Json payload = Json::parse(payload_json, nullptr, false);
     if (payload.is_discarded() || !payload.is_object()) {
@@ -446,23 +462,17 @@ common::Result<QString> CardRenderer::create_qsl(const std::string& payload_json
         return Failure::failure(QStringLiteral("JPEG gagal dibuat: %1").arg(writer.errorString()));
     }
 
-    const QString safe_call = common::to_safe_file_name_part(call);
-    const QString temp_path = QDir(output).filePath(QStringLiteral("temp_%1.jpg").arg(safe_call));
-    {
-        QFile temp(temp_path);
-        if (!temp.open(QIODevice::WriteOnly) || temp.write(jpeg) != jpeg.size() || !temp.flush()) {
-            const QString error = QStringLiteral("%1: %2").arg(temp_path, temp.errorString());
-            temp.close();
-            QFile::remove(temp_path);
-            return Failure::failure(error);
-        }
-    }
-
+    // The JPEG goes into the PDF straight from memory.
     const QString pdf_path = QDir(output).filePath(card_file_name(qso));
     common::Result<QByteArray> pdf = jpeg_page_pdf(jpeg, card_width, card_height);
-    const common::Status written =
-        pdf ? common::write_file_atomically(pdf_path, pdf.value()) : common::Status::failure(pdf.error());
-    QFile::remove(temp_path);
+    if (!pdf) {
+        return Failure::failure(pdf.error());
+    }
+    // A card can be made again: a run of many writes each whole without waiting for the disk and
+    // syncs once at its end.
+    const common::Status written = write == CardWrite::synced
+                                       ? common::write_file_atomically(pdf_path, pdf.value())
+                                       : common::replace_file_unsynced(pdf_path, pdf.value());
     if (!written) {
         return Failure::failure(written.error());
     }

@@ -3,6 +3,7 @@
 #include "common/house_json.h"
 #include "common/result.h"
 #include "tandamo/cards/adif_reader.h"
+#include "tandamo/cards/name_lookup.h"
 
 #include <QImage>
 #include <QString>
@@ -57,6 +58,9 @@ QString card_file_name(const AdifContact& qso);
 
 class CardRendererPrivate;
 
+// Whether a card's write waits for the disk.
+enum class CardWrite { synced, sync_later };
+
 // Draws QSL cards and writes them as one-page PDFs. Fonts are loaded once per renderer and the
 // resized background is kept while its file is unchanged. Safe to use from several threads at once.
 class CardRenderer {
@@ -67,8 +71,14 @@ public:
     CardRenderer& operator=(const CardRenderer&) = delete;
 
     // Renders one card and writes qsl_output/QSL_{call}_{date}.pdf; returns the PDF path, or the
-    // failure's message (a contact without CALL is a failure naming the missing CALL field).
-    common::Result<QString> create_qsl(const std::string& payload_json);
+    // failure's message (a contact without CALL is a failure naming the missing CALL field). The
+    // file is replaced whole either way; `sync_later` leaves the wait for the disk to sync_cards.
+    common::Result<QString> create_qsl(const std::string& payload_json, CardWrite write = CardWrite::synced);
+    // The holders' names of the event's log "logs/{event}.json", read once while the file stays
+    // unchanged; the cards use the same index. A copy costs nothing.
+    NameIndex event_names(const QString& event);
+    // Waits until the cards written so far are on the disk.
+    common::Status sync_cards();
 
     // The 800 x 450 card picture (for tests and the batch path); null when it cannot be drawn.
     QImage render_card(const common::Json& qso, const common::Json& settings);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/result.h"
+
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -13,6 +15,10 @@ public:
     // An absent file gives an empty index; an unreadable one prints a console message and gives
     // an empty index.
     static NameIndex load(const QString& event_log_path);
+    // The same without the console message: an absent file gives an empty index, a file that
+    // cannot be read or is no JSON list of records gives the reason. Arrays and objects nested more
+    // than 64 deep, or anything but whitespace after the list, make the file unreadable.
+    static common::Result<NameIndex> read(const QString& event_log_path);
 
     // The first record's name as stored, "-" when there is none.
     QString name_for(const QString& call) const;
@@ -21,6 +27,8 @@ public:
     std::optional<QString> guest_name(const QString& call) const;
 
     bool empty() const { return names_.isEmpty(); }
+    // Number of distinct callsigns.
+    qsizetype size() const { return names_.size(); }
 
 private:
     // Upper-cased call -> name of its first record (nothing when that record has no name).

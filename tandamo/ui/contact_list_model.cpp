@@ -4,20 +4,25 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSize>
 
 namespace tandamo {
 
-void ContactListModel::set_contacts(std::vector<AdifContact> contacts, const NameIndex& names,
+void ContactListModel::set_contacts(const std::vector<AdifContact>& contacts, const NameIndex& names,
                                     const QString& output_folder) {
+    set_contacts(AdifContacts::from_list(contacts), names, output_folder);
+}
+
+void ContactListModel::set_contacts(AdifContacts contacts, const NameIndex& names, const QString& output_folder) {
     beginResetModel();
     contacts_ = std::move(contacts);
     output_folder_ = output_folder;
     names_.clear();
     names_.reserve(contacts_.size());
-    for (auto it = contacts_.rbegin(); it != contacts_.rend(); ++it) {
-        QString name = names.name_for(common::text_member(*it, "CALL"));
-        if (name == u"-" && common::has_member(*it, "NAME")) {
-            name = common::text_member(*it, "NAME");
+    for (size_t i = contacts_.size(); i-- > 0;) {
+        QString name = names.name_for(contacts_.value(i, "CALL"));
+        if (name == u"-" && contacts_.has(i, "NAME")) {
+            name = contacts_.value(i, "NAME");
         }
         names_.push_back(std::move(name));
     }
@@ -61,27 +66,34 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole) {
         return {};
     }
-    const AdifContact& contact = contact_at(index.row());
+    const size_t contact = contact_index(index.row());
     switch (index.column()) {
     case date:
-        return common::text_member(contact, "QSO_DATE");
+        return contacts_.value(contact, "QSO_DATE");
     case time:
-        return common::text_member(contact, "TIME_ON");
+        return contacts_.value(contact, "TIME_ON");
     case call:
-        return common::text_member(contact, "CALL");
+        return contacts_.value(contact, "CALL");
     case name:
         return name_at(index.row());
     case mode:
-        return mode_as_worked(contact);
+        return mode_as_worked(contact_at(index.row()));
     case band:
-        return common::text_member(contact, "BAND");
+        return contacts_.value(contact, "BAND");
     case freq:
-        return common::text_member(contact, "FREQ");
+        return contacts_.value(contact, "FREQ");
     case action:
         return card_made(index.row()) ? QStringLiteral("PDF QSL \u2713") : QStringLiteral("PDF QSL");
     default:
         return {};
     }
+}
+
+QVariant ContactListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical && role == Qt::SizeHintRole) {
+        return QSize(0, 0);
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 Qt::ItemFlags ContactListModel::flags(const QModelIndex& index) const {

@@ -23,24 +23,30 @@ public:
 
     // The contacts in file order; rows show them newest first, each with its holder's name (the
     // event log's, else the NAME of the file). `output_folder` is where their cards are written.
-    void set_contacts(std::vector<AdifContact> contacts, const NameIndex& names,
+    void set_contacts(AdifContacts contacts, const NameIndex& names, const QString& output_folder);
+    void set_contacts(const std::vector<AdifContact>& contacts, const NameIndex& names,
                       const QString& output_folder);
     // Cards were written: the marks are looked up again.
     void cards_written();
     bool card_made(int row) const;
-    const std::vector<AdifContact>& contacts() const { return contacts_; }
-    const AdifContact& contact_at(int row) const { return contacts_.at(contact_index(row)); }
+    // In file order. Each contact is made from the compact list when asked for.
+    std::vector<AdifContact> contacts() const { return contacts_.to_list(); }
+    AdifContact contact_at(int row) const { return contacts_.at(contact_index(row)); }
     const QString& name_at(int row) const { return names_.at(static_cast<size_t>(row)); }
+    // The names by row.
+    const std::vector<QString>& names() const { return names_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The hidden row header asks no text of its own when the rows are sized.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
     size_t contact_index(int row) const { return contacts_.size() - 1 - static_cast<size_t>(row); }
 
-    std::vector<AdifContact> contacts_;
+    AdifContacts contacts_;
     // By row, newest first.
     std::vector<QString> names_;
     QString output_folder_;

@@ -8,6 +8,10 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QFutureWatcher>
+#include <QScrollBar>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tandamo {
 
@@ -34,6 +38,32 @@ int wrapped_height(const QFont& font, const QString& text, int width) {
     return qCeil(height);
 }
 
+// Row heights for names in one font. Most names fit one line; only those wider than the wrap width
+// need laying out, and each distinct one is laid out once.
+class NameHeights {
+public:
+    explicit NameHeights(const QFont& font) : font_(font), metrics_(font) {}
+
+    int of(const QString& name) {
+        if (metrics_.horizontalAdvance(name) <= name_wrap) {
+            return row_height + row_gap;
+        }
+        auto cached = wrapped_.constFind(name);
+        if (cached == wrapped_.constEnd()) {
+            cached = wrapped_.insert(name, wrapped_height(font_, name, name_wrap));
+        }
+        return qMax(row_height, *cached + 2 * cell_padding) + row_gap;
+    }
+
+private:
+    QFont font_;
+    QFontMetrics metrics_;
+    QHash<QString, int> wrapped_;
+};
+
+// Rows per piece of work when a long list is measured on several threads.
+constexpr int rows_per_piece = 4096;
+
 } // namespace
 
 ContactListDelegate::ContactListDelegate(QAbstractItemView* view)
@@ -47,21 +77,54 @@ QRect ContactListDelegate::button_rect(const QRect& cell) {
 }
 
 int ContactListDelegate::row_height_for(const QString& name) const {
-    // Most names fit one line; only those wider than the wrap width need laying out, and a rebuild
-    // of the same event lays out each of them once.
-    if (QFontMetrics(text_font_).horizontalAdvance(name) <= name_wrap) {
-        return row_height + row_gap;
-    }
-    auto cached = wrapped_heights_.constFind(name);
-    if (cached == wrapped_heights_.constEnd()) {
-        cached = wrapped_heights_.insert(name, wrapped_height(text_font_, name, name_wrap));
-    }
-    return qMax(row_height, *cached + 2 * cell_padding) + row_gap;
+    return NameHeights(text_font_).of(name);
 }
 
 QSize ContactListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
-    const QString name = index.siblingAtColumn(ContactListModel::name).data().toString();
-    return QSize(column_width, row_height_for(name));
+    const auto row = static_cast<size_t>(index.row());
+    if (row < row_heights_.size()) {
+        return QSize(column_width, row_heights_[row]);
+    }
+    return QSize(column_width, row_height_for(index.siblingAtColumn(ContactListModel::name).data().toString()));
+}
+
+std::vector<int> ContactListDelegate::measure_names(const std::vector<QString>& names, size_t first,
+                                                   const QString& font_description) {
+    std::vector<int> heights(names.size(), row_height + row_gap);
+    std::vector<size_t> pieces;
+    for (size_t start = first; start < names.size(); start += rows_per_piece) {
+        pieces.push_back(start);
+    }
+    // Laying out text is the costly part of a long list: the pieces go to every core. Each thread
+    // makes its own font of the same description, since a font's engine belongs to one thread.
+    QtConcurrent::blockingMap(pieces, [&](size_t start) {
+        QFont font;
+        font.fromString(font_description);
+        NameHeights measure(font);
+        const size_t end = std::min(names.size(), start + rows_per_piece);
+        for (size_t row = start; row < end; ++row) {
+            heights[row] = measure.of(names[row]);
+        }
+    });
+    return heights;
+}
+
+int ContactListDelegate::measure_first_rows(const ContactListModel& model, int count) {
+    const int rows = model.rowCount();
+    row_heights_.assign(static_cast<size_t>(rows), row_height + row_gap);
+    NameHeights measure(text_font_);
+    const int measured = qMin(rows, count);
+    for (int row = 0; row < measured; ++row) {
+        row_heights_[static_cast<size_t>(row)] = measure.of(model.name_at(row));
+    }
+    return measured;
+}
+
+void ContactListDelegate::take_row_heights(std::vector<int> heights, size_t first) {
+    if (heights.size() != row_heights_.size()) {
+        return;
+    }
+    std::copy(heights.begin() + qsizetype(first), heights.end(), row_heights_.begin() + qsizetype(first));
 }
 
 void ContactListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -180,6 +243,8 @@ ContactListView::ContactListView(QWidget* parent)
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(row_height + row_gap);
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // A row's height comes from its name alone: one cell per row is enough to ask.
+    verticalHeader()->setResizeContentsPrecision(1);
     setShowGrid(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -191,6 +256,7 @@ ContactListView::ContactListView(QWidget* parent)
     setStyleSheet(QStringLiteral("QTableView { background: %1; border: none; }")
                       .arg(QLatin1String(common_ui::theme::window)));
     connect(delegate_, &ContactListDelegate::button_clicked, this, &ContactListView::pdf_requested);
+    measure_pool_.setMaxThreadCount(1);
 }
 
 void ContactListView::set_model(ContactListModel* model) {
@@ -208,13 +274,48 @@ void ContactListView::fit_row_heights() {
     if (list_model_ == nullptr) {
         return;
     }
-    const int rows = list_model_->rowCount();
-    for (int row = 0; row < rows; ++row) {
-        const int height = delegate_->row_height_for(list_model_->name_at(row));
-        if (height != row_height + row_gap) {
+    ++generation_;
+    fitting_ = false;
+    // A reset starts every row at the one-line height. The rows that can be on screen at once are
+    // measured now; the header takes theirs directly, without a layout between them.
+    const int measured = delegate_->measure_first_rows(*list_model_, rows_measured_at_once);
+    verticalHeader()->setUpdatesEnabled(false);
+    for (int row = 0; row < measured; ++row) {
+        const int height = delegate_->sizeHint({}, list_model_->index(row, 0)).height();
+        if (height != rowHeight(row)) {
             setRowHeight(row, height);
         }
     }
+    verticalHeader()->setUpdatesEnabled(true);
+    if (measured == list_model_->rowCount()) {
+        emit row_heights_fitted();
+        return;
+    }
+    // The rest are measured on other threads from a copy of the names, and the header takes all
+    // of them in one pass when they are ready; a newer reset makes the older measure moot.
+    fitting_ = true;
+    const quint64 generation = generation_;
+    auto* watcher = new QFutureWatcher<std::vector<int>>(this);
+    connect(watcher, &QFutureWatcher<std::vector<int>>::finished, this, [this, watcher, generation, measured] {
+        watcher->deleteLater();
+        if (generation != generation_) {
+            return;
+        }
+        delegate_->take_row_heights(watcher->result(), size_t(measured));
+        // The row at the top stays where it is on screen while the rows change height.
+        const int top = verticalHeader()->logicalIndexAt(0);
+        const int above = top < 0 ? 0 : verticalOffset() - verticalHeader()->sectionPosition(top);
+        resizeRowsToContents();
+        // The scroll range follows the new length at once, not at the next layout.
+        updateGeometries();
+        if (top >= 0) {
+            verticalScrollBar()->setValue(verticalHeader()->sectionPosition(top) + above);
+        }
+        fitting_ = false;
+        emit row_heights_fitted();
+    });
+    watcher->setFuture(QtConcurrent::run(&measure_pool_, &ContactListDelegate::measure_names,
+                                         list_model_->names(), size_t(measured), delegate_->font_description()));
 }
 
 } // namespace tandamo

@@ -3,10 +3,11 @@
 #include "tandamo/ui/contact_list_model.h"
 
 #include <QFont>
-#include <QHash>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QThreadPool>
+#include <vector>
 
 namespace tandamo {
 
@@ -43,6 +44,16 @@ public:
     static QRect button_rect(const QRect& cell);
     // Height of a row whose name wraps as it does in the NAME column.
     int row_height_for(const QString& name) const;
+    // Row heights for `names` from `first` on (rows before it get the one-line height), on all
+    // cores; safe on any thread.
+    static std::vector<int> measure_names(const std::vector<QString>& names, size_t first,
+                                          const QString& font_description);
+    // Starts the heights of `model`'s rows afresh: the first `count` measured, the others one line
+    // high. Returns how many were measured.
+    int measure_first_rows(const ContactListModel& model, int count);
+    // Heights of every row as measure_names gave them, from `first` on.
+    void take_row_heights(std::vector<int> heights, size_t first);
+    QString font_description() const { return text_font_.toString(); }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -59,7 +70,7 @@ private:
     QAbstractItemView* view_;
     QFont text_font_;
     QFont call_font_;
-    mutable QHash<QString, int> wrapped_heights_;
+    std::vector<int> row_heights_;
     QPersistentModelIndex pressed_;
     QPersistentModelIndex hovered_;
 };
@@ -76,14 +87,26 @@ public:
     // Where the "PDF QSL" button of `row` is, in viewport coordinates.
     QRect button_rect(int row) const;
 
+    // True while the heights of the rows below the first screens are still being measured.
+    bool fitting_rows() const { return fitting_; }
+
 signals:
     void pdf_requested(int row);
+    // Every row has the height its name asks for.
+    void row_heights_fitted();
 
 private:
+    // Rows measured before the list is shown: more than a screen holds.
+    static constexpr int rows_measured_at_once = 160;
+
     void fit_row_heights();
 
     ContactListDelegate* delegate_;
     ContactListModel* list_model_ = nullptr;
+    // Counts the resets, so that a measure finished after a newer reset is dropped.
+    quint64 generation_ = 0;
+    bool fitting_ = false;
+    QThreadPool measure_pool_;
 };
 
 } // namespace tandamo

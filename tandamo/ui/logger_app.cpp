@@ -15,12 +15,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tandamo {
 
 using common::text_member;
 
 namespace {
+
+// Bytes of the two event files up to which they are read at the same time.
+constexpr qint64 read_side_by_side_below = qint64(64) << 20;
 
 const char* const header_titles[] = {"DATE", "TIME", "CALLSIGN", "NAME", "MODE", "BAND", "FREQ", "ACTION"};
 
@@ -178,8 +182,24 @@ QString LoggerApp::output_folder() const {
     return QDir(common::working_dir()).absoluteFilePath(QStringLiteral("qsl_output"));
 }
 
+NameIndex LoggerApp::event_names() const {
+    // The renderer keeps the index for its cards, so that a long log is read once for both.
+    return renderer_->event_names(text_member(app_settings, "event_name", QStringLiteral("DAILY")));
+}
+
 void LoggerApp::muat_tabel() {
-    model_->set_contacts(parse_adif_to_list(), NameIndex::load(event_log_json()), output_folder());
+    const QString names_file = event_log_json();
+    const QStringList fields = card_field_names(app_settings);
+    // The two files are read side by side, unless they are so long that holding both readings at
+    // once would cost more memory than the time saved is worth: then one after the other.
+    if (QFileInfo(names_file).size() + QFileInfo(log_file_).size() <= read_side_by_side_below) {
+        QFuture<AdifContacts> contacts = QtConcurrent::run(&read_pool_, &read_adif_file, log_file_, fields);
+        const NameIndex names = event_names();
+        model_->set_contacts(contacts.takeResult(), names, output_folder());
+        return;
+    }
+    const NameIndex names = event_names();
+    model_->set_contacts(read_adif_file(log_file_, fields), names, output_folder());
 }
 
 void LoggerApp::download_qsl_spesifik(const AdifContact& contact) {

@@ -7,6 +7,7 @@
 #include "tandamo/ui/contact_list_model.h"
 
 #include <QString>
+#include <QThreadPool>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -60,6 +61,7 @@ public:
 
 private:
     void setup_ui();
+    NameIndex event_names() const;
     void open_settings_window();
     void open_output_folder();
     void on_batch_finished();
@@ -76,6 +78,8 @@ private:
     ContactListModel* model_ = nullptr;
     ContactListView* list_ = nullptr;
     BatchRun* batch_ = nullptr;
+    // Reads the ADIF file beside the names; its own, so that it never waits behind other work.
+    QThreadPool read_pool_;
 };
 
 } // namespace tandamo

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <random>
 
 using common::Json;
 using logger::ContactRow;
@@ -26,7 +27,8 @@ Json record(int i) {
 std::vector<std::pair<qsizetype, std::string>> summary(const ContactRows& rows) {
     std::vector<std::pair<qsizetype, std::string>> out;
     for (const ContactRow& row : rows.rows) {
-        out.emplace_back(row.position, row.value(RowField::call) + "|" + row.value(RowField::prov));
+        out.emplace_back(row.position,
+                         std::string(row.value(RowField::call)) + "|" + std::string(row.value(RowField::prov)));
     }
     return out;
 }
@@ -61,57 +63,215 @@ TEST(ContactRows, TakeValuesAsTextAndKeepFilePositions) {
     EXPECT_EQ(second.value(RowField::mode), "-") << "the later member of a name wins";
 }
 
-TEST(ContactRows, NotAnArrayIsUnreadable) {
-    for (const char* text : {"{\"call\": \"A\"}", "\"x\"", "", "[{\"call\": \"A\"}", "[1 2]"}) {
-        SCOPED_TRACE(text);
-        const ContactRows read = logger::parse_contact_rows(QByteArray(text));
+TEST(ContactRows, OnlyOneArrayNoDeeperThanTheLimitIsReadable) {
+    // Arrays `levels` deep, the innermost empty or holding an object with a member.
+    const auto nested = [](int levels, bool filled = false) {
+        return QByteArray(levels - 1, '[') + (filled ? "{\"a\": 1}" : "[]") + QByteArray(levels - 1, ']');
+    };
+    const std::vector<std::pair<const char*, QByteArray>> unreadable = {
+        {"object", "{\"call\": \"A\"}"},
+        {"string", "\"x\""},
+        {"empty file", ""},
+        {"blanks only", " \n"},
+        {"unclosed", "[{\"call\": \"A\"}"},
+        {"no comma", "[1 2]"},
+        {"text after the array", "[] x"},
+        {"second array", "[][]"},
+        {"NUL and text after the array", QByteArray("[]\0[]", 5)},
+        {"raw line break in a string", "[\"a\nb\"]"},
+        {"lone surrogate", "[\"\\udc00\"]"},
+        {"number too big for a double", "[1e400]"},
+        {"too deep", nested(logger::max_log_depth + 1)},
+        {"too deep, the innermost not empty", nested(logger::max_log_depth + 1, true)},
+        {"far too deep", nested(100000)},
+    };
+    for (const auto& [what, text] : unreadable) {
+        SCOPED_TRACE(what);
+        const ContactRows read = logger::parse_contact_rows(text);
         EXPECT_EQ(read.state, logger::EventLog::State::unreadable);
         EXPECT_TRUE(read.rows.empty());
         EXPECT_FALSE(read.error.isEmpty());
     }
+    const std::vector<std::pair<const char*, QByteArray>> readable = {
+        {"as deep as the limit", nested(logger::max_log_depth)},
+        {"as deep as the limit, the innermost not empty", nested(logger::max_log_depth, true)},
+        {"blanks after the array", "[]\n\t\r "},
+        {"byte order mark", "\xef\xbb\xbf[]"},
+        {"whole numbers beyond 64 bits", "[{\"band\": 123456789012345678901234567890, \"freq\": -9223372036854775809}]"},
+    };
+    for (const auto& [what, text] : readable) {
+        SCOPED_TRACE(what);
+        const ContactRows read = logger::parse_contact_rows(text);
+        EXPECT_EQ(read.state, logger::EventLog::State::ok) << read.error.toStdString();
+        EXPECT_FALSE(read.house_style);
+    }
+    const ContactRows big = logger::parse_contact_rows(readable.back().second);
+    ASSERT_EQ(big.rows.size(), 1u);
+    EXPECT_EQ(big.rows[0].value(RowField::band), "1.2345678901234568e+29");
+    EXPECT_EQ(big.rows[0].value(RowField::freq), "-9.223372036854776e+18");
 }
 
-// Big logs are read in pieces; the result must be that of one pass, and a fault anywhere must
-// still make the whole file unreadable.
-TEST(ContactRows, BigLogReadsAsInOnePass) {
-    Json records = Json::array();
-    for (int i = 0; i < 4000; ++i) {
-        records.push_back(i % 997 == 5 ? Json("not a record") : record(i));
-    }
-    const QByteArray bytes = common::to_house_json_bytes(records);
-    ASSERT_GT(bytes.size(), logger::read_in_pieces_from_bytes);
-    const ContactRows read = logger::parse_contact_rows(bytes);
-    ASSERT_EQ(read.state, logger::EventLog::State::ok);
-    EXPECT_EQ(read.elements, 4000);
-    std::vector<std::pair<qsizetype, std::string>> expected;
-    for (int i = 0; i < 4000; ++i) {
-        if (i % 997 != 5) {
-            expected.emplace_back(i, "YB" + std::to_string(i) + "|JAWA\nBARAT ,\n    {");
-        }
-    }
-    EXPECT_EQ(summary(read), expected);
+// Texts near the house style, and faults in them, for comparing the reader with a plain parse.
+class JsonTexts {
+public:
+    explicit JsonTexts(unsigned seed) : random_(seed) {}
 
-    struct Fault {
-        const char* what;
-        qsizetype at;
-        QByteArray replace, with;
-    };
-    const std::vector<Fault> faults = {
-        {"broken record in the middle", bytes.size() / 2, "\"call\"", "\"call"},
-        {"stray comma before a cut", bytes.size() / 4, "},\n    {", "},\n ,\n    {"},
-        {"trailing comma", bytes.size() - 10, "}\n]", "},\n]"},
-    };
-    for (const auto& f : faults) {
-        SCOPED_TRACE(f.what);
-        QByteArray broken = bytes;
-        const qsizetype pos = broken.indexOf(f.replace, f.at);
-        ASSERT_GE(pos, 0);
-        broken.replace(pos, f.replace.size(), f.with);
-        EXPECT_EQ(logger::parse_contact_rows(broken).state, logger::EventLog::State::unreadable);
+    QByteArray next() {
+        const Json value = log();
+        std::string text;
+        switch (pick(6)) {
+        case 0:
+        case 1:
+        case 2:
+            text = common::to_house_json(value);
+            break;
+        case 3:
+            text = value.dump();
+            break;
+        case 4:
+            text = value.dump(4, ' ', false);
+            break;
+        default:
+            text = value.dump(pick(2) == 0 ? 2 : 4, ' ', true);
+            break;
+        }
+        for (int faults = pick(3) == 0 ? 0 : 1 + pick(3); faults > 0 && !text.empty(); --faults) {
+            const size_t at = static_cast<size_t>(pick(static_cast<int>(text.size())));
+            static const std::vector<std::string> pieces = {",", "]", "}", "[", "{", "\"", " ", "\n", "\\",
+                                                            "0", "-", "e", ".", ":", "\t", "1", "\"a\": 1"};
+            switch (pick(3)) {
+            case 0:
+                text.erase(at, 1);
+                break;
+            case 1:
+                text.insert(at, pieces[static_cast<size_t>(pick(static_cast<int>(pieces.size())))]);
+                break;
+            default:
+                text.insert(at, text.substr(at, static_cast<size_t>(pick(12))));
+                break;
+            }
+        }
+        return QByteArray::fromStdString(text);
     }
-    // A first piece of blanks alone would read as an empty array and hide the comma after it.
-    const QByteArray leading_comma = "[" + QByteArray(bytes.size(), ' ') + "," + bytes.mid(1);
-    EXPECT_EQ(logger::parse_contact_rows(leading_comma).state, logger::EventLog::State::unreadable);
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+
+    Json scalar() {
+        static const std::vector<Json> scalars = {
+            "YB1ABC", "", "-", "7.135", "MU\u00d1OZ", "\U0001F4FB", "a\"b\\c/d", "tab\there", "\x01\x7f",
+            0, -0.0, 7, -3, 7.135, 1e300, 1e-300, 18446744073709551615u, -9223372036854775807 - 1, 0.5,
+            true, false, nullptr};
+        return scalars[static_cast<size_t>(pick(static_cast<int>(scalars.size())))];
+    }
+    Json value(int depth) {
+        const int kind = depth >= 3 ? 0 : pick(6);
+        if (kind == 4) {
+            Json array = Json::array();
+            for (int n = pick(3); n > 0; --n) {
+                array.push_back(value(depth + 1));
+            }
+            return array;
+        }
+        if (kind == 5) {
+            return record(depth + 1);
+        }
+        return scalar();
+    }
+    Json record(int depth) {
+        static const std::vector<const char*> keys = {"call", "name", "prov", "operator", "date", "band",
+                                                      "mode", "freq", "rst_s", "rst_r", "time", "grid",
+                                                      "time_off", "x", "CALL", "call "};
+        Json object = Json::object();
+        for (int n = pick(8); n > 0; --n) {
+            object[keys[static_cast<size_t>(pick(static_cast<int>(keys.size())))]] =
+                pick(3) == 0 ? value(depth) : Json("V" + std::to_string(pick(100)));
+        }
+        return object;
+    }
+    Json log() {
+        if (pick(20) == 0) {
+            return value(0);
+        }
+        Json array = Json::array();
+        for (int n = pick(5); n > 0; --n) {
+            array.push_back(pick(6) == 0 ? value(1) : record(1));
+        }
+        return array;
+    }
+
+    std::mt19937 random_;
+};
+
+// A record's values as read from the parsed document: the member's text, or "-".
+std::string expected_value(const Json& record, const char* key, bool& string, bool& number) {
+    const auto it = record.find(key);
+    string = it != record.end() && it->is_string();
+    number = it != record.end() && it->is_number();
+    if (string) {
+        return it->get<std::string>();
+    }
+    if (it != record.end() && it->is_number_unsigned()) {
+        return std::to_string(it->get<std::uint64_t>());
+    }
+    if (it != record.end() && it->is_number_integer()) {
+        return std::to_string(it->get<std::int64_t>());
+    }
+    return number ? it->dump() : "-";
+}
+
+TEST(ContactRows, ReadAsAPlainParseOfTheSameText) {
+    constexpr std::array<const char*, logger::row_field_count> keys = {
+        "call", "name", "prov", "operator", "date", "band", "mode", "freq", "rst_s", "rst_r", "time"};
+    JsonTexts texts(20261221);
+    int readable = 0, house = 0;
+    for (int n = 0; n < 4000; ++n) {
+        const QByteArray text = texts.next();
+        SCOPED_TRACE(text.toStdString());
+        const Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
+        const ContactRows read = logger::parse_contact_rows(text);
+        if (parsed.is_discarded() || !parsed.is_array()) {
+            ASSERT_EQ(read.state, logger::EventLog::State::unreadable);
+            continue;
+        }
+        ++readable;
+        ASSERT_EQ(read.state, logger::EventLog::State::ok) << read.error.toStdString();
+        ASSERT_EQ(read.elements, static_cast<qsizetype>(parsed.size()));
+        size_t next = 0;
+        for (size_t i = 0; i < parsed.size(); ++i) {
+            if (!parsed[i].is_object()) {
+                continue;
+            }
+            ASSERT_LT(next, read.rows.size());
+            const ContactRow& row = read.rows[next++];
+            ASSERT_EQ(row.position, static_cast<qsizetype>(i));
+            for (size_t f = 0; f < keys.size(); ++f) {
+                const auto field = static_cast<RowField>(f);
+                bool string = false, number = false;
+                EXPECT_EQ(row.value(field), expected_value(parsed[i], keys[f], string, number)) << keys[f];
+                EXPECT_EQ(row.is_string(field), string) << keys[f];
+                EXPECT_EQ(row.has_text(field), string || number) << keys[f];
+            }
+        }
+        EXPECT_EQ(next, read.rows.size());
+        const bool expected_house = common::to_house_json(parsed) == text.toStdString();
+        house += expected_house ? 1 : 0;
+        EXPECT_EQ(read.house_style, expected_house);
+    }
+    // The texts reach every branch often enough to mean something.
+    EXPECT_GT(readable, 1500);
+    EXPECT_GT(house, 500);
+}
+
+TEST(ContactRows, HouseTextCheckAgreesWithAPlainParseAndDump) {
+    JsonTexts texts(73);
+    for (int n = 0; n < 4000; ++n) {
+        const QByteArray text = texts.next();
+        SCOPED_TRACE(text.toStdString());
+        const Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
+        EXPECT_EQ(logger::is_house_text(text),
+                  !parsed.is_discarded() && common::to_house_json(parsed) == text.toStdString());
+    }
 }
 
 class ContactRowsCacheTest : public test_support::WorkdirTest {
@@ -200,30 +360,6 @@ TEST(ContactRows, HouseTextIsTheHouseWritersTextOnly) {
     for (const auto& [what, bytes] : others) {
         SCOPED_TRACE(what);
         EXPECT_FALSE(logger::is_house_text(bytes));
-    }
-}
-
-TEST(ContactRows, BigLogIsCheckedAsInOnePass) {
-    Json records = Json::array();
-    for (int i = 0; i < 4000; ++i) {
-        // Nested values whose lines look like the separator between two records.
-        records.push_back(i % 500 == 7 ? Json::array({record(i), Json::array({record(i + 1)})}) : record(i));
-    }
-    const QByteArray house = common::to_house_json_bytes(records);
-    ASSERT_GT(house.size(), logger::read_in_pieces_from_bytes);
-    EXPECT_TRUE(logger::is_house_text(house));
-    const std::vector<std::pair<const char*, std::pair<QByteArray, QByteArray>>> edits = {
-        {"spacing in the middle", {"\"call\": \"YB2000\"", "\"call\":\"YB2000\""}},
-        {"raw character late in the file", {"NAMA 3900", "NAMA 39\xc3\x91"}},
-        {"line break at the end", {"}\n]", "}\n]\n"}},
-    };
-    for (const auto& [what, edit] : edits) {
-        SCOPED_TRACE(what);
-        QByteArray changed = house;
-        const qsizetype pos = changed.lastIndexOf(edit.first);
-        ASSERT_GE(pos, 0);
-        changed.replace(pos, edit.first.size(), edit.second);
-        EXPECT_FALSE(logger::is_house_text(changed));
     }
 }
 

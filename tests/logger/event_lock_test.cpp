@@ -1,6 +1,7 @@
 #include "logger/log/event_lock.h"
 #include "logger/log/event_log.h"
 #include "logger/log/live_adif.h"
+#include "logger/log/log_journal.h"
 #include "tests/support/temp_workdir.h"
 
 #include <QCoreApplication>
@@ -120,6 +121,36 @@ TEST_F(EventLockTest, KilledWhileSavingOrRemovingNoContactIsLostAndTheFilesAgree
         }
     }
     EXPECT_GT(present.size() + removed.size(), 30u);
+}
+
+TEST_F(EventLockTest, KilledInTheMiddleOfWritingARecordTheLogIsRolledBackAtTheNextStart) {
+    QProcess child;
+    child.start(child_program(), {QStringLiteral("stall"), QStringLiteral("5"), QStringLiteral("YB3C")});
+    ASSERT_TRUE(child.waitForStarted(20000));
+    QByteArray output;
+    while (!output.contains("writing ") && child.waitForReadyRead(20000)) {
+        output += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.endsWith("writing YB3C5\n")) << output.toStdString();
+    // The log holds part of the new record behind its journal: unreadable as it stands.
+    ASSERT_TRUE(workdir.exists(logger::log_journal_path(log_json)));
+    EXPECT_EQ(logger::read_event_log(log_json).state, logger::EventLog::State::unreadable);
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(20000));
+
+    start_and_expect_files_agree({QStringLiteral("YB3C0"), QStringLiteral("YB3C4")}, {QStringLiteral("YB3C5")});
+    EXPECT_FALSE(workdir.exists(logger::log_journal_path(log_json)));
+    const QByteArray log = workdir.read(log_json);
+    EXPECT_EQ(calls_of_log().size(), 5);
+    EXPECT_EQ(log.toStdString(), common::to_house_json(Json::parse(log.toStdString())));
+
+    // The next save goes on from the log as it was.
+    QProcess next;
+    next.start(child_program(), {QStringLiteral("save"), QStringLiteral("1"), QStringLiteral("YB4D")});
+    ASSERT_TRUE(next.waitForFinished(20000));
+    EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(calls_of_log().size(), 6);
+    EXPECT_EQ(workdir.read(log_json).toStdString(), common::to_house_json(Json::parse(workdir.read(log_json).toStdString())));
 }
 
 TEST_F(EventLockTest, AnEventHeldByAnotherProgramFailsTheSaveAndWritesNothing) {

@@ -6,14 +6,19 @@
 //   event_log_child churn FIRST         saves FIRST, FIRST+1, ... and removes the oldest contact
 //                                       after every third save, until killed; "removing CALL"
 //                                       comes before a removal, "removed CALL" after it
+//   event_log_child stall COUNT PREFIX  saves COUNT contacts, then stops in the middle of writing
+//                                       the next one into the log, says "writing CALL" and waits
+//                                       to be killed
 #include "logger/log/adif_writer.h"
 #include "logger/log/contact_removal.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
 #include "logger/log/live_adif.h"
+#include "logger/log/log_journal.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -95,6 +100,24 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::fprintf(stderr, "usage: event_log_child save COUNT PREFIX | churn FIRST\n");
+    if (args.size() == 4 && args[1] == QLatin1String("stall")) {
+        const int count = args[2].toInt();
+        for (int i = 0; i < count; ++i) {
+            if (!save(args[3] + QString::number(i), rows, adif)) {
+                return 1;
+            }
+        }
+        const QString last = args[3] + QString::number(count);
+        logger::set_log_tail_fault_for_testing([&last](const QString&) {
+            say("writing", last);
+            for (;;) {
+                QThread::sleep(60);
+            }
+            return QString();
+        });
+        save(last, rows, adif);
+        return 1;
+    }
+    std::fprintf(stderr, "usage: event_log_child save COUNT PREFIX | churn FIRST | stall COUNT PREFIX\n");
     return 2;
 }

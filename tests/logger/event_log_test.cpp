@@ -1,6 +1,7 @@
 #include "common/atomic_file.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
+#include "logger/log/log_journal.h"
 #include "tests/support/temp_workdir.h"
 
 #include <QDir>
@@ -22,7 +23,10 @@ QDateTime utc(int y, int mo, int d, int h, int mi, int s) {
 class SaveContactTest : public test_support::WorkdirTest {
 protected:
     void SetUp() override { QDir().mkpath(QStringLiteral("logs")); }
-    void TearDown() override { common::set_atomic_write_fault_for_testing({}); }
+    void TearDown() override {
+        common::set_atomic_write_fault_for_testing({});
+        logger::set_log_tail_fault_for_testing({});
+    }
 
     SaveOutcome save(const QString& call, const QDateTime& when, int extra = 12) {
         SaveRequest r;
@@ -167,14 +171,27 @@ TEST_F(SaveContactTest, TooDeepOrTrailingTextLogIsUnreadableAndMovedAside) {
 
 TEST_F(SaveContactTest, FailedLogWriteKeepsTheOldLogAndAppendsNoAdif) {
     ASSERT_EQ(save(QStringLiteral("YB1ABC"), utc(2026, 5, 5, 9, 0, 0)).kind, SaveOutcome::Kind::saved);
-    const QByteArray before_log = workdir.read(QStringLiteral("logs/EV.json"));
-    const QByteArray before_adif = workdir.read(QStringLiteral("logs/EV.adi"));
+    const QByteArray house_log = workdir.read(QStringLiteral("logs/EV.json"));
+    // A log in the house style gets the record written over its end in place; any other is
+    // written whole.
+    const std::vector<std::pair<const char*, QByteArray>> logs = {
+        {"written in place", house_log},
+        {"written whole", QByteArray::fromStdString(Json::parse(house_log.toStdString()).dump())},
+    };
     common::set_atomic_write_fault_for_testing([](const QString&) { return QStringLiteral("disk penuh"); });
-    const auto outcome = save(QStringLiteral("YB2XYZ"), utc(2026, 5, 5, 9, 1, 0));
-    EXPECT_EQ(outcome.kind, SaveOutcome::Kind::failed);
-    EXPECT_EQ(outcome.error, QStringLiteral("disk penuh"));
-    EXPECT_EQ(workdir.read(QStringLiteral("logs/EV.json")), before_log);
-    EXPECT_EQ(workdir.read(QStringLiteral("logs/EV.adi")), before_adif);
+    logger::set_log_tail_fault_for_testing([](const QString&) { return QStringLiteral("disk penuh"); });
+    for (const auto& [what, before_log] : logs) {
+        SCOPED_TRACE(what);
+        workdir.write(QStringLiteral("logs/EV.json"), before_log);
+        const QByteArray before_adif = workdir.read(QStringLiteral("logs/EV.adi"));
+        const auto outcome = save(QStringLiteral("YB2XYZ"), utc(2026, 5, 5, 9, 1, 0));
+        EXPECT_EQ(outcome.kind, SaveOutcome::Kind::failed);
+        EXPECT_EQ(outcome.error, QStringLiteral("disk penuh"));
+        EXPECT_EQ(workdir.read(QStringLiteral("logs/EV.json")), before_log);
+        EXPECT_EQ(workdir.read(QStringLiteral("logs/EV.adi")), before_adif);
+        EXPECT_FALSE(workdir.exists(QStringLiteral("logs/EV.json.journal")));
+    }
+    logger::set_log_tail_fault_for_testing({});
 }
 
 TEST_F(SaveContactTest, FailedAdifAppendTakesTheContactBackOutOfTheLog) {

@@ -42,6 +42,18 @@ TEST_F(GeneratePdfTest, SavesTheLogbookTellsItsNameAndOpensTheReportFolder) {
               error(QStringLiteral("Error"), QStringLiteral("Gagal membuat PDF: tidak ada file browser")));
 }
 
+TEST_F(GeneratePdfTest, PrintsTheLogAsTheFileHoldsItNowEvenWhenTheTableReadItBefore) {
+    write_settings(station_settings());
+    write_log(QStringLiteral("TEST"), Json::array({contact("YB1ABC", "20260505", "090000")}));
+    start();
+    // Rewritten by another program after the table was built: the same size, another date.
+    write_log(QStringLiteral("TEST"), Json::array({contact("YB1ABC", "20260601", "090000")}));
+    click("pdf_button");
+    EXPECT_EQ(rec.boxes.calls, std::vector<BoxCall>{information(
+                                   QStringLiteral("Success"),
+                                   QStringLiteral("PDF Berhasil Disimpan!\nFile: LOG_TEST_2026-06-01.pdf"))});
+}
+
 TEST_F(GeneratePdfTest, WarnsWhenThereIsNothingToPrintAndShowsAFailure) {
     expect_log_refusals(
         "pdf_button", QStringLiteral("laporan"),

@@ -66,6 +66,25 @@ TEST_F(AdifReaderTest, TakesFieldsByTheirDeclaredLength) {
     }
 }
 
+// Records end at "<EOR>" in any case; each record is read as upper case, a letter whose upper
+// case is longer (ß is SS) counting as the upper case's characters.
+TEST_F(AdifReaderTest, CutsAtEveryEndOfRecordInAnyCaseAndReadsItUpperCased) {
+    const QByteArray text = "ADIF Export\n<eoh>\n<call:4>yb1a <mode:2>cw <eor>\n"
+                            "<Call:3>\xC3\xB1\x61\x62 <BAND:2>2m <eOr>\n"
+                            "<call:5>stra\xC3\x9F\x65 <band:3>70cm <EOR><CALL:4>YB4D<eor";
+    const std::vector<Json> contacts = parse_adif_text(text);
+    const std::vector<Json> expected = {
+        {{"CALL", "YB1A"}, {"MODE", "CW"}},
+        {{"CALL", "\u00d1AB"}, {"BAND", "2M"}},
+        {{"CALL", "STRAS"}, {"BAND", "70C"}},
+        {{"CALL", "YB4D"}},
+    };
+    ASSERT_EQ(contacts.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(contacts[i].dump(), expected[i].dump()) << i;
+    }
+}
+
 // Files as other programs write them: typed tags, submodes, signal reports in dB, names.
 TEST_F(AdifReaderTest, ReadsTheFilesOfOtherPrograms) {
     struct Case {

@@ -4,6 +4,7 @@
 #include "tests/support/temp_workdir.h"
 #include "tests/tandamo/card_test_support.h"
 
+#include <QFileInfo>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -120,6 +121,31 @@ TEST_F(BatchRendererTest, TwoContactsWithTheSameCallAndDateEndAsOneFile) {
     EXPECT_EQ(result.written, 2);
     EXPECT_TRUE(result.failures.empty());
     EXPECT_EQ(output(), QStringList{QStringLiteral("QSL_YB0ABC_20260505.pdf")});
+}
+
+// A second run over the cards of the first replaces each of them whole, with the permissions a new
+// file gets, and leaves no temporary file behind.
+TEST_F(BatchRendererTest, ARunOverExistingCardsReplacesThemWhole) {
+    auto contacts = contacts_named(8);
+    ASSERT_EQ(render_all(renderer, contacts, default_settings(), {}, cancel).written, 8);
+    const QStringList first = output();
+    const QString card = QStringLiteral("qsl_output/QSL_YB3ABC_20260505.pdf");
+    const QByteArray before = workdir.read(card);
+    workdir.write(QStringLiteral("plain_file"), "x");
+    const QFile::Permissions fresh_permissions = QFileInfo(workdir.file(QStringLiteral("plain_file"))).permissions();
+    EXPECT_EQ(QFileInfo(workdir.file(card)).permissions(), fresh_permissions);
+
+    for (AdifContact& contact : contacts) {
+        contact["TIME_ON"] = "235959";
+    }
+    const BatchResult again = render_all(renderer, contacts, default_settings(), {}, cancel);
+    EXPECT_EQ(again.written, 8);
+    EXPECT_TRUE(again.failures.empty());
+    EXPECT_EQ(output(), first);
+    const QByteArray after = workdir.read(card);
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(after.trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(QFileInfo(workdir.file(card)).permissions(), fresh_permissions);
 }
 
 } // namespace

@@ -1,10 +1,14 @@
+#include "common/house_json.h"
 #include "tandamo/cards/name_lookup.h"
 #include "tests/support/temp_workdir.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 
 using tandamo::get_guest_name_from_event;
 using tandamo::NameIndex;
+using common::Json;
 
 namespace {
 
@@ -56,6 +60,135 @@ TEST_F(NameLookupTest, MissingOrBrokenLogGivesNoNames) {
         EXPECT_EQ(NameIndex::load(log_path()).name_for(QStringLiteral("YB1ABC")), QStringLiteral("-"));
         EXPECT_FALSE(get_guest_name_from_event(QStringLiteral("YB1ABC"), log_path()).has_value());
     }
+}
+
+// The list and its names as the house parser sees them: nothing for a file it
+// refuses or that is no list.
+std::optional<std::map<QString, QString>> plain_reading(const QByteArray& bytes) {
+    const common::Result<Json> parsed = common::parse_json(bytes);
+    if (!parsed || !parsed->is_array()) {
+        return std::nullopt;
+    }
+    const Json& doc = parsed.value();
+    std::map<QString, QString> names;
+    for (const Json& record : doc) {
+        if (record.is_object()) {
+            names.try_emplace(common::text_member(record, "call").toUpper(),
+                              common::has_member(record, "name") ? common::text_member(record, "name")
+                                                                 : QStringLiteral("-"));
+        }
+    }
+    return names;
+}
+
+// Expects the index of the file to be what a plain parse reads from `bytes`.
+void expect_plain_reading(const QString& path, const QByteArray& bytes) {
+    const std::optional<std::map<QString, QString>> expected = plain_reading(bytes);
+    const common::Result<NameIndex> read = NameIndex::read(path);
+    ASSERT_EQ(read.ok(), expected.has_value()) << read.error().toStdString();
+    if (!expected) {
+        return;
+    }
+    EXPECT_EQ(read->size(), qsizetype(expected->size()));
+    for (const auto& [call, name] : *expected) {
+        EXPECT_EQ(read->name_for(call), name) << call.toStdString();
+    }
+}
+
+QByteArray nested(int depth) {
+    return "[" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "]";
+}
+
+TEST_F(NameLookupTest, ReadsExactlyWhatAPlainParseReads) {
+    const char* const cases[] = {
+        "[]",
+        " \n[]\t\r\n",
+        "\xEF\xBB\xBF[{\"call\": \"YB1ABC\", \"name\": \"Budi\"}]",
+        R"([1, "x", null, true, false, [], {}, {"a": [1.5e3, -0, 0.25E-2, {"b": null}]}])",
+        R"([{"call": "YB1ABC", "name": "Budi", "name": "Later"}])",
+        R"([{"c\u0061ll": "yb1abc", "na\/me": "Bu\"di \u00e9\ud83d\ude00 \\ \n"}])",
+        R"([{"call": 123, "name": 4.5}, {"call": "YB2", "name": null}, {"call": "YB3", "name": 7}])",
+        R"([{"call": -0, "name": 1E400}, {"call": 12345678901234567890123, "name": {"x": [1]}}])",
+        R"([{"name": "no call"}, {"call": "YB4"}, "text", [{"call": "YB5", "name": "inside"}]])",
+        // Refused by both.
+        "", "   ", "[", "]", "[1,]", "[,1]", "[1 2]", "[] x", "[][]", "[],", "{} []",
+        "[01]", "[1.]", "[.5]", "[-]", "[1e]", "[+1]", "[tru]", "[nulll]", "[True]", "[\"a\" \"b\"]",
+        "[\"\\x\"]", "[\"\\ud800\"]", "[\"\\udc00\"]", "[\"\\ud800\\u0041\"]", "[\"\\u12g4\"]",
+        "[\"a\tb\"]", "[\"\xC3\"]", "[\"\xFF\"]", "[\"open]",
+        R"([{"call": "YB1",}])", R"([{"call" "YB1"}])", R"([{"call": "YB1" "name": "B"}])",
+        R"([{call: "YB1"}])", R"([{"c\qall": "YB1"}])", R"([{"call": "YB1", "x": [1,]}])",
+        R"([{"call": "YB1", "x": {"y": tru}}])", "[{\"call\": \"YB1\", \"x\": \"a\x01\"}]",
+        // Valid JSON that is no list.
+        R"({"call": "YB1ABC"})", "5", "\"text\"", "null",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        const QByteArray bytes(text);
+        workdir.write(QStringLiteral("logs/EVENT.json"), bytes);
+        expect_plain_reading(log_path(), bytes);
+    }
+}
+
+TEST_F(NameLookupTest, NestingDeeperThanSixtyFourLevelsOrANulByteIsUnreadable) {
+    const QByteArray in_record = "[{\"call\": \"YB1\", \"name\": \"Budi\", \"x\": ";
+    const struct {
+        QByteArray text;
+        bool readable;
+    } cases[] = {
+        {nested(64), true},
+        {nested(65), false},
+        {nested(5000), false},
+        {in_record + nested(62) + "}]", true},
+        {in_record + nested(63) + "}]", false},
+        {QByteArray("[] \0", 4), false},
+        {QByteArray("[\"a\0\"]", 6), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(60).toStdString());
+        workdir.write(QStringLiteral("logs/EVENT.json"), c.text);
+        EXPECT_EQ(NameIndex::read(log_path()).ok(), c.readable);
+        expect_plain_reading(log_path(), c.text);
+    }
+}
+
+// Random damage to a small log: whatever a plain parse makes of it, the index makes of it too.
+TEST_F(NameLookupTest, DamagedLogsReadAsAPlainParseReadsThem) {
+    const QByteArray seed = R"([
+    {
+        "call": "YB1ABC",
+        "name": "Budi \u00e9",
+        "n": -12.5e+3,
+        "ok": true,
+        "x": [null, false, {"a": "\"q\""}]
+    },
+    {"call": "yc2xyz", "name": "Siti"},
+    {"call": "YB1ABC", "name": "Other"}
+])";
+    const char alphabet[] = "[]{},:\"\\ 0123456789.eE+-tfnulrsa\x01\xC3\xA9u";
+    std::mt19937 random(11);
+    int valid = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes = seed;
+        const int edits = 1 + int(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const int at = int(random() % uint32_t(bytes.size()));
+            const char c = alphabet[random() % (sizeof alphabet - 1)];
+            switch (random() % 3) {
+            case 0: bytes[at] = c; break;
+            case 1: bytes.insert(at, c); break;
+            default: bytes.remove(at, 1); break;
+            }
+        }
+        workdir.write(QStringLiteral("logs/EVENT.json"), bytes);
+        SCOPED_TRACE(bytes.toStdString());
+        expect_plain_reading(log_path(), bytes);
+        valid += plain_reading(bytes).has_value();
+        if (HasFailure()) {
+            break;
+        }
+    }
+    // Enough of the damaged logs stay valid for their names to be compared as well.
+    EXPECT_GT(valid, 100);
 }
 
 } // namespace

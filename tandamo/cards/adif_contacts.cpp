@@ -1,0 +1,142 @@
+#include "tandamo/cards/adif_contacts.h"
+
+#include <algorithm>
+
+namespace tandamo {
+
+namespace {
+
+void put_number(std::string& text, size_t n) {
+    while (n >= 0x80) {
+        text.push_back(char(0x80 | (n & 0x7F)));
+        n >>= 7;
+    }
+    text.push_back(char(n));
+}
+
+size_t take_number(const std::string& text, size_t& at) {
+    size_t n = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(text[at++]);
+        n |= size_t(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) {
+            return n;
+        }
+    }
+}
+
+} // namespace
+
+int AdifContacts::known_field(std::string_view field) const {
+    const auto it = std::find(names_.begin(), names_.end(), field);
+    return it == names_.end() ? -1 : int(it - names_.begin());
+}
+
+int AdifContacts::field_index(std::string_view field) {
+    const int known = known_field(field);
+    if (known >= 0) {
+        return known;
+    }
+    names_.emplace_back(field);
+    return int(names_.size()) - 1;
+}
+
+void AdifContacts::add_field(std::string_view field, std::string_view utf8_value) {
+    put_number(text_, size_t(field_index(field)));
+    put_number(text_, utf8_value.size());
+    text_.append(utf8_value);
+}
+
+void AdifContacts::add_field(int field, QStringView value) {
+    put_number(text_, size_t(field));
+    // Nearly every value is plain ASCII, which is its own UTF-8.
+    if (std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        put_number(text_, size_t(value.size()));
+        for (const QChar c : value) {
+            text_.push_back(char(c.unicode()));
+        }
+        return;
+    }
+    const QByteArray utf8 = value.toUtf8();
+    put_number(text_, size_t(utf8.size()));
+    text_.append(utf8.constData(), size_t(utf8.size()));
+}
+
+void AdifContacts::end_contact(bool keep_empty) {
+    if (keep_empty || text_.size() > open_start_) {
+        starts_.push_back(open_start_);
+    }
+    open_start_ = text_.size();
+}
+
+template <typename Found> void AdifContacts::scan(size_t i, Found&& found) const {
+    size_t at = starts_.at(i);
+    const size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
+    while (at < end) {
+        const size_t field = take_number(text_, at);
+        const size_t length = take_number(text_, at);
+        if (found(field, std::string_view(text_).substr(at, length))) {
+            return;
+        }
+        at += length;
+    }
+}
+
+common::Json AdifContacts::at(size_t i) const {
+    common::Json contact = common::Json::object();
+    scan(i, [&](size_t field, std::string_view value) {
+        contact[names_[field]] = std::string(value);
+        return false;
+    });
+    return contact;
+}
+
+std::vector<common::Json> AdifContacts::to_list() const {
+    std::vector<common::Json> list;
+    list.reserve(size());
+    for (size_t i = 0; i < size(); ++i) {
+        list.push_back(at(i));
+    }
+    return list;
+}
+
+QString AdifContacts::value(size_t i, std::string_view field, const QString& fallback) const {
+    const int wanted = known_field(field);
+    QString text = fallback;
+    if (wanted >= 0) {
+        scan(i, [&](size_t index, std::string_view value) {
+            if (index != size_t(wanted)) {
+                return false;
+            }
+            text = QString::fromUtf8(value.data(), qsizetype(value.size()));
+            return true;
+        });
+    }
+    return text;
+}
+
+bool AdifContacts::has(size_t i, std::string_view field) const {
+    const int wanted = known_field(field);
+    bool found = false;
+    if (wanted >= 0) {
+        scan(i, [&](size_t index, std::string_view) { return found = index == size_t(wanted); });
+    }
+    return found;
+}
+
+AdifContacts AdifContacts::from_list(const std::vector<common::Json>& contacts) {
+    AdifContacts table;
+    for (const common::Json& contact : contacts) {
+        if (contact.is_object()) {
+            for (const auto& [key, value] : contact.items()) {
+                if (value.is_string() || value.is_number()) {
+                    table.add_field(key, common::text_member(contact, key.c_str()).toStdString());
+                }
+            }
+        }
+        table.end_contact(true);
+    }
+    return table;
+}
+
+} // namespace tandamo

@@ -1,0 +1,77 @@
+#include "tandamo/ui/contact_list_model.h"
+#include "tandamo/ui/contact_list_view.h"
+#include "tests/support/temp_workdir.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using tandamo::ContactListModel;
+using tandamo::ContactListView;
+namespace list_layout = tandamo::list_layout;
+
+class ContactListViewTest : public test_support::WorkdirTest {
+protected:
+    // `count` contacts whose names cycle through `names`; the newest row is the last contact.
+    void fill(int count, const QStringList& names) {
+        std::vector<tandamo::AdifContact> contacts;
+        common::Json log = common::Json::array();
+        for (int i = 0; i < count; ++i) {
+            const std::string call = "YB" + std::to_string(i) + "ABC";
+            contacts.push_back({{"CALL", call}, {"QSO_DATE", "20260505"}});
+            log.push_back({{"call", call}, {"name", names[i % names.size()].toStdString()}});
+        }
+        workdir.write("names.json", QByteArray::fromStdString(log.dump()));
+        model.set_contacts(std::move(contacts), tandamo::NameIndex::load(workdir.file("names.json")), workdir.file("qsl_output"));
+    }
+
+    void SetUp() override {
+        view.resize(1110, 560);
+        view.show();
+    }
+
+    ContactListModel model;
+    ContactListView view;
+};
+
+// Long names wrap onto more lines and their rows grow; every row's height is the one its name asks
+// for, on lists short enough to measure on one thread and long enough to measure on several.
+TEST_F(ContactListViewTest, EveryRowIsAsTallAsItsWrappedName) {
+    const QStringList names = {QStringLiteral("Budi Santoso"), QStringLiteral("Muhammad Rizky Pratama Wibowo"),
+                               QStringLiteral("Siti"),
+                               QStringLiteral("Raden Mas Haryo Bagus Setiawan Kusumonegoro Adiningrat")};
+    view.set_model(&model);
+    for (const int count : {7, 20000}) {
+        QSignalSpy fitted(&view, &ContactListView::row_heights_fitted);
+        fill(count, names);
+        // A long list measures its rows below the first screens on other threads.
+        EXPECT_EQ(view.fitting_rows(), count > 1000);
+        if (view.fitting_rows()) {
+            ASSERT_TRUE(fitted.wait(60000));
+        }
+        EXPECT_FALSE(view.fitting_rows());
+        int total = 0;
+        for (int row = 0; row < count; ++row) {
+            ASSERT_EQ(view.rowHeight(row), view.delegate()->row_height_for(model.name_at(row))) << count << " " << row;
+            total += view.rowHeight(row);
+        }
+        EXPECT_EQ(view.verticalHeader()->length(), total);
+        // Scrolled to the end, the oldest contact's row is the last one on screen.
+        if (total > view.viewport()->height()) {
+            view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+            EXPECT_EQ(view.rowAt(view.viewport()->height() - 1), count - 1);
+        }
+        // The first contact is the last row.
+        const int newest = count - 1;
+        const int one_line = list_layout::row_height + list_layout::row_gap;
+        EXPECT_EQ(view.rowHeight(newest), one_line);
+        EXPECT_GT(view.rowHeight(newest - 1), one_line);
+        EXPECT_GT(view.rowHeight(newest - 3), view.rowHeight(newest - 1));
+    }
+}
+
+} // namespace
