@@ -6,6 +6,7 @@
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_lock.h"
 #include "logger/log/event_log.h"
+#include "logger/log/log_journal.h"
 #include "logger/server/pg_connection.h"
 
 #include <QDir>
@@ -303,7 +304,9 @@ void EventServerWorker::load_local() {
         records_ = log.records;
     }
     meta_.assign(records_.size(), RowMeta{});
-    // The rows file describes the log only when it has one line per record of it.
+    // The rows file describes the log only when it has one line per record of it; a write of it
+    // cut short is undone first.
+    (void)roll_back_log_journal(server_rows_path(config_.logs_dir, config_.event));
     QFile rows_file(server_rows_path(config_.logs_dir, config_.event));
     const QList<QByteArray> lines =
         rows_file.open(QIODevice::ReadOnly) ? rows_file.readAll().split('\n') : QList<QByteArray>();
@@ -651,25 +654,43 @@ Status EventServerWorker::write_local_files(bool appended_last) {
     if (!lock) {
         return Status::failure(lock.error());
     }
+    // The lock rolls back a log write cut short; a rows file write cut short is rolled back here.
     const QString rows_path = server_rows_path(config_.logs_dir, config_.event);
+    if (Status s = roll_back_log_journal(rows_path); !s) {
+        return s;
+    }
     // A contact added at the end costs its own text: it is spliced into the log as the last write
     // left it, and its line appended to the ADIF file and to the rows file.
     // Another program may have written the log meanwhile: then it is written whole.
     if (appended_last && !records_.empty() && !log_bytes_.isEmpty() && !rows_bytes_.isEmpty() &&
         QFile::exists(log_adif_) && QFileInfo(log_json_).size() == log_bytes_.size()) {
-        auto text = append_house_record(log_bytes_, records_.back(), true);
-        if (!text) {
-            return Status::failure(text.error());
+        // Over the closing bracket in place, behind the log's journal, as a file save does.
+        if (const auto tail = house_record_tail(log_bytes_, records_.back())) {
+            if (Status s = write_log_tail(log_json_, log_bytes_.size() - 2, *tail); !s) {
+                return s;
+            }
+            log_bytes_.chop(2);
+            log_bytes_.append(*tail);
+        } else {
+            auto text = append_house_record(log_bytes_, records_.back(), true);
+            if (!text) {
+                return Status::failure(text.error());
+            }
+            if (Status s = common::write_file_atomically(log_json_, text.value()); !s) {
+                return s;
+            }
+            log_bytes_ = std::move(text.value());
         }
-        if (Status s = common::write_file_atomically(log_json_, text.value()); !s) {
-            return s;
-        }
-        log_bytes_ = std::move(text.value());
         if (Status s = export_to_adif(records_.back(), log_adif_, config_.adif_station_call); !s) {
             return s;
         }
-        rows_bytes_ += QByteArray::fromStdString(meta_json(meta_.back()).dump()) + '\n';
-        return common::write_file_atomically(rows_path, rows_bytes_);
+        // The rows file gets its line the same way, behind a journal of its own.
+        const QByteArray line = QByteArray::fromStdString(meta_json(meta_.back()).dump()) + '\n';
+        if (Status s = write_log_tail(rows_path, rows_bytes_.size(), line); !s) {
+            return s;
+        }
+        rows_bytes_ += line;
+        return Status::success();
     }
 
     if (records_.empty() && !QFile::exists(log_json_)) {
