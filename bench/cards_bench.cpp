@@ -119,7 +119,8 @@ void whole_event_run(benchmark::State& state, bool over_existing) {
         state.PauseTiming();
         CardFolder fresh;
         CardRenderer renderer(fresh.folders());
-        if (over_existing && render_all(renderer, contacts, default_settings(), {}, cancel).written != whole_event_cards) {
+        if (over_existing &&
+            render_all(renderer, contacts, default_settings(), {}, cancel).written != whole_event_cards) {
             state.SkipWithError("the first run did not write every card");
         }
         state.ResumeTiming();
@@ -127,8 +128,8 @@ void whole_event_run(benchmark::State& state, bool over_existing) {
             state.SkipWithError("not every card was written");
         }
     }
-    state.counters["cards_per_s"] =
-        benchmark::Counter(double(whole_event_cards) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cards_per_s"] = benchmark::Counter(double(whole_event_cards) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate);
     state.counters["threads"] = QThread::idealThreadCount();
 }
 

@@ -38,8 +38,9 @@ void write_event(EventFiles& f, int count) {
         qFatal("cannot write the settings fixture");
     }
     // A quarter of the names is long enough to wrap in the list.
-    const QStringList names = {QStringLiteral("Budi Santoso"), QStringLiteral("Muhammad Rizky Pratama Wibowo"),
-                               QStringLiteral("Siti Aminah"), QStringLiteral("-")};
+    const QStringList names = {QStringLiteral("Budi Santoso"),
+                               QStringLiteral("Muhammad Rizky Pratama Wibowo"), QStringLiteral("Siti Aminah"),
+                               QStringLiteral("-")};
     logger::Json records = logger::Json::array();
     std::string adif = logger::adif_header();
     for (int i = 0; i < count; ++i) {
@@ -111,8 +112,8 @@ void BM_ContactsOfTheAdifFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ContactsOfTheAdifFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// With the view, rebuilt as after a settings save, until the list is painted with every row's
-// height fitted to its name.
+// With the view, rebuilt as after a settings save, until the list is painted and every row's
+// height is fitted to its name.
 void BM_ContactListShown(benchmark::State& state) {
     const int count = int(state.range(0));
     const EventFiles& files = event_files(count);
@@ -126,6 +127,10 @@ void BM_ContactListShown(benchmark::State& state) {
                            files.dir.filePath(QStringLiteral("qsl_output")));
         view.repaint();
         QCoreApplication::processEvents();
+        // The rows below the first screens are measured on other threads.
+        while (view.fitting_rows()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         benchmark::DoNotOptimize(view.rowHeight(count - 2));
     }
     if (view.rowHeight(count - 2) <= view.rowHeight(count - 1)) {

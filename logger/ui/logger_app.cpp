@@ -112,7 +112,13 @@ LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
         setGeometry(logger_window_geometry(screen->size()));
     }
     refresh_app_state();
-    QTimer::singleShot(100, this, [this] { callsign_entry->setFocus(); });
+    // Once the window is up the operator types the callsign; one who already has (and went on to the
+    // reports after a lookup) keeps the focus where it is.
+    QTimer::singleShot(100, this, [this] {
+        if (callsign_entry->text().isEmpty()) {
+            callsign_entry->setFocus();
+        }
+    });
 }
 
 LoggerApp::~LoggerApp() {

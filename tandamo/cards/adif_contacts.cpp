@@ -100,6 +100,17 @@ std::vector<common::Json> AdifContacts::to_list() const {
     return list;
 }
 
+AdifContacts AdifContacts::subset(const std::vector<size_t>& indexes) const {
+    AdifContacts chosen;
+    chosen.names_ = names_;
+    for (const size_t i : indexes) {
+        const size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
+        chosen.text_.append(text_, starts_.at(i), end - starts_[i]);
+        chosen.end_contact(true);
+    }
+    return chosen;
+}
+
 QString AdifContacts::value(size_t i, std::string_view field, const QString& fallback) const {
     const int wanted = known_field(field);
     QString text = fallback;

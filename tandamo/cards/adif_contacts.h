@@ -20,6 +20,8 @@ public:
     // Contact `i` as an object of its fields, in the order they were added.
     common::Json at(size_t i) const;
     std::vector<common::Json> to_list() const;
+    // The contacts at `indexes`, in that order.
+    AdifContacts subset(const std::vector<size_t>& indexes) const;
     // The text of `field` in contact `i`; `fallback` when the contact has no such field.
     QString value(size_t i, std::string_view field, const QString& fallback = QString()) const;
     bool has(size_t i, std::string_view field) const;

@@ -12,6 +12,11 @@ namespace tandamo {
 BatchResult render_all(CardRenderer& renderer, const std::vector<AdifContact>& contacts,
                        const common::Json& settings, const std::function<void(int, int)>& progress,
                        const std::atomic_bool& cancel) {
+    return render_all(renderer, AdifContacts::from_list(contacts), settings, progress, cancel);
+}
+
+BatchResult render_all(CardRenderer& renderer, const AdifContacts& contacts, const common::Json& settings,
+                       const std::function<void(int, int)>& progress, const std::atomic_bool& cancel) {
     BatchResult result;
     result.total = int(contacts.size());
     std::vector<int> order(contacts.size());
@@ -30,8 +35,9 @@ BatchResult render_all(CardRenderer& renderer, const std::vector<AdifContact>& c
         if (cancel.load()) {
             return;
         }
-        const AdifContact& contact = contacts[size_t(index)];
-        const common::Result<QString> made = renderer.create_qsl(make_card_payload(contact, settings), CardWrite::sync_later);
+        const AdifContact contact = contacts.at(size_t(index));
+        const common::Result<QString> made =
+            renderer.create_qsl(make_card_payload(contact, settings), CardWrite::sync_later);
         if (made) {
             ++written;
         } else {
@@ -61,21 +67,20 @@ BatchResult render_all(CardRenderer& renderer, const std::vector<AdifContact>& c
     return result;
 }
 
-std::vector<AdifContact> contacts_without_card(const std::vector<AdifContact>& contacts,
-                                               const QString& output_folder) {
+AdifContacts contacts_without_card(const AdifContacts& contacts, const QString& output_folder) {
     QSet<QString> made;
     QDirIterator files(output_folder, {QStringLiteral("QSL_*.pdf")}, QDir::Files);
     while (files.hasNext()) {
         made.insert(files.nextFileInfo().fileName());
     }
-    std::vector<AdifContact> without;
-    for (const AdifContact& contact : contacts) {
-        const QString file = card_file_name(contact);
+    std::vector<size_t> without;
+    for (size_t i = 0; i < contacts.size(); ++i) {
+        const QString file = card_file_name(contacts.at(i));
         if (file.isEmpty() || !made.contains(file)) {
-            without.push_back(contact);
+            without.push_back(i);
         }
     }
-    return without;
+    return contacts.subset(without);
 }
 
 } // namespace tandamo

@@ -29,10 +29,12 @@ struct BatchResult {
 BatchResult render_all(CardRenderer& renderer, const std::vector<AdifContact>& contacts,
                        const common::Json& settings, const std::function<void(int, int)>& progress,
                        const std::atomic_bool& cancel);
+// The same for the compact list the contact list keeps; each contact is made when its card is.
+BatchResult render_all(CardRenderer& renderer, const AdifContacts& contacts, const common::Json& settings,
+                       const std::function<void(int, int)>& progress, const std::atomic_bool& cancel);
 
 // The contacts whose card file ("QSL_{call}_{date}.pdf") is not in `output_folder` yet, in list
 // order. The folder is listed once, however long the list.
-std::vector<AdifContact> contacts_without_card(const std::vector<AdifContact>& contacts,
-                                               const QString& output_folder);
+AdifContacts contacts_without_card(const AdifContacts& contacts, const QString& output_folder);
 
 } // namespace tandamo

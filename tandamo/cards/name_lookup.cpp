@@ -73,7 +73,14 @@ const char* string_end(const char* p) {
         }
         ++p;
         switch (*p) {
-        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
             break;
         case 'u': {
             const int unit = escaped_unit(p + 1);
@@ -359,7 +366,8 @@ ReadNames read_names(const QString& path) {
         return read;
     }
     // A byte order mark in front is allowed, as the ordinary parser allows it.
-    const size_t skipped = std::string_view(bytes.data(), bytes.size()).substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    const size_t skipped =
+        std::string_view(bytes.data(), bytes.size()).substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     const simdjson::padded_string_view text(bytes.data() + skipped, bytes.size() - skipped,
                                             bytes.size() - skipped + simdjson::SIMDJSON_PADDING);
     ondemand::parser parser;
@@ -374,7 +382,8 @@ ReadNames read_names(const QString& path) {
         const bool valid = type == ondemand::json_type::object
                                ? !doc.get_value().get(root) && check_value(root, 0) && at_end(doc)
                                : is_scalar_token(doc.raw_json_token().value_unsafe());
-        read.error = valid ? QStringLiteral("%1: bukan daftar kontak").arg(path) : describe(simdjson::TAPE_ERROR);
+        read.error =
+            valid ? QStringLiteral("%1: bukan daftar kontak").arg(path) : describe(simdjson::TAPE_ERROR);
         return read;
     }
     // A record of the logger's takes some 350 bytes: room for about as many callsigns, without

@@ -14,8 +14,7 @@ QString progress_text(int done, int total) {
 }
 } // namespace
 
-BatchRun::BatchRun(CardRenderer& renderer, std::vector<AdifContact> contacts, common::Json settings,
-                   QWidget* window)
+BatchRun::BatchRun(CardRenderer& renderer, AdifContacts contacts, common::Json settings, QWidget* window)
     : QObject(window), renderer_(renderer), contacts_(std::move(contacts)), settings_(std::move(settings)),
       dialog_(new QProgressDialog(window)) {
     const int total = static_cast<int>(contacts_.size());

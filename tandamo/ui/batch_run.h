@@ -20,8 +20,7 @@ class BatchRun final : public QObject {
     Q_OBJECT
 
 public:
-    BatchRun(CardRenderer& renderer, std::vector<AdifContact> contacts, common::Json settings,
-             QWidget* window);
+    BatchRun(CardRenderer& renderer, AdifContacts contacts, common::Json settings, QWidget* window);
     // Cancels a run still going and waits for it, so that nothing outlives the renderer.
     ~BatchRun() override;
 
@@ -40,7 +39,7 @@ private:
     void on_worker_finished();
 
     CardRenderer& renderer_;
-    std::vector<AdifContact> contacts_;
+    AdifContacts contacts_;
     common::Json settings_;
     std::atomic_bool cancel_{false};
     std::atomic_int latest_done_{0};

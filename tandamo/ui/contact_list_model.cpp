@@ -13,7 +13,8 @@ void ContactListModel::set_contacts(const std::vector<AdifContact>& contacts, co
     set_contacts(AdifContacts::from_list(contacts), names, output_folder);
 }
 
-void ContactListModel::set_contacts(AdifContacts contacts, const NameIndex& names, const QString& output_folder) {
+void ContactListModel::set_contacts(AdifContacts contacts, const NameIndex& names,
+                                    const QString& output_folder) {
     beginResetModel();
     contacts_ = std::move(contacts);
     output_folder_ = output_folder;

@@ -31,6 +31,7 @@ public:
     bool card_made(int row) const;
     // In file order. Each contact is made from the compact list when asked for.
     std::vector<AdifContact> contacts() const { return contacts_.to_list(); }
+    const AdifContacts& contact_list() const { return contacts_; }
     AdifContact contact_at(int row) const { return contacts_.at(contact_index(row)); }
     const QString& name_at(int row) const { return names_.at(static_cast<size_t>(row)); }
     // The names by row.

@@ -3,13 +3,13 @@
 #include "common/ui/theme.h"
 
 #include <QApplication>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QTextOption>
-#include <QFutureWatcher>
-#include <QScrollBar>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -85,11 +85,12 @@ QSize ContactListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInd
     if (row < row_heights_.size()) {
         return QSize(column_width, row_heights_[row]);
     }
-    return QSize(column_width, row_height_for(index.siblingAtColumn(ContactListModel::name).data().toString()));
+    return QSize(column_width,
+                 row_height_for(index.siblingAtColumn(ContactListModel::name).data().toString()));
 }
 
 std::vector<int> ContactListDelegate::measure_names(const std::vector<QString>& names, size_t first,
-                                                   const QString& font_description) {
+                                                    const QString& font_description) {
     std::vector<int> heights(names.size(), row_height + row_gap);
     std::vector<size_t> pieces;
     for (size_t start = first; start < names.size(); start += rows_per_piece) {
@@ -296,26 +297,28 @@ void ContactListView::fit_row_heights() {
     fitting_ = true;
     const quint64 generation = generation_;
     auto* watcher = new QFutureWatcher<std::vector<int>>(this);
-    connect(watcher, &QFutureWatcher<std::vector<int>>::finished, this, [this, watcher, generation, measured] {
-        watcher->deleteLater();
-        if (generation != generation_) {
-            return;
-        }
-        delegate_->take_row_heights(watcher->result(), size_t(measured));
-        // The row at the top stays where it is on screen while the rows change height.
-        const int top = verticalHeader()->logicalIndexAt(0);
-        const int above = top < 0 ? 0 : verticalOffset() - verticalHeader()->sectionPosition(top);
-        resizeRowsToContents();
-        // The scroll range follows the new length at once, not at the next layout.
-        updateGeometries();
-        if (top >= 0) {
-            verticalScrollBar()->setValue(verticalHeader()->sectionPosition(top) + above);
-        }
-        fitting_ = false;
-        emit row_heights_fitted();
-    });
+    connect(watcher, &QFutureWatcher<std::vector<int>>::finished, this,
+            [this, watcher, generation, measured] {
+                watcher->deleteLater();
+                if (generation != generation_) {
+                    return;
+                }
+                delegate_->take_row_heights(watcher->result(), size_t(measured));
+                // The row at the top stays where it is on screen while the rows change height.
+                const int top = verticalHeader()->logicalIndexAt(0);
+                const int above = top < 0 ? 0 : verticalOffset() - verticalHeader()->sectionPosition(top);
+                resizeRowsToContents();
+                // The scroll range follows the new length at once, not at the next layout.
+                updateGeometries();
+                if (top >= 0) {
+                    verticalScrollBar()->setValue(verticalHeader()->sectionPosition(top) + above);
+                }
+                fitting_ = false;
+                emit row_heights_fitted();
+            });
     watcher->setFuture(QtConcurrent::run(&measure_pool_, &ContactListDelegate::measure_names,
-                                         list_model_->names(), size_t(measured), delegate_->font_description()));
+                                         list_model_->names(), size_t(measured),
+                                         delegate_->font_description()));
 }
 
 } // namespace tandamo

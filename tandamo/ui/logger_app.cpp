@@ -223,8 +223,9 @@ void LoggerApp::download_qsl_semua() {
     if (batch_ != nullptr && batch_->running()) {
         return;
     }
-    std::vector<AdifContact> contacts = model_->contacts();
-    const std::vector<AdifContact> without_card = contacts_without_card(contacts, output_folder());
+    // The run takes the list's compact contacts: a long event is not copied out as maps.
+    AdifContacts contacts = model_->contact_list();
+    AdifContacts without_card = contacts_without_card(contacts, output_folder());
     const size_t made = contacts.size() - without_card.size();
     if (made > 0) {
         const auto answer = services_.boxes->question_or_close(
@@ -234,7 +235,7 @@ void LoggerApp::download_qsl_semua() {
             return;
         }
         if (answer == common_ui::MessageBoxes::Answer::no) {
-            contacts = without_card;
+            contacts = std::move(without_card);
         }
     }
     delete batch_;

@@ -92,6 +92,20 @@ TEST_F(LookupWindowTest, CacheHitShowsTheNameWithoutSdppiAndAsksNoOne) {
     EXPECT_EQ(fake.request_count(), 0);
 }
 
+TEST_F(LookupWindowTest, LookupRightAfterTheStartKeepsTheFocusOnTheReport) {
+    cache(QStringLiteral("YB1ABC"), QStringLiteral("BUDI SANTOSO"), QStringLiteral("JAWA TIMUR"));
+    start();
+    app->db_file = db_file();
+    app->show();
+    app->activateWindow();
+    type_and_enter(QStringLiteral("yb1abc"));
+    wait_for_outcome();
+    ASSERT_EQ(focused(), entry("rst_s_entry"));
+    // The window's own first focus, due a moment after the start, finds the operator gone on.
+    QTest::qWait(250);
+    EXPECT_EQ(focused(), entry("rst_s_entry"));
+}
+
 TEST_F(LookupWindowTest, RegistryAnswerIsShownCachedAndSavedByEnterEnter) {
     fake.set_record(QStringLiteral("YB1ABC"), {QStringLiteral("BUDI SANTOSO, ST"),
                                                QStringLiteral("JAWA TIMUR"), QStringLiteral("AKTIF")});

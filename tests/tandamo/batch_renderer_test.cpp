@@ -132,7 +132,8 @@ TEST_F(BatchRendererTest, ARunOverExistingCardsReplacesThemWhole) {
     const QString card = QStringLiteral("qsl_output/QSL_YB3ABC_20260505.pdf");
     const QByteArray before = workdir.read(card);
     workdir.write(QStringLiteral("plain_file"), "x");
-    const QFile::Permissions fresh_permissions = QFileInfo(workdir.file(QStringLiteral("plain_file"))).permissions();
+    const QFile::Permissions fresh_permissions =
+        QFileInfo(workdir.file(QStringLiteral("plain_file"))).permissions();
     EXPECT_EQ(QFileInfo(workdir.file(card)).permissions(), fresh_permissions);
 
     for (AdifContact& contact : contacts) {

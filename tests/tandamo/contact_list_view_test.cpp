@@ -26,7 +26,8 @@ protected:
             log.push_back({{"call", call}, {"name", names[i % names.size()].toStdString()}});
         }
         workdir.write("names.json", QByteArray::fromStdString(log.dump()));
-        model.set_contacts(std::move(contacts), tandamo::NameIndex::load(workdir.file("names.json")), workdir.file("qsl_output"));
+        model.set_contacts(std::move(contacts), tandamo::NameIndex::load(workdir.file("names.json")),
+                           workdir.file("qsl_output"));
     }
 
     void SetUp() override {
@@ -41,8 +42,8 @@ protected:
 // Long names wrap onto more lines and their rows grow; every row's height is the one its name asks
 // for, on lists short enough to measure on one thread and long enough to measure on several.
 TEST_F(ContactListViewTest, EveryRowIsAsTallAsItsWrappedName) {
-    const QStringList names = {QStringLiteral("Budi Santoso"), QStringLiteral("Muhammad Rizky Pratama Wibowo"),
-                               QStringLiteral("Siti"),
+    const QStringList names = {QStringLiteral("Budi Santoso"),
+                               QStringLiteral("Muhammad Rizky Pratama Wibowo"), QStringLiteral("Siti"),
                                QStringLiteral("Raden Mas Haryo Bagus Setiawan Kusumonegoro Adiningrat")};
     view.set_model(&model);
     for (const int count : {7, 20000}) {
@@ -56,7 +57,8 @@ TEST_F(ContactListViewTest, EveryRowIsAsTallAsItsWrappedName) {
         EXPECT_FALSE(view.fitting_rows());
         int total = 0;
         for (int row = 0; row < count; ++row) {
-            ASSERT_EQ(view.rowHeight(row), view.delegate()->row_height_for(model.name_at(row))) << count << " " << row;
+            ASSERT_EQ(view.rowHeight(row), view.delegate()->row_height_for(model.name_at(row)))
+                << count << " " << row;
             total += view.rowHeight(row);
         }
         EXPECT_EQ(view.verticalHeader()->length(), total);

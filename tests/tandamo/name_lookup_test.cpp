@@ -6,9 +6,9 @@
 #include <map>
 #include <random>
 
+using common::Json;
 using tandamo::get_guest_name_from_event;
 using tandamo::NameIndex;
-using common::Json;
 
 namespace {
 
@@ -111,15 +111,49 @@ TEST_F(NameLookupTest, ReadsExactlyWhatAPlainParseReads) {
         R"([{"call": -0, "name": 1E400}, {"call": 12345678901234567890123, "name": {"x": [1]}}])",
         R"([{"name": "no call"}, {"call": "YB4"}, "text", [{"call": "YB5", "name": "inside"}]])",
         // Refused by both.
-        "", "   ", "[", "]", "[1,]", "[,1]", "[1 2]", "[] x", "[][]", "[],", "{} []",
-        "[01]", "[1.]", "[.5]", "[-]", "[1e]", "[+1]", "[tru]", "[nulll]", "[True]", "[\"a\" \"b\"]",
-        "[\"\\x\"]", "[\"\\ud800\"]", "[\"\\udc00\"]", "[\"\\ud800\\u0041\"]", "[\"\\u12g4\"]",
-        "[\"a\tb\"]", "[\"\xC3\"]", "[\"\xFF\"]", "[\"open]",
-        R"([{"call": "YB1",}])", R"([{"call" "YB1"}])", R"([{"call": "YB1" "name": "B"}])",
-        R"([{call: "YB1"}])", R"([{"c\qall": "YB1"}])", R"([{"call": "YB1", "x": [1,]}])",
-        R"([{"call": "YB1", "x": {"y": tru}}])", "[{\"call\": \"YB1\", \"x\": \"a\x01\"}]",
+        "",
+        "   ",
+        "[",
+        "]",
+        "[1,]",
+        "[,1]",
+        "[1 2]",
+        "[] x",
+        "[][]",
+        "[],",
+        "{} []",
+        "[01]",
+        "[1.]",
+        "[.5]",
+        "[-]",
+        "[1e]",
+        "[+1]",
+        "[tru]",
+        "[nulll]",
+        "[True]",
+        "[\"a\" \"b\"]",
+        "[\"\\x\"]",
+        "[\"\\ud800\"]",
+        "[\"\\udc00\"]",
+        "[\"\\ud800\\u0041\"]",
+        "[\"\\u12g4\"]",
+        "[\"a\tb\"]",
+        "[\"\xC3\"]",
+        "[\"\xFF\"]",
+        "[\"open]",
+        R"([{"call": "YB1",}])",
+        R"([{"call" "YB1"}])",
+        R"([{"call": "YB1" "name": "B"}])",
+        R"([{call: "YB1"}])",
+        R"([{"c\qall": "YB1"}])",
+        R"([{"call": "YB1", "x": [1,]}])",
+        R"([{"call": "YB1", "x": {"y": tru}}])",
+        "[{\"call\": \"YB1\", \"x\": \"a\x01\"}]",
         // Valid JSON that is no list.
-        R"({"call": "YB1ABC"})", "5", "\"text\"", "null",
+        R"({"call": "YB1ABC"})",
+        "5",
+        "\"text\"",
+        "null",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
@@ -174,9 +208,15 @@ TEST_F(NameLookupTest, DamagedLogsReadAsAPlainParseReadsThem) {
             const int at = int(random() % uint32_t(bytes.size()));
             const char c = alphabet[random() % (sizeof alphabet - 1)];
             switch (random() % 3) {
-            case 0: bytes[at] = c; break;
-            case 1: bytes.insert(at, c); break;
-            default: bytes.remove(at, 1); break;
+            case 0:
+                bytes[at] = c;
+                break;
+            case 1:
+                bytes.insert(at, c);
+                break;
+            default:
+                bytes.remove(at, 1);
+                break;
             }
         }
         workdir.write(QStringLiteral("logs/EVENT.json"), bytes);
