@@ -4,9 +4,9 @@
 #include "common/paths.h"
 #include "logger/log/adif_writer.h"
 #include "logger/log/contact_rows.h"
-#include "logger/log/event_lock.h"
+#include "common/event_lock.h"
 #include "logger/log/event_log.h"
-#include "logger/log/log_journal.h"
+#include "common/log_journal.h"
 #include "logger/server/pg_connection.h"
 
 #include <QDir>
@@ -306,7 +306,7 @@ void EventServerWorker::load_local() {
     meta_.assign(records_.size(), RowMeta{});
     // The rows file describes the log only when it has one line per record of it; a write of it
     // cut short is undone first.
-    (void)roll_back_log_journal(server_rows_path(config_.logs_dir, config_.event));
+    (void)common::roll_back_log_journal(server_rows_path(config_.logs_dir, config_.event));
     QFile rows_file(server_rows_path(config_.logs_dir, config_.event));
     const QList<QByteArray> lines =
         rows_file.open(QIODevice::ReadOnly) ? rows_file.readAll().split('\n') : QList<QByteArray>();
@@ -650,13 +650,13 @@ void EventServerWorker::write_pending() {
 Status EventServerWorker::write_local_files(bool appended_last) {
     common::ensure_folder(config_.logs_dir);
     // The event's files change only under the event's lock, as in every other save and removal.
-    const auto lock = take_event_lock(log_json_);
+    const auto lock = common::take_event_lock(log_json_);
     if (!lock) {
         return Status::failure(lock.error());
     }
     // The lock rolls back a log write cut short; a rows file write cut short is rolled back here.
     const QString rows_path = server_rows_path(config_.logs_dir, config_.event);
-    if (Status s = roll_back_log_journal(rows_path); !s) {
+    if (Status s = common::roll_back_log_journal(rows_path); !s) {
         return s;
     }
     // A contact added at the end costs its own text: it is spliced into the log as the last write
@@ -666,7 +666,7 @@ Status EventServerWorker::write_local_files(bool appended_last) {
         QFile::exists(log_adif_) && QFileInfo(log_json_).size() == log_bytes_.size()) {
         // Over the closing bracket in place, behind the log's journal, as a file save does.
         if (const auto tail = house_record_tail(log_bytes_, records_.back())) {
-            if (Status s = write_log_tail(log_json_, log_bytes_.size() - 2, *tail); !s) {
+            if (Status s = common::write_log_tail(log_json_, log_bytes_.size() - 2, *tail); !s) {
                 return s;
             }
             log_bytes_.chop(2);
@@ -686,7 +686,7 @@ Status EventServerWorker::write_local_files(bool appended_last) {
         }
         // The rows file gets its line the same way, behind a journal of its own.
         const QByteArray line = QByteArray::fromStdString(meta_json(meta_.back()).dump()) + '\n';
-        if (Status s = write_log_tail(rows_path, rows_bytes_.size(), line); !s) {
+        if (Status s = common::write_log_tail(rows_path, rows_bytes_.size(), line); !s) {
             return s;
         }
         rows_bytes_ += line;
