@@ -2,7 +2,7 @@
 
 #include "common/paths.h"
 #include "logger/log/adif_writer.h"
-#include "logger/log/event_lock.h"
+#include "common/event_lock.h"
 #include "logger/log/event_log.h"
 
 #include <QDir>
@@ -13,7 +13,7 @@ AdifExportOutcome export_event_adif(const QString& log_json, const QString& expo
                                     const QString& event, const QString& station_call) {
     AdifExportOutcome outcome;
     // A save or removal going on in another program finishes first.
-    auto lock = take_event_lock(log_json);
+    auto lock = common::take_event_lock(log_json);
     if (!lock) {
         outcome.error = lock.error();
         return outcome;

@@ -1,7 +1,7 @@
 #include "logger/log/contact_removal.h"
 
 #include "logger/log/adif_writer.h"
-#include "logger/log/event_lock.h"
+#include "common/event_lock.h"
 #include "logger/log/event_log.h"
 
 namespace logger {
@@ -18,7 +18,7 @@ bool shows(const Json& record, const RowIdentity& expected) {
 RemovalOutcome remove_contact(const QString& log_json, const QString& log_adif, qsizetype index,
                               const RowIdentity& expected, const QString& station_call) {
     RemovalOutcome outcome;
-    auto lock = take_event_lock(log_json);
+    auto lock = common::take_event_lock(log_json);
     if (!lock) {
         outcome.error = lock.error();
         return outcome;

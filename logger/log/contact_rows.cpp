@@ -126,6 +126,7 @@ private:
         dom::array::iterator element, elements_end;
         dom::object::iterator member, members_end;
         std::vector<std::string_view> keys;
+        std::uint64_t key_bits = 0; // one bit per member name seen, by a cheap hash of the name
     };
 
     // Parts are short: a plain loop beats a call to memcmp.
@@ -149,19 +150,11 @@ private:
         ++at_;
         return true;
     }
-    bool expect_indent(size_t depth) {
-        const size_t count = depth * 4;
-        if (text_.size() - at_ < count) {
-            return false;
-        }
-        const char* here = text_.data() + at_;
-        for (size_t i = 0; i < count; ++i) {
-            if (here[i] != ' ') {
-                return false;
-            }
-        }
-        at_ += count;
-        return true;
+    // What comes before an item at `depth` (after an earlier item, a comma first), or before the
+    // closing bracket of a container at `depth`: a line break and the indentation.
+    static std::string_view line_break(size_t depth, bool first) {
+        static const std::string breaks = ",\n" + std::string(4 * (max_log_depth + 1), ' ');
+        return std::string_view(breaks).substr(first ? 1 : 0, (first ? 1 : 2) + 4 * depth);
     }
     // The string `s` read from the text at the cursor, as the house writer quotes it: printable
     // ASCII but for the quote and the backslash as it is, the rest escaped. The text being ASCII,
@@ -233,6 +226,7 @@ private:
         level.is_array = is_array;
         level.first = true;
         level.keys.clear();
+        level.key_bits = 0;
         return level;
     }
     bool value(dom::element root) {
@@ -247,13 +241,12 @@ private:
             if (done) {
                 const char close = level.is_array ? ']' : '}';
                 --depth_;
-                if (!expect('\n') || !expect_indent(depth_) || !expect(close)) {
+                if (!expect(line_break(depth_, true)) || !expect(close)) {
                     return false;
                 }
                 continue;
             }
-            if (!expect(level.first ? std::string_view("\n") : std::string_view(",\n")) ||
-                !expect_indent(depth_)) {
+            if (!expect(line_break(depth_, level.first))) {
                 return false;
             }
             level.first = false;
@@ -264,10 +257,17 @@ private:
             } else {
                 const dom::key_value_pair member = *level.member;
                 ++level.member;
-                if (is_repeated(level.keys, member.key)) {
+                // Only a name whose bit is taken can be a repeat: most names are looked at once.
+                const std::string_view key = member.key;
+                const std::uint64_t bit =
+                    key.empty() ? 1u : std::uint64_t{1} << ((key.size() * 7 + static_cast<unsigned char>(key[0]) +
+                                                             static_cast<unsigned char>(key.back()) * 3) &
+                                                            63u);
+                if ((level.key_bits & bit) != 0 && is_repeated(level.keys, key)) {
                     return false;
                 }
-                level.keys.push_back(member.key);
+                level.key_bits |= bit;
+                level.keys.push_back(key);
                 if (!quoted(member.key) || !expect(std::string_view(": "))) {
                     return false;
                 }

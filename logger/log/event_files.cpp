@@ -2,7 +2,7 @@
 
 #include "common/paths.h"
 #include "common/file_lock.h"
-#include "logger/log/event_lock.h"
+#include "common/event_lock.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +36,7 @@ QStringList list_events(const QString& logs_dir) {
 }
 
 common::Status delete_event_files(const QString& logs_dir, const QString& event) {
-    auto lock = take_event_lock(QDir(logs_dir).filePath(event + json_suffix));
+    auto lock = common::take_event_lock(QDir(logs_dir).filePath(event + json_suffix));
     if (!lock) {
         return common::Status::failure(lock.error());
     }

@@ -3,9 +3,9 @@
 #include "common/atomic_file.h"
 #include "logger/log/adif_writer.h"
 #include "logger/log/contact_rows.h"
-#include "logger/log/event_lock.h"
+#include "common/event_lock.h"
 #include "logger/log/live_adif.h"
-#include "logger/log/log_journal.h"
+#include "common/log_journal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -149,7 +149,7 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     }
 
     // From the reading of the log to the ADIF line no other program changes the event's files.
-    auto lock = take_event_lock(request.log_json);
+    auto lock = common::take_event_lock(request.log_json);
     if (!lock) {
         outcome.kind = SaveOutcome::Kind::failed;
         outcome.error = lock.error();
@@ -200,7 +200,7 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
                                                                     : std::nullopt;
     std::optional<QByteArray> written_whole;
     if (tail) {
-        if (const Status written = write_log_tail(request.log_json, old_length - 2, *tail); !written) {
+        if (const Status written = common::write_log_tail(request.log_json, old_length - 2, *tail); !written) {
             cache.forget();
             outcome.kind = SaveOutcome::Kind::failed;
             outcome.error = written.error();
@@ -230,7 +230,7 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         // the form, still as typed, can be saved again instead of being refused as a duplicate.
         Status restored = Status::success();
         if (tail) {
-            restored = write_log_tail(request.log_json, old_length - 2, QByteArrayLiteral("\n]"));
+            restored = common::write_log_tail(request.log_json, old_length - 2, QByteArrayLiteral("\n]"));
             cache.forget();
         } else if (log.state == EventLog::State::ok) {
             restored = common::write_file_atomically(request.log_json, bytes);

@@ -1,7 +1,7 @@
 #include "logger/log/live_adif.h"
 
 #include "logger/log/adif_writer.h"
-#include "logger/log/event_lock.h"
+#include "common/event_lock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -154,7 +154,7 @@ void LiveAdifCheck::appended(const QString& adif, const Json& record) {
 common::Status reconcile_live_adif(const QString& log_json, const QString& log_adif,
                                    const QString& station_call, ContactRowsCache* rows_cache,
                                    LiveAdifCheck* check) {
-    auto lock = take_event_lock(log_json);
+    auto lock = common::take_event_lock(log_json);
     if (!lock) {
         return common::Status::failure(lock.error());
     }

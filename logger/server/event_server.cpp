@@ -4,8 +4,9 @@
 #include "common/paths.h"
 #include "logger/log/adif_writer.h"
 #include "logger/log/contact_rows.h"
-#include "logger/log/event_lock.h"
+#include "common/event_lock.h"
 #include "logger/log/event_log.h"
+#include "common/log_journal.h"
 #include "logger/server/pg_connection.h"
 
 #include <QDir>
@@ -213,8 +214,12 @@ private:
     void normalise_order();
 
     // --- files
-    // Writes the log, the live ADIF file and the rows file, and tells the link how it went.
+    // The log, the live ADIF file and the rows file follow the rows in memory once the commands
+    // waiting on this thread have run, so that a burst of saves or notifications costs one write.
+    // `appended_last`: the change was one contact added at the end.
     void write_local(bool appended_last);
+    // Writes what changed and tells the link how it went.
+    void write_pending();
     common::Status write_local_files(bool appended_last);
     Status write_outbox();
 
@@ -238,6 +243,9 @@ private:
 
     Json records_ = Json::array(); // the local log, in order
     std::vector<RowMeta> meta_;    // beside records_
+    QTimer* write_timer_ = nullptr;
+    int appended_since_write_ = 0; // contacts added at the end since the last write
+    bool whole_write_ = false;     // any other change since then
     QByteArray log_bytes_;         // the log file as the last write here left it; empty: unknown
     QByteArray rows_bytes_;        // likewise the rows file, one JSON object a line
     std::vector<OutboxEntry> outbox_;
@@ -254,6 +262,9 @@ void EventServerWorker::start() {
     retry_ = new QTimer(this);
     retry_->setSingleShot(true);
     QObject::connect(retry_, &QTimer::timeout, this, &EventServerWorker::try_connect);
+    write_timer_ = new QTimer(this);
+    write_timer_->setSingleShot(true);
+    QObject::connect(write_timer_, &QTimer::timeout, this, &EventServerWorker::write_pending);
     connect_deadline_ = new QTimer(this);
     connect_deadline_->setSingleShot(true);
     QObject::connect(connect_deadline_, &QTimer::timeout, this, &EventServerWorker::connect_timed_out);
@@ -271,6 +282,7 @@ void EventServerWorker::start() {
 void EventServerWorker::stop() {
     // Commands queued before the stop have run already: the queue is in order.
     stopping_ = true;
+    write_pending();
     // Timers and notifiers go on this thread; the worker itself is deleted once the thread ended.
     delete notifier_;
     notifier_ = nullptr;
@@ -280,6 +292,8 @@ void EventServerWorker::stop() {
     connect_notifier_ = nullptr;
     delete connect_deadline_;
     connect_deadline_ = nullptr;
+    delete write_timer_;
+    write_timer_ = nullptr;
     pending_.close();
     conn_.close();
 }
@@ -290,7 +304,9 @@ void EventServerWorker::load_local() {
         records_ = log.records;
     }
     meta_.assign(records_.size(), RowMeta{});
-    // The rows file describes the log only when it has one line per record of it.
+    // The rows file describes the log only when it has one line per record of it; a write of it
+    // cut short is undone first.
+    (void)common::roll_back_log_journal(server_rows_path(config_.logs_dir, config_.event));
     QFile rows_file(server_rows_path(config_.logs_dir, config_.event));
     const QList<QByteArray> lines =
         rows_file.open(QIODevice::ReadOnly) ? rows_file.readAll().split('\n') : QList<QByteArray>();
@@ -598,7 +614,29 @@ void EventServerWorker::normalise_order() {
 }
 
 void EventServerWorker::write_local(bool appended_last) {
-    const Status written = write_local_files(appended_last);
+    if (appended_last) {
+        ++appended_since_write_;
+    } else {
+        whole_write_ = true;
+    }
+    if (write_timer_ != nullptr && !write_timer_->isActive()) {
+        write_timer_->start(0);
+    }
+}
+
+void EventServerWorker::write_pending() {
+    if (!whole_write_ && appended_since_write_ == 0) {
+        return;
+    }
+    // One contact added at the end since the last write costs its own text; anything more is
+    // written whole, once.
+    const bool one_appended = !whole_write_ && appended_since_write_ == 1;
+    whole_write_ = false;
+    appended_since_write_ = 0;
+    if (write_timer_ != nullptr) {
+        write_timer_->stop();
+    }
+    const Status written = write_local_files(one_appended);
     if (!written) {
         // The next write starts from the files as they are.
         log_bytes_.clear();
@@ -612,29 +650,47 @@ void EventServerWorker::write_local(bool appended_last) {
 Status EventServerWorker::write_local_files(bool appended_last) {
     common::ensure_folder(config_.logs_dir);
     // The event's files change only under the event's lock, as in every other save and removal.
-    const auto lock = take_event_lock(log_json_);
+    const auto lock = common::take_event_lock(log_json_);
     if (!lock) {
         return Status::failure(lock.error());
     }
+    // The lock rolls back a log write cut short; a rows file write cut short is rolled back here.
     const QString rows_path = server_rows_path(config_.logs_dir, config_.event);
+    if (Status s = common::roll_back_log_journal(rows_path); !s) {
+        return s;
+    }
     // A contact added at the end costs its own text: it is spliced into the log as the last write
     // left it, and its line appended to the ADIF file and to the rows file.
     // Another program may have written the log meanwhile: then it is written whole.
     if (appended_last && !records_.empty() && !log_bytes_.isEmpty() && !rows_bytes_.isEmpty() &&
         QFile::exists(log_adif_) && QFileInfo(log_json_).size() == log_bytes_.size()) {
-        auto text = append_house_record(log_bytes_, records_.back(), true);
-        if (!text) {
-            return Status::failure(text.error());
+        // Over the closing bracket in place, behind the log's journal, as a file save does.
+        if (const auto tail = house_record_tail(log_bytes_, records_.back())) {
+            if (Status s = common::write_log_tail(log_json_, log_bytes_.size() - 2, *tail); !s) {
+                return s;
+            }
+            log_bytes_.chop(2);
+            log_bytes_.append(*tail);
+        } else {
+            auto text = append_house_record(log_bytes_, records_.back(), true);
+            if (!text) {
+                return Status::failure(text.error());
+            }
+            if (Status s = common::write_file_atomically(log_json_, text.value()); !s) {
+                return s;
+            }
+            log_bytes_ = std::move(text.value());
         }
-        if (Status s = common::write_file_atomically(log_json_, text.value()); !s) {
-            return s;
-        }
-        log_bytes_ = std::move(text.value());
         if (Status s = export_to_adif(records_.back(), log_adif_, config_.adif_station_call); !s) {
             return s;
         }
-        rows_bytes_ += QByteArray::fromStdString(meta_json(meta_.back()).dump()) + '\n';
-        return common::write_file_atomically(rows_path, rows_bytes_);
+        // The rows file gets its line the same way, behind a journal of its own.
+        const QByteArray line = QByteArray::fromStdString(meta_json(meta_.back()).dump()) + '\n';
+        if (Status s = common::write_log_tail(rows_path, rows_bytes_.size(), line); !s) {
+            return s;
+        }
+        rows_bytes_ += line;
+        return Status::success();
     }
 
     if (records_.empty() && !QFile::exists(log_json_)) {

@@ -120,8 +120,9 @@ Result<ConnectOptions> event_server_options(const QString& conninfo) {
     for (const auto& [keyword, value] : {std::pair<const char*, const char*>{"keepalives_idle", "10"},
                                          {"keepalives_interval", "5"},
                                          {"keepalives_count", "3"}}) {
+        const std::string key = keyword;
         const bool given =
-            std::any_of(options.begin(), options.end(), [&](const auto& o) { return o.first == keyword; });
+            std::any_of(options.begin(), options.end(), [&key](const auto& o) { return o.first == key; });
         if (!given) {
             options.emplace_back(keyword, value);
         }

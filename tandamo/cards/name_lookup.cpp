@@ -1,5 +1,6 @@
 #include "tandamo/cards/name_lookup.h"
 
+#include "common/event_lock.h"
 #include "common/house_json.h"
 #include "tandamo/cards/console.h"
 
@@ -354,6 +355,13 @@ ReadNames read_names(const QString& path) {
     if (!QFileInfo::exists(path)) {
         return read;
     }
+    // The logger writes a save's record into the log in place: its lock keeps this reading from
+    // finding a record half written, and rolls back one that a killed logger left so.
+    auto lock = common::take_event_lock(path);
+    if (!lock) {
+        read.error = lock.error();
+        return read;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         read.error = file.errorString();
@@ -365,6 +373,8 @@ ReadNames read_names(const QString& path) {
         read.error = file.errorString();
         return read;
     }
+    file.close();
+    lock.value() = common::FileLock::none();
     // A byte order mark in front is allowed, as the ordinary parser allows it.
     const size_t skipped =
         std::string_view(bytes.data(), bytes.size()).substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;

@@ -1,5 +1,5 @@
 #include "logger/log/event_files.h"
-#include "logger/log/event_lock.h"
+#include "common/event_lock.h"
 #include "tests/support/temp_workdir.h"
 
 #include <QDir>
@@ -111,7 +111,7 @@ TEST_F(EventFilesTest, KeepsTheTemporaryFileOfASaveGoingOnInAnotherLogger) {
     QDir().mkpath(logs());
     workdir.write("logs/EV.json.Xa3kQ9", "[");
     {
-        auto held = logger::take_event_lock(workdir.file("logs/EV.json"));
+        auto held = common::take_event_lock(workdir.file("logs/EV.json"));
         ASSERT_TRUE(held.ok());
         EXPECT_EQ(logger::remove_leftover_temporary_files(logs()), 0);
         EXPECT_TRUE(workdir.exists("logs/EV.json.Xa3kQ9"));

@@ -1,7 +1,7 @@
-#include "logger/log/event_lock.h"
+#include "common/event_lock.h"
 #include "logger/log/event_log.h"
 #include "logger/log/live_adif.h"
-#include "logger/log/log_journal.h"
+#include "common/log_journal.h"
 #include "tests/support/temp_workdir.h"
 
 #include <QCoreApplication>
@@ -55,7 +55,7 @@ QStringList calls_of_adif(const QByteArray& text) {
 class EventLockTest : public test_support::WorkdirTest {
 protected:
     void SetUp() override { QDir().mkpath(QStringLiteral("logs")); }
-    void TearDown() override { logger::set_event_lock_wait_for_testing(-1); }
+    void TearDown() override { common::set_event_lock_wait_for_testing(-1); }
 
     // What the logger's start does with the event's files, then the check that they agree.
     void start_and_expect_files_agree(const std::set<QString>& present, const std::set<QString>& removed) {
@@ -133,13 +133,13 @@ TEST_F(EventLockTest, KilledInTheMiddleOfWritingARecordTheLogIsRolledBackAtTheNe
     }
     ASSERT_TRUE(output.endsWith("writing YB3C5\n")) << output.toStdString();
     // The log holds part of the new record behind its journal: unreadable as it stands.
-    ASSERT_TRUE(workdir.exists(logger::log_journal_path(log_json)));
+    ASSERT_TRUE(workdir.exists(common::log_journal_path(log_json)));
     EXPECT_EQ(logger::read_event_log(log_json).state, logger::EventLog::State::unreadable);
     child.kill();
     ASSERT_TRUE(child.waitForFinished(20000));
 
     start_and_expect_files_agree({QStringLiteral("YB3C0"), QStringLiteral("YB3C4")}, {QStringLiteral("YB3C5")});
-    EXPECT_FALSE(workdir.exists(logger::log_journal_path(log_json)));
+    EXPECT_FALSE(workdir.exists(common::log_journal_path(log_json)));
     const QByteArray log = workdir.read(log_json);
     EXPECT_EQ(calls_of_log().size(), 5);
     EXPECT_EQ(log.toStdString(), common::to_house_json(Json::parse(log.toStdString())));
@@ -154,9 +154,9 @@ TEST_F(EventLockTest, KilledInTheMiddleOfWritingARecordTheLogIsRolledBackAtTheNe
 }
 
 TEST_F(EventLockTest, AnEventHeldByAnotherProgramFailsTheSaveAndWritesNothing) {
-    auto held = logger::take_event_lock(log_json);
+    auto held = common::take_event_lock(log_json);
     ASSERT_TRUE(held.ok());
-    logger::set_event_lock_wait_for_testing(50);
+    common::set_event_lock_wait_for_testing(50);
     logger::SaveRequest request;
     request.log_json = log_json;
     request.log_adif = log_adif;

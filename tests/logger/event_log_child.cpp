@@ -14,7 +14,7 @@
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
 #include "logger/log/live_adif.h"
-#include "logger/log/log_journal.h"
+#include "common/log_journal.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
             }
         }
         const QString last = args[3] + QString::number(count);
-        logger::set_log_tail_fault_for_testing([&last](const QString&) {
+        common::set_log_tail_fault_for_testing([&last](const QString&) {
             say("writing", last);
             for (;;) {
                 QThread::sleep(60);

@@ -1,7 +1,7 @@
 #include "common/atomic_file.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
-#include "logger/log/log_journal.h"
+#include "common/log_journal.h"
 #include "tests/support/temp_workdir.h"
 
 #include <QDir>
@@ -25,7 +25,7 @@ protected:
     void SetUp() override { QDir().mkpath(QStringLiteral("logs")); }
     void TearDown() override {
         common::set_atomic_write_fault_for_testing({});
-        logger::set_log_tail_fault_for_testing({});
+        common::set_log_tail_fault_for_testing({});
     }
 
     SaveOutcome save(const QString& call, const QDateTime& when, int extra = 12) {
@@ -179,7 +179,7 @@ TEST_F(SaveContactTest, FailedLogWriteKeepsTheOldLogAndAppendsNoAdif) {
         {"written whole", QByteArray::fromStdString(Json::parse(house_log.toStdString()).dump())},
     };
     common::set_atomic_write_fault_for_testing([](const QString&) { return QStringLiteral("disk penuh"); });
-    logger::set_log_tail_fault_for_testing([](const QString&) { return QStringLiteral("disk penuh"); });
+    common::set_log_tail_fault_for_testing([](const QString&) { return QStringLiteral("disk penuh"); });
     for (const auto& [what, before_log] : logs) {
         SCOPED_TRACE(what);
         workdir.write(QStringLiteral("logs/EV.json"), before_log);
@@ -191,7 +191,7 @@ TEST_F(SaveContactTest, FailedLogWriteKeepsTheOldLogAndAppendsNoAdif) {
         EXPECT_EQ(workdir.read(QStringLiteral("logs/EV.adi")), before_adif);
         EXPECT_FALSE(workdir.exists(QStringLiteral("logs/EV.json.journal")));
     }
-    logger::set_log_tail_fault_for_testing({});
+    common::set_log_tail_fault_for_testing({});
 }
 
 TEST_F(SaveContactTest, FailedAdifAppendTakesTheContactBackOutOfTheLog) {

@@ -1,4 +1,4 @@
-#include "logger/log/log_journal.h"
+#include "common/log_journal.h"
 #include "tests/support/temp_workdir.h"
 
 #include <QDir>
@@ -17,28 +17,28 @@ protected:
         QDir().mkpath(QStringLiteral("logs"));
         workdir.write(log_json, before);
     }
-    void TearDown() override { logger::set_log_tail_fault_for_testing({}); }
+    void TearDown() override { common::set_log_tail_fault_for_testing({}); }
 };
 
 TEST_F(LogJournalTest, AWriteReplacesTheTailAndLeavesNoJournal) {
-    ASSERT_TRUE(logger::write_log_tail(log_json, before.size() - 2, tail).ok());
+    ASSERT_TRUE(common::write_log_tail(log_json, before.size() - 2, tail).ok());
     EXPECT_EQ(workdir.read(log_json), before.chopped(2) + tail);
     EXPECT_FALSE(workdir.exists(journal));
     // A shorter tail shortens the log.
-    ASSERT_TRUE(logger::write_log_tail(log_json, before.size() - 2, "\n]").ok());
+    ASSERT_TRUE(common::write_log_tail(log_json, before.size() - 2, "\n]").ok());
     EXPECT_EQ(workdir.read(log_json), before);
 }
 
 // What a kill leaves at each point of a write, and what the next holder of the lock finds.
 TEST_F(LogJournalTest, AWriteCutShortIsRolledBackToTheOldBytes) {
     // Stopped in the middle of the log's write: the journal is whole, the log half written.
-    logger::set_log_tail_fault_for_testing([](const QString&) {
+    common::set_log_tail_fault_for_testing([](const QString&) {
         QFile::copy(QStringLiteral("logs/EV.json"), QStringLiteral("logs/half.json"));
         QFile::copy(QStringLiteral("logs/EV.json.journal"), QStringLiteral("logs/half.journal"));
         return QStringLiteral("berhenti");
     });
-    EXPECT_FALSE(logger::write_log_tail(log_json, before.size() - 2, tail).ok());
-    logger::set_log_tail_fault_for_testing({});
+    EXPECT_FALSE(common::write_log_tail(log_json, before.size() - 2, tail).ok());
+    common::set_log_tail_fault_for_testing({});
     EXPECT_EQ(workdir.read(log_json), before) << "a failed write rolls itself back";
     const QByteArray half = workdir.read(QStringLiteral("logs/half.json"));
     const QByteArray whole_journal = workdir.read(QStringLiteral("logs/half.journal"));
@@ -59,12 +59,12 @@ TEST_F(LogJournalTest, AWriteCutShortIsRolledBackToTheOldBytes) {
         SCOPED_TRACE(c.what);
         workdir.write(log_json, c.log);
         workdir.write(journal, c.journal);
-        ASSERT_TRUE(logger::roll_back_log_journal(log_json).ok());
+        ASSERT_TRUE(common::roll_back_log_journal(log_json).ok());
         EXPECT_EQ(workdir.read(log_json), c.expected);
         EXPECT_FALSE(workdir.exists(journal));
     }
     // Without a journal there is nothing to do.
-    EXPECT_TRUE(logger::roll_back_log_journal(log_json).ok());
+    EXPECT_TRUE(common::roll_back_log_journal(log_json).ok());
     EXPECT_EQ(workdir.read(log_json), before);
 }
 

@@ -1,5 +1,5 @@
 #include "tests/logger/logger_window_fixture.h"
-#include "logger/log/event_lock.h"
+#include "common/event_lock.h"
 #include "logger/ui/settings_window.h"
 
 #include <QApplication>
@@ -357,12 +357,12 @@ TEST_F(LoggerAppTest, FailedLogWriteKeepsTheFormAsTyped) {
 TEST_F(LoggerAppTest, EventHeldByAnotherLoggerFailsTheSaveAndKeepsTheFormAsTyped) {
     write_settings(station_settings());
     start();
-    auto held = logger::take_event_lock(QStringLiteral("logs/TEST.json"));
+    auto held = common::take_event_lock(QStringLiteral("logs/TEST.json"));
     ASSERT_TRUE(held.ok());
-    logger::set_event_lock_wait_for_testing(50);
+    common::set_event_lock_wait_for_testing(50);
     type_contact(QStringLiteral("YB1ABC"), QStringLiteral("57"), QStringLiteral("58"));
     click("save_button");
-    logger::set_event_lock_wait_for_testing(-1);
+    common::set_event_lock_wait_for_testing(-1);
 
     EXPECT_EQ(rec.boxes.calls,
               std::vector<BoxCall>{error(QStringLiteral("Error"),

@@ -262,7 +262,7 @@ TEST(EventServerLink, ServerStoppedMidRunLosesNothing) {
     EXPECT_EQ(server().query(QStringLiteral(
                   "SELECT string_agg(call, ',' ORDER BY id) FROM contacts WHERE event = 'PADAM'")),
               QStringLiteral("YB11,YB12,YB13,YB14,YB15,YB16,YB17,YB18"));
-    EXPECT_EQ(a.log(), server_records(event));
+    EXPECT_TRUE(wait_until([&] { return a.log() == server_records(event); }));
 }
 
 TEST(EventServerLink, SaveDuringASlowConnectionAttemptGoesToTheOutboxAtOnce) {
@@ -301,6 +301,7 @@ TEST(EventServerLink, OutboxDuplicateIsKeptMarkedAndListedOnce) {
     EXPECT_TRUE(c.refused[0][0].contains(QStringLiteral("YA1AAA")));
 
     // Server rows first, in the server's order, then the two kept ones, marked.
+    ASSERT_TRUE(wait_until([&] { return c.log_size() == 5 && c.log()[0]["time"] == "102030"; }));
     const Json log = c.log();
     ASSERT_EQ(log.size(), 5u);
     std::vector<std::string> calls;

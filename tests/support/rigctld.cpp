@@ -37,17 +37,22 @@ bool Rigctld::start_on(int port) {
         return false;
     }
     port_ = port;
+    // Ready once it answers a reading of the frequency: a bare connection is not enough, since a
+    // loaded machine now and then sees the first connections closed unanswered.
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired() && process_->state() == QProcess::Running) {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
         if (probe.waitForConnected(500)) {
-            // The answer may have come from another test's rigctld on the same port, ours then
-            // ends at once for want of it.
-            if (!process_->waitForFinished(300)) {
-                return true;
+            probe.write("f\n");
+            if (probe.waitForReadyRead(1000) && probe.canReadLine()) {
+                // The answer may have come from another test's rigctld on the same port, ours then
+                // ends at once for want of it.
+                if (!process_->waitForFinished(300)) {
+                    return true;
+                }
+                break;
             }
-            break;
         }
         QThread::msleep(20);
     }
@@ -64,17 +69,24 @@ QString Rigctld::address() const {
 }
 
 bool Rigctld::set(quint64 freq_hz, const QString& mode) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
-    if (!socket.waitForConnected(5000)) {
-        return false;
+    // A loaded machine now and then sees rigctld close a new connection unanswered: ask again.
+    for (int attempt = 0; attempt < 5 && running(); ++attempt) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
+        if (!socket.waitForConnected(5000)) {
+            return false;
+        }
+        socket.write(QStringLiteral("F %1\nM %2 0\n").arg(freq_hz).arg(mode).toLatin1());
+        QByteArray replies;
+        while (replies.count("RPRT") < 2 && socket.waitForReadyRead(5000)) {
+            replies += socket.readAll();
+        }
+        if (replies.count("RPRT") == 2) {
+            return replies.count("RPRT 0") == 2;
+        }
+        QThread::msleep(100);
     }
-    socket.write(QStringLiteral("F %1\nM %2 0\n").arg(freq_hz).arg(mode).toLatin1());
-    QByteArray replies;
-    while (replies.count("RPRT") < 2 && socket.waitForReadyRead(5000)) {
-        replies += socket.readAll();
-    }
-    return replies.count("RPRT 0") == 2;
+    return false;
 }
 
 void Rigctld::kill() {

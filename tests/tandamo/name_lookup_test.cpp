@@ -1,7 +1,11 @@
+#include "common/event_lock.h"
 #include "common/house_json.h"
+#include "common/log_journal.h"
 #include "tandamo/cards/name_lookup.h"
 #include "tests/support/temp_workdir.h"
 
+#include <QFile>
+#include <QtConcurrent>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -50,6 +54,36 @@ TEST_F(NameLookupTest, GivesTheFirstRecordsNameAsStoredOrADash) {
             EXPECT_EQ(guest, QString::fromLatin1(c.guest_name));
         }
     }
+}
+
+// The logger writes a saved record into the log in place, under the event's lock.
+TEST_F(NameLookupTest, ReadsTheLogAsTheLoggersLockLeavesIt) {
+    const QByteArray before = "[\n    {\n        \"call\": \"YB1ABC\",\n        \"name\": \"BUDI\"\n    }\n]";
+    const QByteArray tail = ",\n    {\n        \"call\": \"YB2DEF\",\n        \"name\": \"SITI\"\n    }\n]";
+    workdir.write(QStringLiteral("logs/EVENT.json"), before);
+
+    // A logger killed in the middle of that write left half a record and its journal.
+    common::set_log_tail_fault_for_testing([](const QString& log) {
+        QFile::copy(log, log + QStringLiteral(".half"));
+        QFile::copy(common::log_journal_path(log), log + QStringLiteral(".journal-half"));
+        return QStringLiteral("berhenti");
+    });
+    ASSERT_FALSE(common::write_log_tail(log_path(), before.size() - 2, tail).ok());
+    common::set_log_tail_fault_for_testing({});
+    QFile::remove(log_path());
+    QFile::rename(log_path() + QStringLiteral(".half"), log_path());
+    QFile::rename(log_path() + QStringLiteral(".journal-half"), common::log_journal_path(log_path()));
+    EXPECT_EQ(NameIndex::load(log_path()).name_for(QStringLiteral("YB1ABC")), QStringLiteral("BUDI"));
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/EVENT.json")), before);
+
+    // A reading while a save holds the event waits for the record to be whole.
+    auto lock = common::take_event_lock(log_path());
+    ASSERT_TRUE(lock.ok());
+    QFuture<QString> reading =
+        QtConcurrent::run([this] { return NameIndex::load(log_path()).name_for(QStringLiteral("YB2DEF")); });
+    ASSERT_TRUE(common::write_log_tail(log_path(), before.size() - 2, tail).ok());
+    lock.value() = common::FileLock::none();
+    EXPECT_EQ(reading.result(), QStringLiteral("SITI"));
 }
 
 TEST_F(NameLookupTest, MissingOrBrokenLogGivesNoNames) {

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace logger {
+namespace common {
 
 // "logs/{event}.lock": held by every change of an event's files (a save from the reading of the log
 // to the ADIF line, a removal, a rebuild of the live ADIF file, the deletion of the event), so that
@@ -12,7 +12,7 @@ namespace logger {
 // killed holding it lets it go. Where the log's folder does not exist there is nothing to guard.
 // A failure reads "event sedang dipakai program lain ({lock file})". With the lock taken, a save's
 // write that was cut short is rolled back (see log_journal.h) before the lock is handed out.
-common::Result<common::FileLock> take_event_lock(const QString& log_json);
+Result<FileLock> take_event_lock(const QString& log_json);
 
 // "X.json" gives "X.lock"; any other name gets ".lock" appended.
 QString event_lock_path(const QString& log_json);
@@ -22,4 +22,4 @@ int event_lock_wait_ms();
 // Test hook: another wait; a negative value restores the default.
 void set_event_lock_wait_for_testing(int ms);
 
-} // namespace logger
+} // namespace common

@@ -1,12 +1,12 @@
-#include "logger/log/event_lock.h"
+#include "common/event_lock.h"
 
-#include "logger/log/log_journal.h"
+#include "common/log_journal.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <atomic>
 
-namespace logger {
+namespace common {
 
 namespace {
 constexpr int default_wait_ms = 3000;
@@ -26,21 +26,21 @@ void set_event_lock_wait_for_testing(int ms) {
     wait_ms.store(ms < 0 ? default_wait_ms : ms);
 }
 
-common::Result<common::FileLock> take_event_lock(const QString& log_json) {
+Result<FileLock> take_event_lock(const QString& log_json) {
     const QString path = event_lock_path(log_json);
     if (!QFileInfo(path).absoluteDir().exists()) {
-        return common::FileLock::none();
+        return FileLock::none();
     }
-    auto lock = common::FileLock::take(path, event_lock_wait_ms());
+    auto lock = FileLock::take(path, event_lock_wait_ms());
     if (!lock) {
-        return common::Result<common::FileLock>::failure(QStringLiteral("event ") + lock.error());
+        return Result<FileLock>::failure(QStringLiteral("event ") + lock.error());
     }
     // A save that a kill or a crash cut short in the middle of its write is undone first, so
     // that whoever holds the lock finds the log whole.
-    if (const common::Status rolled_back = roll_back_log_journal(log_json); !rolled_back) {
-        return common::Result<common::FileLock>::failure(rolled_back.error());
+    if (const Status rolled_back = roll_back_log_journal(log_json); !rolled_back) {
+        return Result<FileLock>::failure(rolled_back.error());
     }
     return lock;
 }
 
-} // namespace logger
+} // namespace common

@@ -1,4 +1,4 @@
-#include "logger/log/log_journal.h"
+#include "common/log_journal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,9 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace logger {
-
-using common::Status;
+namespace common {
 
 namespace {
 
@@ -242,4 +240,4 @@ Status roll_back_log_journal(const QString& log_json) {
     return remove_journal(journal_path);
 }
 
-} // namespace logger
+} // namespace common
