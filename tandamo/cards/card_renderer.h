@@ -3,12 +3,14 @@
 #include "common/house_json.h"
 #include "common/result.h"
 #include "tandamo/cards/adif_reader.h"
+#include "tandamo/cards/file_stamp.h"
 #include "tandamo/cards/name_lookup.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,10 @@ public:
     // The holders' names of the event's log "logs/{event}.json", read once while the file stays
     // unchanged; the cards use the same index. A copy costs nothing.
     NameIndex event_names(const QString& event);
+    // Names of `event` read elsewhere from its log, whose stamp before the reading was `stamp`:
+    // kept as if read here, so that the first card does not read the log again.
+    void keep_event_names(const QString& event, const std::optional<FileStamp>& stamp,
+                          const NameIndex& names);
     // Waits until the cards written so far are on the disk.
     common::Status sync_cards();
 

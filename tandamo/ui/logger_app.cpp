@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "common/ui/theme.h"
 #include "tandamo/cards/default_settings.h"
+#include "tandamo/cards/file_stamp.h"
 #include "tandamo/cards/name_lookup.h"
 #include "tandamo/ui/batch_run.h"
 #include "tandamo/ui/contact_list_view.h"
@@ -46,16 +47,49 @@ QPushButton* status_button(const QString& text, const char* name, int width, con
     return button;
 }
 
+constexpr const char* settings_file_name = "settings.json";
+
+// The settings file into `settings`; the card maker's default map when the file is missing.
+common::Status read_settings(const QString& file, common::SettingsMap& settings) {
+    auto loaded = common::load_settings(file);
+    if (!loaded) {
+        return common::Status::failure(loaded.error());
+    }
+    settings = loaded->map ? std::move(*loaded.value().map) : default_settings();
+    return common::Status::success();
+}
+
 } // namespace
 
-LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent) : QWidget(parent), services_(services) {
-    const common::Status loaded = load_from_file();
-    if (!loaded) {
+struct LoggerApp::Beginning {
+    common::Status loaded = common::Status::success();
+    common::SettingsMap settings;
+    std::shared_ptr<QThreadPool> pool = std::make_shared<QThreadPool>();
+    std::optional<QFuture<ListRows>> first_list;
+};
+
+std::shared_ptr<LoggerApp::Beginning> LoggerApp::begin() {
+    auto begun = std::make_shared<Beginning>();
+    begun->loaded = read_settings(QLatin1String(settings_file_name), begun->settings);
+    if (!begun->loaded) {
+        return begun;
+    }
+    begun->first_list = read_list(begun->settings, nullptr, begun->pool.get());
+    return begun;
+}
+
+LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent) : LoggerApp(services, begin(), parent) {}
+
+LoggerApp::LoggerApp(common_ui::Services services, std::shared_ptr<Beginning> begun, QWidget* parent)
+    : QWidget(parent), services_(services), read_pool_(begun->pool) {
+    if (!begun->loaded) {
         startup_failed_ = true;
         services_.boxes->error(nullptr, QStringLiteral("Error"),
-                               QStringLiteral("Gagal membaca settings: %1").arg(loaded.error()));
+                               QStringLiteral("Gagal membaca settings: %1").arg(begun->loaded.error()));
         return;
     }
+    app_settings = std::move(begun->settings);
+    first_list_ = std::move(begun->first_list);
     const QDir work(common::working_dir());
     // Installed, the program directory holds only the executables: the installed resources
     // take its place in the search for the background and the fonts.
@@ -63,7 +97,6 @@ LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent) : QWidget(pa
     const QString resources = common::resources_dir();
     renderer_ = std::make_unique<CardRenderer>(
         CardFolders{work.absolutePath(), installed.isEmpty() ? common::program_dir() : resources, resources});
-    first_list_ = read_list();
     for (const char* folder : {"logs", "qsl_output", "image"}) {
         common::ensure_folder(work.absoluteFilePath(QLatin1String(folder)));
     }
@@ -77,12 +110,7 @@ LoggerApp::~LoggerApp() {
 }
 
 common::Status LoggerApp::load_from_file() {
-    auto loaded = common::load_settings(settings_file_);
-    if (!loaded) {
-        return common::Status::failure(loaded.error());
-    }
-    app_settings = loaded->map ? std::move(*loaded.value().map) : default_settings();
-    return common::Status::success();
+    return read_settings(settings_file_, app_settings);
 }
 
 bool LoggerApp::save_to_file(QWidget* box_parent, const common::SettingsKeys& keys) {
@@ -188,23 +216,35 @@ QString LoggerApp::event_name() const {
 }
 
 QFuture<LoggerApp::ListRows> LoggerApp::read_list() {
-    const QString event = event_name();
+    return read_list(app_settings, renderer_.get(), read_pool_.get());
+}
+
+QFuture<LoggerApp::ListRows> LoggerApp::read_list(const common::SettingsMap& settings, CardRenderer* renderer,
+                                                  QThreadPool* pool) {
+    const QString event = text_member(settings, "event_name", QStringLiteral("DAILY"));
     const QString log_file = QStringLiteral("logs/%1.adi").arg(event);
     const QString names_file = QStringLiteral("logs/%1.json").arg(event);
-    const QStringList fields = card_field_names(app_settings);
+    const QStringList fields = card_field_names(settings);
     // The two files are read side by side, unless they are so long that holding both readings at
     // once would cost more memory than the time saved is worth: then one after the other.
     const bool side_by_side =
         QFileInfo(names_file).size() + QFileInfo(log_file).size() <= read_side_by_side_below;
-    QFuture<AdifContacts> contacts = side_by_side
-                                         ? QtConcurrent::run(&read_pool_, &read_adif_file, log_file, fields)
-                                         : QFuture<AdifContacts>();
-    // The renderer keeps the names for its cards, so that a long log is read once for both.
-    CardRenderer* renderer = renderer_.get();
+    QFuture<AdifContacts> contacts =
+        side_by_side ? QtConcurrent::run(pool, &read_adif_file, log_file, fields) : QFuture<AdifContacts>();
     return QtConcurrent::run(
-        &read_pool_, [renderer, event, log_file, fields, side_by_side, contacts]() mutable {
-            const NameIndex names = renderer->event_names(event);
+        pool, [renderer, event, log_file, names_file, fields, side_by_side, contacts]() mutable {
             ListRows rows;
+            NameIndex names;
+            if (renderer != nullptr) {
+                // The renderer keeps the names for its cards, so that a long log is read once for both.
+                names = renderer->event_names(event);
+            } else {
+                // Stamped before the read, as the renderer does: a file changed meanwhile is read again.
+                const QString path = QDir(common::working_dir()).absoluteFilePath(names_file);
+                rows.names_stamp = stamp_of(path);
+                names = NameIndex::load(path);
+                rows.event_names = names;
+            }
             rows.contacts = side_by_side ? contacts.takeResult() : read_adif_file(log_file, fields);
             rows.names = ContactListModel::row_names(rows.contacts, names);
             return rows;
@@ -216,6 +256,9 @@ void LoggerApp::muat_tabel() {
     QFuture<ListRows> reading = first_list_ ? std::move(*first_list_) : read_list();
     first_list_.reset();
     ListRows rows = reading.takeResult();
+    if (rows.event_names) {
+        renderer_->keep_event_names(event_name(), rows.names_stamp, *rows.event_names);
+    }
     model_->set_contacts(std::move(rows.contacts), std::move(rows.names), output_folder());
 }
 

@@ -28,7 +28,13 @@ class LoggerApp final : public QWidget {
     Q_OBJECT
 
 public:
+    // What the window starts from: its settings and the reading of its first list, begun before the
+    // window is built so that the event's files are read while the toolkit's look is set up.
+    struct Beginning;
+    static std::shared_ptr<Beginning> begin();
+
     explicit LoggerApp(common_ui::Services services, QWidget* parent = nullptr);
+    LoggerApp(common_ui::Services services, std::shared_ptr<Beginning> begun, QWidget* parent = nullptr);
     ~LoggerApp() override;
 
     // Set when settings.json could not be read; the error box has been shown and the program ends.
@@ -66,16 +72,22 @@ private:
     struct ListRows {
         AdifContacts contacts;
         std::vector<QString> names;
+        // Read without the renderer (see begin): the event log's index, for the renderer to keep.
+        std::optional<NameIndex> event_names;
+        std::optional<FileStamp> names_stamp;
     };
     QString event_name() const;
     QFuture<ListRows> read_list();
+    // `renderer` null: the names are read here and handed back in the rows.
+    static QFuture<ListRows> read_list(const common::SettingsMap& settings, CardRenderer* renderer,
+                                       QThreadPool* pool);
     void setup_ui();
     void open_settings_window();
     void open_output_folder();
     void on_batch_finished();
 
     common_ui::Services services_;
-    QString settings_file_ = QStringLiteral("settings.json");
+    QString settings_file_ = QStringLiteral("settings.json"); // as begin() reads it
     QString log_file_;
     bool startup_failed_ = false;
     std::unique_ptr<CardRenderer> renderer_;
@@ -87,7 +99,7 @@ private:
     ContactListView* list_ = nullptr;
     BatchRun* batch_ = nullptr;
     // Reads the ADIF file beside the names; its own, so that it never waits behind other work.
-    QThreadPool read_pool_;
+    std::shared_ptr<QThreadPool> read_pool_;
     // Started as soon as the settings are read, so that the files are read while the window is built.
     std::optional<QFuture<ListRows>> first_list_;
 };
