@@ -427,15 +427,6 @@ NameIndex CardRenderer::event_names(const QString& event) {
     return d_->event_names(event);
 }
 
-void CardRenderer::keep_event_names(const QString& event, const std::optional<FileStamp>& stamp,
-                                    const NameIndex& names) {
-    std::lock_guard lock(d_->names_mutex);
-    d_->names = names;
-    d_->names_loaded = true;
-    d_->names_stamp = stamp;
-    d_->names_event = event;
-}
-
 common::Status CardRenderer::sync_cards() {
     return common::sync_folder(QDir(d_->folders.work_dir).filePath(QStringLiteral("qsl_output")));
 }

@@ -79,10 +79,6 @@ public:
     // The holders' names of the event's log "logs/{event}.json", read once while the file stays
     // unchanged; the cards use the same index. A copy costs nothing.
     NameIndex event_names(const QString& event);
-    // Names of `event` read elsewhere from its log, whose stamp before the reading was `stamp`:
-    // kept as if read here, so that the first card does not read the log again.
-    void keep_event_names(const QString& event, const std::optional<FileStamp>& stamp,
-                          const NameIndex& names);
     // Waits until the cards written so far are on the disk.
     common::Status sync_cards();
 

@@ -32,9 +32,29 @@ void ContactListModel::set_contacts(AdifContacts contacts, const NameIndex& name
     set_contacts(std::move(contacts), std::move(by_row), output_folder);
 }
 
+void ContactListModel::set_contacts(AdifContacts contacts, const QString& output_folder) {
+    reset(std::move(contacts), std::vector<QString>(), output_folder, true);
+}
+
+void ContactListModel::set_names(std::vector<QString> row_names) {
+    names_ = std::move(row_names);
+    names_.resize(contacts_.size());
+    names_pending_ = false;
+    if (!contacts_.empty()) {
+        emit dataChanged(index(0, name), index(rowCount() - 1, name));
+    }
+    emit names_arrived();
+}
+
 void ContactListModel::set_contacts(AdifContacts contacts, std::vector<QString> row_names,
                                     const QString& output_folder) {
+    reset(std::move(contacts), std::move(row_names), output_folder, false);
+}
+
+void ContactListModel::reset(AdifContacts contacts, std::vector<QString> row_names, const QString& output_folder,
+                             bool names_pending) {
     beginResetModel();
+    names_pending_ = names_pending;
     contacts_ = std::move(contacts);
     output_folder_ = output_folder;
     names_ = std::move(row_names);

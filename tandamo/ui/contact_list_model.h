@@ -28,6 +28,12 @@ public:
                       const QString& output_folder);
     // The same with the names already found by row (see row_names), as a worker thread can make them.
     void set_contacts(AdifContacts contacts, std::vector<QString> row_names, const QString& output_folder);
+    // The contacts alone: the name cells stay empty until set_names gives them.
+    void set_contacts(AdifContacts contacts, const QString& output_folder);
+    // The names by row (see row_names) of the contacts shown, in one update of the NAME column.
+    void set_names(std::vector<QString> row_names);
+    // True from set_contacts without names until set_names.
+    bool names_pending() const { return names_pending_; }
     // The holder's name of each row, newest contact first: the event log's, else the contact's NAME.
     static std::vector<QString> row_names(const AdifContacts& contacts, const NameIndex& names);
     // Cards were written: the marks are looked up again.
@@ -41,6 +47,11 @@ public:
     // The names by row.
     const std::vector<QString>& names() const { return names_; }
 
+signals:
+    // set_names filled the NAME column in.
+    void names_arrived();
+
+public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -49,12 +60,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    void reset(AdifContacts contacts, std::vector<QString> row_names, const QString& output_folder,
+               bool names_pending);
     size_t contact_index(int row) const { return contacts_.size() - 1 - static_cast<size_t>(row); }
 
     AdifContacts contacts_;
     // By row, newest first.
     std::vector<QString> names_;
     QString output_folder_;
+    bool names_pending_ = false;
     // By row: whether the card file exists, looked up when the row is first shown.
     enum class Made : std::uint8_t { unknown, no, yes };
     mutable std::vector<Made> made_;

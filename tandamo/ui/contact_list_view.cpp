@@ -265,7 +265,13 @@ void ContactListView::set_model(ContactListModel* model) {
     list_model_ = model;
     setModel(model);
     connect(model, &QAbstractItemModel::modelReset, this, &ContactListView::fit_row_heights);
+    connect(model, &ContactListModel::names_arrived, this, &ContactListView::fit_names);
     fit_row_heights();
+}
+
+void ContactListView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    emit painted();
 }
 
 QRect ContactListView::button_rect(int row) const {
@@ -280,6 +286,18 @@ int ContactListView::rows_measured_at_once() const {
     return tallest / (row_height + row_gap) + 2;
 }
 
+void ContactListView::keep_top_row(const std::function<void()>& change) {
+    // The row at the top stays where it is on screen while the rows change height.
+    const int top = verticalHeader()->logicalIndexAt(0);
+    const int above = top < 0 ? 0 : verticalOffset() - verticalHeader()->sectionPosition(top);
+    change();
+    // The scroll range follows the new length at once, not at the next layout.
+    updateGeometries();
+    if (top >= 0) {
+        verticalScrollBar()->setValue(verticalHeader()->sectionPosition(top) + above);
+    }
+}
+
 void ContactListView::fit_row_heights() {
     if (list_model_ == nullptr) {
         return;
@@ -289,6 +307,22 @@ void ContactListView::fit_row_heights() {
     // A reset starts every row at the one-line height. The rows that can be on screen at once are
     // measured now; the header takes theirs directly, without a layout between them.
     const int measured = delegate_->measure_first_rows(*list_model_, rows_measured_at_once());
+    set_first_heights(measured);
+    // Shown before its names: every row stays one line high until they arrive (see fit_names).
+    fitting_ = list_model_->names_pending();
+    if (!fitting_) {
+        measure_rest(measured);
+    }
+}
+
+void ContactListView::fit_names() {
+    ++generation_;
+    // Only the rows whose name wraps change height: the others keep their one line.
+    keep_top_row([this] { set_first_heights(delegate_->measure_first_rows(*list_model_, rows_measured_at_once())); });
+    measure_rest(qMin(list_model_->rowCount(), rows_measured_at_once()));
+}
+
+void ContactListView::set_first_heights(int measured) {
     verticalHeader()->setUpdatesEnabled(false);
     for (int row = 0; row < measured; ++row) {
         const int height = delegate_->sizeHint({}, list_model_->index(row, 0)).height();
@@ -297,7 +331,11 @@ void ContactListView::fit_row_heights() {
         }
     }
     verticalHeader()->setUpdatesEnabled(true);
+}
+
+void ContactListView::measure_rest(int measured) {
     if (measured == list_model_->rowCount()) {
+        fitting_ = false;
         emit row_heights_fitted();
         return;
     }
@@ -313,15 +351,7 @@ void ContactListView::fit_row_heights() {
                     return;
                 }
                 delegate_->take_row_heights(watcher->result(), size_t(measured));
-                // The row at the top stays where it is on screen while the rows change height.
-                const int top = verticalHeader()->logicalIndexAt(0);
-                const int above = top < 0 ? 0 : verticalOffset() - verticalHeader()->sectionPosition(top);
-                resizeRowsToContents();
-                // The scroll range follows the new length at once, not at the next layout.
-                updateGeometries();
-                if (top >= 0) {
-                    verticalScrollBar()->setValue(verticalHeader()->sectionPosition(top) + above);
-                }
+                keep_top_row([this] { resizeRowsToContents(); });
                 fitting_ = false;
                 emit row_heights_fitted();
             });

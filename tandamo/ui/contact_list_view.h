@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QThreadPool>
+#include <functional>
 #include <vector>
 
 namespace tandamo {
@@ -87,13 +88,19 @@ public:
     // Where the "PDF QSL" button of `row` is, in viewport coordinates.
     QRect button_rect(int row) const;
 
-    // True while the heights of the rows below the first screens are still being measured.
+    // True while the heights of the rows below the first screens are still being measured, or the
+    // names they are measured by are still being read.
     bool fitting_rows() const { return fitting_; }
 
 signals:
     void pdf_requested(int row);
     // Every row has the height its name asks for.
     void row_heights_fitted();
+    // The rows were painted (after the paint).
+    void painted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Rows measured before the list is shown: more than the tallest screen, or the window when it
@@ -101,6 +108,14 @@ private:
     int rows_measured_at_once() const;
 
     void fit_row_heights();
+    // The names came after the contacts: the rows take the heights of their names.
+    void fit_names();
+    // Heights of the rows up to `measured` from the delegate, straight into the header.
+    void set_first_heights(int measured);
+    // The rows from `measured` on measured on another thread, then all taken in one pass.
+    void measure_rest(int measured);
+    // Runs `change` of the row heights with the row at the top kept in place on screen.
+    void keep_top_row(const std::function<void()>& change);
 
     ContactListDelegate* delegate_;
     ContactListModel* list_model_ = nullptr;

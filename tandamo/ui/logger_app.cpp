@@ -3,7 +3,6 @@
 #include "common/paths.h"
 #include "common/ui/theme.h"
 #include "tandamo/cards/default_settings.h"
-#include "tandamo/cards/file_stamp.h"
 #include "tandamo/cards/name_lookup.h"
 #include "tandamo/ui/batch_run.h"
 #include "tandamo/ui/contact_list_view.h"
@@ -12,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -23,9 +23,6 @@ namespace tandamo {
 using common::text_member;
 
 namespace {
-
-// Bytes of the two event files up to which they are read at the same time.
-constexpr qint64 read_side_by_side_below = qint64(64) << 20;
 
 const char* const header_titles[] = {"DATE", "TIME", "CALLSIGN", "NAME", "MODE", "BAND", "FREQ", "ACTION"};
 
@@ -65,7 +62,7 @@ struct LoggerApp::Beginning {
     common::Status loaded = common::Status::success();
     common::SettingsMap settings;
     std::shared_ptr<QThreadPool> pool = std::make_shared<QThreadPool>();
-    std::optional<QFuture<ListRows>> first_list;
+    std::optional<QFuture<AdifContacts>> first_list;
 };
 
 std::shared_ptr<LoggerApp::Beginning> LoggerApp::begin() {
@@ -74,7 +71,7 @@ std::shared_ptr<LoggerApp::Beginning> LoggerApp::begin() {
     if (!begun->loaded) {
         return begun;
     }
-    begun->first_list = read_list(begun->settings, nullptr, begun->pool.get());
+    begun->first_list = read_list(begun->settings, begun->pool.get());
     return begun;
 }
 
@@ -105,8 +102,9 @@ LoggerApp::LoggerApp(common_ui::Services services, std::shared_ptr<Beginning> be
 }
 
 LoggerApp::~LoggerApp() {
-    // A run still going uses the renderer: stop it first.
+    // A run or a reading still going uses the renderer: stop it first.
     delete batch_;
+    read_pool_->waitForDone();
 }
 
 common::Status LoggerApp::load_from_file() {
@@ -175,6 +173,8 @@ void LoggerApp::setup_ui() {
     list_ = new ContactListView;
     list_->setObjectName(QStringLiteral("contact_list"));
     list_->set_model(model_);
+    // Queued: the names are read after the paint, not during it.
+    connect(list_, &ContactListView::painted, this, &LoggerApp::list_painted, Qt::QueuedConnection);
     connect(list_, &ContactListView::pdf_requested, this,
             [this](int row) { download_qsl_spesifik(model_->contact_at(row)); });
     auto* rows_box = new QHBoxLayout;
@@ -215,51 +215,50 @@ QString LoggerApp::event_name() const {
     return text_member(app_settings, "event_name", QStringLiteral("DAILY"));
 }
 
-QFuture<LoggerApp::ListRows> LoggerApp::read_list() {
-    return read_list(app_settings, renderer_.get(), read_pool_.get());
+QFuture<AdifContacts> LoggerApp::read_list() {
+    return read_list(app_settings, read_pool_.get());
 }
 
-QFuture<LoggerApp::ListRows> LoggerApp::read_list(const common::SettingsMap& settings, CardRenderer* renderer,
-                                                  QThreadPool* pool) {
+QFuture<AdifContacts> LoggerApp::read_list(const common::SettingsMap& settings, QThreadPool* pool) {
     const QString event = text_member(settings, "event_name", QStringLiteral("DAILY"));
-    const QString log_file = QStringLiteral("logs/%1.adi").arg(event);
-    const QString names_file = QStringLiteral("logs/%1.json").arg(event);
-    const QStringList fields = card_field_names(settings);
-    // The two files are read side by side, unless they are so long that holding both readings at
-    // once would cost more memory than the time saved is worth: then one after the other.
-    const bool side_by_side =
-        QFileInfo(names_file).size() + QFileInfo(log_file).size() <= read_side_by_side_below;
-    QFuture<AdifContacts> contacts =
-        side_by_side ? QtConcurrent::run(pool, &read_adif_file, log_file, fields) : QFuture<AdifContacts>();
-    return QtConcurrent::run(
-        pool, [renderer, event, log_file, names_file, fields, side_by_side, contacts]() mutable {
-            ListRows rows;
-            NameIndex names;
-            if (renderer != nullptr) {
-                // The renderer keeps the names for its cards, so that a long log is read once for both.
-                names = renderer->event_names(event);
-            } else {
-                // Stamped before the read, as the renderer does: a file changed meanwhile is read again.
-                const QString path = QDir(common::working_dir()).absoluteFilePath(names_file);
-                rows.names_stamp = stamp_of(path);
-                names = NameIndex::load(path);
-                rows.event_names = names;
-            }
-            rows.contacts = side_by_side ? contacts.takeResult() : read_adif_file(log_file, fields);
-            rows.names = ContactListModel::row_names(rows.contacts, names);
-            return rows;
-        });
+    return QtConcurrent::run(pool, &read_adif_file, QStringLiteral("logs/%1.adi").arg(event),
+                             card_field_names(settings));
 }
 
 void LoggerApp::muat_tabel() {
     // The first table of the run was started with the settings it is built for.
-    QFuture<ListRows> reading = first_list_ ? std::move(*first_list_) : read_list();
+    QFuture<AdifContacts> reading = first_list_ ? std::move(*first_list_) : read_list();
     first_list_.reset();
-    ListRows rows = reading.takeResult();
-    if (rows.event_names) {
-        renderer_->keep_event_names(event_name(), rows.names_stamp, *rows.event_names);
+    ++readings_;
+    // The window shows the contacts at once; the names follow in one update when they are read.
+    model_->set_contacts(reading.takeResult(), output_folder());
+    if (painted_) {
+        read_names();
     }
-    model_->set_contacts(std::move(rows.contacts), std::move(rows.names), output_folder());
+}
+
+void LoggerApp::read_names() {
+    // The renderer keeps the names for its cards, so that a long log is read once for both.
+    auto* watcher = new QFutureWatcher<NameIndex>(this);
+    connect(watcher, &QFutureWatcher<NameIndex>::finished, this, [this, watcher, reading = readings_] {
+        watcher->deleteLater();
+        take_names(reading, watcher->result());
+    });
+    watcher->setFuture(
+        QtConcurrent::run(read_pool_.get(), &CardRenderer::event_names, renderer_.get(), event_name()));
+}
+
+void LoggerApp::take_names(quint64 reading, const NameIndex& names) {
+    if (reading == readings_) {
+        model_->set_names(ContactListModel::row_names(model_->contact_list(), names));
+    }
+}
+
+void LoggerApp::list_painted() {
+    if (!painted_) {
+        painted_ = true;
+        read_names();
+    }
 }
 
 void LoggerApp::download_qsl_spesifik(const AdifContact& contact) {

@@ -68,20 +68,16 @@ public:
     ContactListView* contact_list() const { return list_; }
 
 private:
-    // The contacts of the current event and their names by row, read on worker threads.
-    struct ListRows {
-        AdifContacts contacts;
-        std::vector<QString> names;
-        // Read without the renderer (see begin): the event log's index, for the renderer to keep.
-        std::optional<NameIndex> event_names;
-        std::optional<FileStamp> names_stamp;
-    };
     QString event_name() const;
-    QFuture<ListRows> read_list();
-    // `renderer` null: the names are read here and handed back in the rows.
-    static QFuture<ListRows> read_list(const common::SettingsMap& settings, CardRenderer* renderer,
-                                       QThreadPool* pool);
+    // The contacts of the current event, read on worker threads.
+    QFuture<AdifContacts> read_list();
+    static QFuture<AdifContacts> read_list(const common::SettingsMap& settings, QThreadPool* pool);
+    // The names of the event log for the list shown, read on a worker thread; the list is shown
+    // with the contacts, and the names fill it in when they arrive.
+    void read_names();
+    void take_names(quint64 reading, const NameIndex& names);
     void setup_ui();
+    void list_painted();
     void open_settings_window();
     void open_output_folder();
     void on_batch_finished();
@@ -101,7 +97,12 @@ private:
     // Reads the ADIF file beside the names; its own, so that it never waits behind other work.
     std::shared_ptr<QThreadPool> read_pool_;
     // Started as soon as the settings are read, so that the files are read while the window is built.
-    std::optional<QFuture<ListRows>> first_list_;
+    std::optional<QFuture<AdifContacts>> first_list_;
+    // Counts the list's readings, so that names arriving after a newer reading are dropped.
+    quint64 readings_ = 0;
+    // The names are read once the window has painted, so that the start of a long event is not
+    // slowed by reading them beside it.
+    bool painted_ = false;
 };
 
 } // namespace tandamo

@@ -18,6 +18,13 @@ class ContactListViewTest : public test_support::WorkdirTest {
 protected:
     // `count` contacts whose names cycle through `names`; the newest row is the last contact.
     void fill(int count, const QStringList& names) {
+        std::vector<tandamo::AdifContact> contacts = write_names(count, names);
+        model.set_contacts(std::move(contacts), tandamo::NameIndex::load(workdir.file("names.json")),
+                           workdir.file("qsl_output"));
+    }
+
+    // The contacts, with their names in "names.json".
+    std::vector<tandamo::AdifContact> write_names(int count, const QStringList& names) {
         std::vector<tandamo::AdifContact> contacts;
         common::Json log = common::Json::array();
         for (int i = 0; i < count; ++i) {
@@ -26,8 +33,7 @@ protected:
             log.push_back({{"call", call}, {"name", names[i % names.size()].toStdString()}});
         }
         workdir.write("names.json", QByteArray::fromStdString(log.dump()));
-        model.set_contacts(std::move(contacts), tandamo::NameIndex::load(workdir.file("names.json")),
-                           workdir.file("qsl_output"));
+        return contacts;
     }
 
     void SetUp() override {
@@ -74,6 +80,50 @@ TEST_F(ContactListViewTest, EveryRowIsAsTallAsItsWrappedName) {
         EXPECT_GT(view.rowHeight(newest - 1), one_line);
         EXPECT_GT(view.rowHeight(newest - 3), view.rowHeight(newest - 1));
     }
+}
+
+// A list shown before its names are read: empty name cells and one-line rows, then the names in
+// one update without a reset, every row as tall as its name, and the row at the top kept in place.
+TEST_F(ContactListViewTest, NamesArrivingAfterTheContactsFillTheListAndKeepItsTopRow) {
+    const QStringList names = {QStringLiteral("Raden Mas Haryo Bagus Setiawan Kusumonegoro Adiningrat"),
+                               QStringLiteral("Siti")};
+    view.set_model(&model);
+    const int count = 20000;
+    model.set_contacts(tandamo::AdifContacts::from_list(write_names(count, names)), workdir.file("qsl_output"));
+    EXPECT_TRUE(model.names_pending());
+    EXPECT_TRUE(view.fitting_rows());
+    const int one_line = list_layout::row_height + list_layout::row_gap;
+    for (const int row : {0, 1, count - 1}) {
+        EXPECT_EQ(model.index(row, ContactListModel::name).data().toString(), QString());
+        EXPECT_EQ(view.rowHeight(row), one_line);
+    }
+    // Scrolled a little into a row past the first screens.
+    const int top = 300;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.verticalScrollBar()->maximum() > 0; }));
+    view.verticalScrollBar()->setValue(view.verticalHeader()->sectionPosition(top) + 7);
+    ASSERT_EQ(view.rowAt(0), top);
+
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy fitted(&view, &ContactListView::row_heights_fitted);
+    const tandamo::NameIndex index = tandamo::NameIndex::load(workdir.file("names.json"));
+    model.set_names(ContactListModel::row_names(model.contact_list(), index));
+    EXPECT_FALSE(model.names_pending());
+    ASSERT_TRUE(fitted.wait(60000));
+    EXPECT_FALSE(view.fitting_rows());
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.front().at(0).value<QModelIndex>(), model.index(0, ContactListModel::name));
+    EXPECT_EQ(changed.front().at(1).value<QModelIndex>(), model.index(count - 1, ContactListModel::name));
+
+    EXPECT_EQ(model.index(count - 1, ContactListModel::name).data().toString(), names[0]);
+    EXPECT_EQ(model.index(0, ContactListModel::name).data().toString(), names[1]);
+    for (int row = 0; row < count; ++row) {
+        ASSERT_EQ(view.rowHeight(row), view.delegate()->row_height_for(model.name_at(row))) << row;
+    }
+    EXPECT_GT(view.rowHeight(count - 1), one_line);
+    EXPECT_EQ(view.rowAt(0), top);
+    EXPECT_EQ(view.verticalScrollBar()->value() - view.verticalHeader()->sectionPosition(top), 7);
 }
 
 } // namespace

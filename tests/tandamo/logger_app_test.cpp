@@ -50,6 +50,8 @@ protected:
         if (!app->startup_failed()) {
             app->show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+            // The names fill the list in after the window shows.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !app->contact_model().names_pending(); }, 60000));
         }
         return app;
     }
