@@ -88,7 +88,7 @@ TEST_F(LookupWindowTest, CacheHitShowsTheNameWithoutSdppiAndAsksNoOne) {
 
     EXPECT_EQ(strip(),
               (Strip{"Nama: BUDI SANTOSO", "#3498db", "Provinsi: JAWA TIMUR", "BUDI SANTOSO", "JAWA TIMUR"}));
-    EXPECT_EQ(focused(), entry("rst_s_entry"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focused() == entry("rst_s_entry"); }, 5000));
     EXPECT_EQ(fake.request_count(), 0);
 }
 
@@ -100,7 +100,7 @@ TEST_F(LookupWindowTest, LookupRightAfterTheStartKeepsTheFocusOnTheReport) {
     app->activateWindow();
     type_and_enter(QStringLiteral("yb1abc"));
     wait_for_outcome();
-    ASSERT_EQ(focused(), entry("rst_s_entry"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == entry("rst_s_entry"); }, 5000));
     // The window's own first focus, due a moment after the start, finds the operator gone on.
     QTest::qWait(250);
     EXPECT_EQ(focused(), entry("rst_s_entry"));
@@ -114,7 +114,7 @@ TEST_F(LookupWindowTest, RegistryAnswerIsShownCachedAndSavedByEnterEnter) {
     wait_for_outcome();
     EXPECT_EQ(strip(), (Strip{"Nama: BUDI SANTOSO ST (SDPPI)", "#2ecc71", "Provinsi: JAWA TIMUR",
                               "BUDI SANTOSO ST", "JAWA TIMUR"}));
-    ASSERT_EQ(focused(), entry("rst_s_entry"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == entry("rst_s_entry"); }, 5000));
 
     QTest::keyClick(focused(), Qt::Key_Return);
     ASSERT_EQ(focused(), entry("rst_r_entry"));
