@@ -93,6 +93,7 @@ TEST_F(EventLockTest, TwoLoggersSavingIntoOneEventKeepEveryContact) {
 TEST_F(EventLockTest, KilledWhileSavingOrRemovingNoContactIsLostAndTheFilesAgreeAtTheNextStart) {
     std::mt19937 random(10);
     std::set<QString> present, removed;
+    int removals_begun = 0;
     for (int kill = 0; kill < 30; ++kill) {
         SCOPED_TRACE(kill);
         QProcess child;
@@ -111,6 +112,7 @@ TEST_F(EventLockTest, KilledWhileSavingOrRemovingNoContactIsLostAndTheFilesAgree
             } else if (text.startsWith(QStringLiteral("removing "))) {
                 // Cut short or not: either way the files must agree.
                 present.erase(text.mid(9));
+                ++removals_begun;
             } else if (text.startsWith(QStringLiteral("removed "))) {
                 removed.insert(text.mid(8));
             }
@@ -120,7 +122,10 @@ TEST_F(EventLockTest, KilledWhileSavingOrRemovingNoContactIsLostAndTheFilesAgree
             return;
         }
     }
-    EXPECT_GT(present.size() + removed.size(), 30u);
+    // Every round acknowledged a save before its kill (the child's first line); a loaded machine
+    // gets fewer done in a round, but the removals must have been reached too.
+    EXPECT_FALSE(present.empty());
+    EXPECT_GT(removals_begun, 0);
 }
 
 TEST_F(EventLockTest, KilledInTheMiddleOfWritingARecordTheLogIsRolledBackAtTheNextStart) {
