@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
             if (!save(args[3] + QString::number(i), rows, adif)) {
                 return 1;
             }
+            // Far faster than any operator, yet with a moment between saves in which the other
+            // logger's wait for the event can end: back to back, one could keep it for seconds.
+            QThread::msleep(3);
         }
         return 0;
     }
