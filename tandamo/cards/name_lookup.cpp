@@ -374,6 +374,7 @@ ReadNames read_names(const QString& path) {
         return read;
     }
     file.close();
+    // The bytes are ours now: the logger need not wait for the parse.
     lock.value() = common::FileLock::none();
     // A byte order mark in front is allowed, as the ordinary parser allows it.
     const size_t skipped =
