@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/paths.h"
 #include "tandamo/cards/default_settings.h"
 #include "tandamo/ui/contact_list_view.h"
