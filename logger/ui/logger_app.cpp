@@ -1,7 +1,7 @@
 #include "logger/ui/logger_app.h"
 
+#include "common/adif_writer.h"
 #include "common/paths.h"
-#include "logger/log/adif_writer.h"
 #include "logger/log/card_maker.h"
 #include "logger/log/current_event.h"
 #include "logger/log/event_files.h"
@@ -111,7 +111,7 @@ void LoggerApp::refresh_app_state() {
     // After a kill between the log write and the ADIF line the two files disagree until here; a
     // failure is retried by the next save.
     if (table_model_ != nullptr) {
-        table_model_->reconcile_adif(log_json, log_adif, station_callsign(app_settings));
+        table_model_->reconcile_adif(log_json, log_adif, common::station_callsign(app_settings));
     }
     connect_event_server();
     muat_tabel();

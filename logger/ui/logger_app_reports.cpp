@@ -1,7 +1,7 @@
 // The event's paperwork: the ADIF export and the logbook PDF.
+#include "common/adif_writer.h"
 #include "common/paths.h"
 #include "logger/log/adif_export.h"
-#include "logger/log/adif_writer.h"
 #include "logger/report/logbook_report.h"
 #include "logger/ui/contact_table.h"
 #include "logger/ui/logger_app.h"
@@ -20,7 +20,7 @@ const QString report_folder = QStringLiteral("laporan");
 void LoggerApp::manual_generate_adif() {
     const QString folder = QDir(common::working_dir()).absoluteFilePath(export_folder);
     const AdifExportOutcome outcome =
-        export_event_adif(log_json, folder, event_name_, station_callsign(app_settings));
+        export_event_adif(log_json, folder, event_name_, common::station_callsign(app_settings));
     switch (outcome.kind) {
     case AdifExportOutcome::Kind::missing_log:
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),

@@ -1,5 +1,5 @@
 // The contact table's operations: its rebuild from the log and the removal of a contact.
-#include "logger/log/adif_writer.h"
+#include "common/adif_writer.h"
 #include "logger/log/contact_removal.h"
 #include "logger/ui/contact_table.h"
 #include "logger/ui/logger_app.h"
@@ -33,7 +33,7 @@ void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
         return;
     }
     const RemovalOutcome outcome =
-        shown ? remove_contact(log_json, log_adif, index, *shown, station_callsign(app_settings))
+        shown ? remove_contact(log_json, log_adif, index, *shown, common::station_callsign(app_settings))
               : RemovalOutcome{RemovalOutcome::Kind::stale, {}};
     switch (outcome.kind) {
     case RemovalOutcome::Kind::missing_log:
