@@ -4,7 +4,7 @@
 #include "common/event_lock.h"
 #include "common/log_journal.h"
 #include "common/paths.h"
-#include "logger/log/adif_writer.h"
+#include "common/adif_writer.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
 #include "logger/server/change_feed.h"
@@ -296,7 +296,7 @@ Status LocalMirror::write(bool appended_last) {
             }
             log_bytes_ = std::move(text.value());
         }
-        if (Status s = export_to_adif(records_.back(), log_adif_, adif_station_call_); !s) {
+        if (Status s = common::export_to_adif(records_.back(), log_adif_, adif_station_call_); !s) {
             return s;
         }
         // The rows file gets its line the same way, behind a journal of its own.
@@ -317,7 +317,7 @@ Status LocalMirror::write(bool appended_last) {
         }
         log_bytes_ = read_file(log_json_);
     }
-    if (Status s = rebuild_adif(records_, log_adif_, adif_station_call_); !s) {
+    if (Status s = common::rebuild_adif(records_, log_adif_, adif_station_call_); !s) {
         return s;
     }
     QByteArray rows = rows_file_header(identity, change);
