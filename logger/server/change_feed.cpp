@@ -107,9 +107,10 @@ bool check_schema(PgConnection& conn, QString& error, bool& fatal) {
 
 bool read_feed_state(PgConnection& conn, const QString& event, FeedState& state, PgError& error) {
     PgResult result;
-    if (!conn.exec("SELECT (SELECT server_id::text FROM schema_version) || '/' || 'contacts'::regclass::oid::text, "
-                   "(SELECT coalesce(max(change), 0) FROM contacts WHERE event = $1)",
-                   {event}, deadline(), result, error)) {
+    if (!conn.exec(
+            "SELECT (SELECT server_id::text FROM schema_version) || '/' || 'contacts'::regclass::oid::text, "
+            "(SELECT coalesce(max(change), 0) FROM contacts WHERE event = $1)",
+            {event}, deadline(), result, error)) {
         return false;
     }
     if (result.rows() != 1) {
@@ -123,8 +124,8 @@ bool read_feed_state(PgConnection& conn, const QString& event, FeedState& state,
 
 namespace {
 
-bool read_rows(PgConnection& conn, const QString& sql, const QStringList& params, std::vector<ServerRow>& rows,
-               PgError& error) {
+bool read_rows(PgConnection& conn, const QString& sql, const QStringList& params,
+               std::vector<ServerRow>& rows, PgError& error) {
     PgResult result;
     const QByteArray text = sql.toUtf8();
     if (!conn.exec(text.constData(), params, deadline(), result, error)) {

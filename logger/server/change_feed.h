@@ -21,7 +21,8 @@ inline constexpr const char* change_channel = "station_contacts";
 
 // The thirteen record members, in the order of the log and of the table's columns.
 inline constexpr std::array<const char*, 13> record_members = {
-    "date", "time", "time_off", "call", "name", "prov", "operator", "mode", "band", "freq", "rst_s", "rst_r", "grid"};
+    "date", "time", "time_off", "call",  "name",  "prov", "operator",
+    "mode", "band", "freq",     "rst_s", "rst_r", "grid"};
 
 // One contact row as the server has it now, with its place in the change feed.
 struct ServerRow {

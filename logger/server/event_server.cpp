@@ -32,14 +32,15 @@ const char* const first_of_key_sql =
     "SELECT station, time, operator, date, time_off, call, name, prov, mode, band, freq, rst_s, rst_r, "
     "grid FROM contacts WHERE event = $1 AND call = $2 AND date = $3 AND band = $4 AND freq = $5 AND "
     "removed_at IS NULL";
-const char* const remove_sql =
-    "UPDATE contacts SET removed_at = now() WHERE uuid = $1 AND event = $2 AND removed_at IS NULL RETURNING id";
+const char* const remove_sql = "UPDATE contacts SET removed_at = now() WHERE uuid = $1 AND event = $2 AND "
+                               "removed_at IS NULL RETURNING id";
 const char* const restore_sql =
     "UPDATE contacts SET removed_at = NULL WHERE uuid = $1 AND event = $2 AND removed_at IS NOT NULL "
     "RETURNING id";
 const char* const revise_sql =
     "UPDATE contacts SET date = $4, time = $5, time_off = $6, call = $7, name = $8, prov = $9, "
-    "operator = $10, mode = $11, band = $12, freq = $13, rst_s = $14, rst_r = $15, grid = $16 WHERE uuid = $1 "
+    "operator = $10, mode = $11, band = $12, freq = $13, rst_s = $14, rst_r = $15, grid = $16 WHERE uuid = "
+    "$1 "
     "AND event = $2 AND revision = $3::integer AND removed_at IS NULL RETURNING id";
 const char* const binding_sql =
     "SELECT current_user, logger_station(), logger_may_log($1), pg_has_role('station_organiser', 'MEMBER')";
@@ -128,11 +129,13 @@ private:
     bool has_outbox(const QString& uuid, OutboxEntry::Op op) const;
 
     // --- answers of the writes
-    bool send_revision(const QString& uuid, const Json& record, qint64 base, ServerRevisionReply& reply,
-                       PgError& error);
-    bool send_restore(const QString& uuid, ServerRevisionReply& reply, PgError& error);
+    // Sends a revision or the undoing of a removal, and answers with the row as the server has it
+    // afterwards. False when the connection was lost on the way.
+    bool send_change(OutboxEntry::Op op, const QString& uuid, const Json& record, qint64 base,
+                     ServerRevisionReply& reply, PgError& error);
     // Fills a duplicate's first station, time and operator; false when the row is not to be found.
-    bool first_of_key(const Json& record, QString& station, QString& time, QString& op, Json* first = nullptr);
+    bool first_of_key(const Json& record, QString& station, QString& time, QString& op,
+                      Json* first = nullptr);
 
     // --- files
     // The log, the live ADIF file and the rows file follow the rows in memory once the commands
@@ -340,7 +343,8 @@ bool EventServerWorker::check_binding(QString& error, bool& fatal) {
         return false;
     }
     if (station != config_.station) {
-        error = QStringLiteral("login %1 terikat ke stasiun %2 di server, bukan %3").arg(login, station, config_.station);
+        error = QStringLiteral("login %1 terikat ke stasiun %2 di server, bukan %3")
+                    .arg(login, station, config_.station);
         return false;
     }
     if (result.text(0, 2) != QLatin1String("t")) {
@@ -628,8 +632,8 @@ bool EventServerWorker::first_of_key(const Json& record, QString& station, QStri
     if (first != nullptr) {
         *first = Json::object();
         // The columns after the station, in the order of first_of_key_sql.
-        const char* const names[] = {"time",  "operator", "date",  "time_off", "call", "name",
-                                     "prov",  "mode",     "band",  "freq",     "rst_s", "rst_r", "grid"};
+        const char* const names[] = {"time", "operator", "date", "time_off", "call",  "name", "prov",
+                                     "mode", "band",     "freq", "rst_s",    "rst_r", "grid"};
         for (int c = 0; c < 13; ++c) {
             (*first)[names[c]] = common::utf8(result.text(0, c + 1));
         }
@@ -641,8 +645,8 @@ bool EventServerWorker::send_insert(const OutboxEntry& entry, QStringList& refus
     PgResult result;
     const auto deadline = Clock::now() + statement_time;
     const qsizetype at = mirror_.find_uuid(entry.uuid);
-    if (conn_.exec(insert_sql, member_params({entry.uuid, config_.event, entry.station}, entry.record), deadline,
-                   result, error)) {
+    if (conn_.exec(insert_sql, member_params({entry.uuid, config_.event, entry.station}, entry.record),
+                   deadline, result, error)) {
         // Nothing returned: the row went in before, and its answer was lost with the connection. The
         // feed brings it in either way.
         if (at >= 0 && result.rows() == 1) {
@@ -671,8 +675,15 @@ bool EventServerWorker::send_insert(const OutboxEntry& entry, QStringList& refus
         refuse(entry.uuid, QStringLiteral("sudah dicatat oleh %1").arg(station), station);
         return true;
     }
-    // Refused for another reason (rights, a value the server does not take): kept aside like a
-    // duplicate, so that nothing is dropped and nothing is retried forever.
+    // No right to log it (a login not bound yet, a server set up again without its bindings): the
+    // organiser mends that, so the contact waits in the outbox, and the box says why.
+    if (error.sql_state.startsWith(QStringLiteral("42"))) {
+        last_error_ = error.message;
+        last_fatal_ = true;
+        return false;
+    }
+    // Refused for another reason (a value the server does not take): kept aside like a duplicate,
+    // so that nothing is dropped and nothing is retried forever.
     refused.append(QStringLiteral("%1 (%2)").arg(contact_text(entry.record), error.message));
     refuse(entry.uuid, error.message, QString());
     return true;
@@ -683,7 +694,8 @@ void EventServerWorker::refuse(const QString& uuid, const QString& reason, const
     if (at < 0) {
         return;
     }
-    mirror_.refused().push_back(RefusedContact{mirror_.records()[static_cast<size_t>(at)], uuid, reason, first_station});
+    mirror_.refused().push_back(
+        RefusedContact{mirror_.records()[static_cast<size_t>(at)], uuid, reason, first_station});
     mirror_.erase(at);
     // Kept aside before the log lets it go.
     if (const Status kept = mirror_.write_refused(); !kept) {
@@ -714,9 +726,7 @@ void EventServerWorker::flush_outbox() {
             ServerRevisionReply reply;
             reply.request = entry.request;
             reply.uuid = entry.uuid;
-            sent = entry.op == OutboxEntry::Op::revise
-                       ? send_revision(entry.uuid, entry.record, entry.base_revision, reply, error)
-                       : send_restore(entry.uuid, reply, error);
+            sent = send_change(entry.op, entry.uuid, entry.record, entry.base_revision, reply, error);
             if (sent) {
                 answer(reply);
             }
@@ -764,7 +774,8 @@ void EventServerWorker::save_one(const Json& record, quint64 request) {
         return;
     }
 
-    RowMeta meta{RowMeta::State::waiting, QUuid::createUuid().toString(QUuid::WithoutBraces), config_.station, 0, 0};
+    RowMeta meta{RowMeta::State::waiting, QUuid::createUuid().toString(QUuid::WithoutBraces), config_.station,
+                 0, 0};
     if (conn_.is_open()) {
         PgResult result;
         PgError error;
@@ -820,9 +831,12 @@ void EventServerWorker::remove_one(qsizetype position, const RowIdentity& shown,
     const auto send = [&] { post([reply](EventServerLink& link) { emit link.remove_finished(reply); }); };
     const auto missing = QStringLiteral("-");
     if (position < 0 || position >= mirror_.size() ||
-        common::text_member(mirror_.records()[static_cast<size_t>(position)], "call", missing) != shown.call ||
-        common::text_member(mirror_.records()[static_cast<size_t>(position)], "date", missing) != shown.date ||
-        common::text_member(mirror_.records()[static_cast<size_t>(position)], "time", missing) != shown.time) {
+        common::text_member(mirror_.records()[static_cast<size_t>(position)], "call", missing) !=
+            shown.call ||
+        common::text_member(mirror_.records()[static_cast<size_t>(position)], "date", missing) !=
+            shown.date ||
+        common::text_member(mirror_.records()[static_cast<size_t>(position)], "time", missing) !=
+            shown.time) {
         reply.kind = ServerRemoveReply::Kind::stale;
         send();
         return;
@@ -838,8 +852,8 @@ void EventServerWorker::remove_one(qsizetype position, const RowIdentity& shown,
         bool queue = !conn_.is_open();
         PgResult result;
         PgError error;
-        if (!queue && !conn_.exec(remove_sql, {meta.uuid, config_.event}, Clock::now() + statement_time, result,
-                                  error)) {
+        if (!queue && !conn_.exec(remove_sql, {meta.uuid, config_.event}, Clock::now() + statement_time,
+                                  result, error)) {
             if (!error.connection_lost) {
                 reply.kind = ServerRemoveReply::Kind::failed;
                 reply.error = error.message;
@@ -879,18 +893,27 @@ void EventServerWorker::remove_one(qsizetype position, const RowIdentity& shown,
     publish_status();
 }
 
-bool EventServerWorker::send_revision(const QString& uuid, const Json& record, qint64 base,
-                                      ServerRevisionReply& reply, PgError& error) {
+bool EventServerWorker::send_change(OutboxEntry::Op op, const QString& uuid, const Json& record, qint64 base,
+                                    ServerRevisionReply& reply, PgError& error) {
+    const bool revise = op == OutboxEntry::Op::revise;
     PgResult result;
-    if (!conn_.exec(revise_sql, member_params({uuid, config_.event, QString::number(base)}, record),
-                    Clock::now() + statement_time, result, error)) {
+    const bool done =
+        revise ? conn_.exec(revise_sql, member_params({uuid, config_.event, QString::number(base)}, record),
+                            Clock::now() + statement_time, result, error)
+               : conn_.exec(restore_sql, {uuid, config_.event}, Clock::now() + statement_time, result, error);
+    if (!done) {
         if (error.connection_lost) {
             return false;
         }
         reply.kind = ServerRevisionReply::Kind::failed;
-        reply.error = error.sql_state == QStringLiteral("23505")
-                          ? QStringLiteral("QSO dengan callsign, tanggal, band dan frekuensi ini sudah ada di event")
-                          : error.message;
+        reply.error = error.message;
+        if (error.sql_state == QStringLiteral("23505")) {
+            reply.error =
+                revise ? QStringLiteral(
+                             "QSO dengan callsign, tanggal, band dan frekuensi ini sudah ada di event")
+                       : QStringLiteral(
+                             "QSO ini sudah dicatat lagi di event; penghapusannya tidak dapat dibatalkan");
+        }
         return true;
     }
     std::optional<ServerRow> row;
@@ -903,15 +926,17 @@ bool EventServerWorker::send_revision(const QString& uuid, const Json& record, q
         return true;
     }
     reply.row = *row;
-    if (result.rows() == 1) {
+    if (result.rows() == 1 || (!revise && !row->removed)) {
         reply.kind = ServerRevisionReply::Kind::applied;
-    } else if (row->removed || row->revision != base) {
+    } else if (revise && (row->removed || row->revision != base)) {
         reply.kind = ServerRevisionReply::Kind::conflict;
     } else {
+        // The server let nothing through: the row is another station's.
         reply.kind = ServerRevisionReply::Kind::failed;
-        reply.error = QStringLiteral("QSO ini dicatat oleh %1; hanya stasiun itu atau panitia event yang dapat "
-                                     "mengubahnya di server")
-                          .arg(row->station);
+        reply.error =
+            QStringLiteral("QSO ini dicatat oleh %1; hanya stasiun itu atau panitia event yang dapat %2")
+                .arg(row->station, revise ? QStringLiteral("mengubahnya di server")
+                                          : QStringLiteral("membatalkan penghapusannya"));
     }
     apply_rows({*row});
     // The server's row, not what this station hoped for, whatever waits in the outbox.
@@ -919,40 +944,6 @@ bool EventServerWorker::send_revision(const QString& uuid, const Json& record, q
         mirror_.record_at(at) = row->record;
         write_local(false);
     }
-    return true;
-}
-
-bool EventServerWorker::send_restore(const QString& uuid, ServerRevisionReply& reply, PgError& error) {
-    PgResult result;
-    if (!conn_.exec(restore_sql, {uuid, config_.event}, Clock::now() + statement_time, result, error)) {
-        if (error.connection_lost) {
-            return false;
-        }
-        reply.kind = ServerRevisionReply::Kind::failed;
-        reply.error = error.sql_state == QStringLiteral("23505")
-                          ? QStringLiteral("QSO ini sudah dicatat lagi di event; penghapusannya tidak dapat dibatalkan")
-                          : error.message;
-        return true;
-    }
-    std::optional<ServerRow> row;
-    if (!read_row(conn_, config_.event, uuid, row, error)) {
-        return !error.connection_lost;
-    }
-    if (!row) {
-        reply.kind = ServerRevisionReply::Kind::failed;
-        reply.error = QStringLiteral("QSO tidak ada di server");
-        return true;
-    }
-    reply.row = *row;
-    if (result.rows() == 1 || !row->removed) {
-        reply.kind = ServerRevisionReply::Kind::applied;
-    } else {
-        reply.kind = ServerRevisionReply::Kind::failed;
-        reply.error = QStringLiteral("QSO ini dicatat oleh %1; hanya stasiun itu atau panitia event yang dapat "
-                                     "membatalkan penghapusannya")
-                          .arg(row->station);
-    }
-    apply_rows({*row});
     return true;
 }
 
@@ -976,7 +967,7 @@ void EventServerWorker::revise_one(const QString& uuid, const Json& record, qint
         reply.kind = ServerRevisionReply::Kind::queued;
     } else if (conn_.is_open()) {
         PgError error;
-        if (send_revision(uuid, record, base_revision, reply, error)) {
+        if (send_change(OutboxEntry::Op::revise, uuid, record, base_revision, reply, error)) {
             answer(reply);
             publish_status();
             return;
@@ -1006,7 +997,7 @@ void EventServerWorker::restore_one(const QString& uuid, quint64 request) {
     reply.uuid = uuid;
     if (conn_.is_open()) {
         PgError error;
-        if (send_restore(uuid, reply, error)) {
+        if (send_change(OutboxEntry::Op::restore, uuid, {}, 0, reply, error)) {
             answer(reply);
             publish_status();
             return;
@@ -1038,7 +1029,9 @@ void EventServerWorker::list_removed(quint64 request) {
             publish_status();
         }
     }
-    post([request, rows, message](EventServerLink& link) { emit link.removed_listed(request, rows, message); });
+    post([request, rows, message](EventServerLink& link) {
+        emit link.removed_listed(request, rows, message);
+    });
 }
 
 void EventServerWorker::write_local(bool appended_last) {
@@ -1164,7 +1157,9 @@ void EventServerLink::remove(qsizetype position, const RowIdentity& shown, quint
         emit remove_finished(reply);
         return;
     }
-    to_worker([position, shown, request](EventServerWorker& worker) { worker.remove_one(position, shown, request); });
+    to_worker([position, shown, request](EventServerWorker& worker) {
+        worker.remove_one(position, shown, request);
+    });
 }
 
 void EventServerLink::revise(const QString& uuid, const Json& record, qint64 base_revision, quint64 request) {
@@ -1226,8 +1221,9 @@ Result<QString> probe_event_server(const QString& conninfo, const QString& event
     }
     PgResult result;
     PgError error;
-    if (!conn.exec("SELECT count(*), count(DISTINCT station) FROM contacts WHERE event = $1 AND removed_at IS NULL",
-                   {event}, Clock::now() + statement_time, result, error)) {
+    if (!conn.exec(
+            "SELECT count(*), count(DISTINCT station) FROM contacts WHERE event = $1 AND removed_at IS NULL",
+            {event}, Clock::now() + statement_time, result, error)) {
         return Result<QString>::failure(error.message);
     }
     return QStringLiteral("OK: PostgreSQL %1 di %2%3, skema %4; event %5: %6 QSO, %7 stasiun")

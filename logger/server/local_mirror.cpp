@@ -1,10 +1,10 @@
 #include "logger/server/local_mirror.h"
 
+#include "common/adif_writer.h"
 #include "common/atomic_file.h"
 #include "common/event_lock.h"
 #include "common/log_journal.h"
 #include "common/paths.h"
-#include "common/adif_writer.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
 #include "logger/server/change_feed.h"
@@ -164,7 +164,8 @@ QByteArray refused_bytes(const std::vector<RefusedContact>& refused) {
 }
 
 LocalMirror::LocalMirror(QString logs_dir, QString event, QString adif_station_call)
-    : logs_dir_(std::move(logs_dir)), event_(std::move(event)), adif_station_call_(std::move(adif_station_call)),
+    : logs_dir_(std::move(logs_dir)), event_(std::move(event)),
+      adif_station_call_(std::move(adif_station_call)),
       log_json_(QDir(logs_dir_).filePath(event_ + QStringLiteral(".json"))),
       log_adif_(QDir(logs_dir_).filePath(event_ + QStringLiteral(".adi"))) {}
 
@@ -212,8 +213,8 @@ qsizetype LocalMirror::add(RowMeta meta, Json record) {
     qsizetype at = size();
     if (meta.state == RowMeta::State::server) {
         // After the last server row with a smaller id; rows not on the server stay behind.
-        const auto server_end = std::find_if(meta_.begin(), meta_.end(),
-                                             [](const RowMeta& m) { return m.state != RowMeta::State::server; });
+        const auto server_end = std::find_if(
+            meta_.begin(), meta_.end(), [](const RowMeta& m) { return m.state != RowMeta::State::server; });
         const auto place = std::upper_bound(meta_.begin(), server_end, meta.id,
                                             [](qint64 id, const RowMeta& m) { return id < m.id; });
         at = place - meta_.begin();

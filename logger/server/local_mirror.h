@@ -4,9 +4,9 @@
 #include "common/result.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <optional>
-#include <QHash>
 #include <vector>
 
 namespace logger {
@@ -55,8 +55,8 @@ QByteArray rows_file_line(const RowMeta& meta, const common::Json& record);
 std::vector<RefusedContact> parse_refused(const QByteArray& bytes);
 QByteArray refused_bytes(const std::vector<RefusedContact>& refused);
 
-QString server_rows_path(const QString& logs_dir, const QString& event);   // "{event}.server"
-QString refused_path(const QString& logs_dir, const QString& event);       // "{event}.refused.json"
+QString server_rows_path(const QString& logs_dir, const QString& event); // "{event}.server"
+QString refused_path(const QString& logs_dir, const QString& event);     // "{event}.refused.json"
 
 // The event's local files as one station holds them: the log and the live ADIF file (the event as
 // the server has it, in the server's order, then what only this station holds), the rows file, and

@@ -3,9 +3,9 @@
 #include "logger/server/secret_mask.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstring>
 #include <libpq-fe.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
