@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/log/live_adif.h"
 
 #include "common/adif_scan.h"
