@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/log/event_log.h"
 
 #include "common/adif_writer.h"
@@ -28,7 +29,12 @@ EventLog read_event_log(const QString& path) {
         log.error = file.errorString();
         return log;
     }
-    auto parsed = common::parse_json(file.readAll());
+    return parse_event_log(file.readAll());
+}
+
+EventLog parse_event_log(const QByteArray& bytes) {
+    EventLog log;
+    auto parsed = common::parse_json(bytes);
     if (!parsed) {
         log.state = EventLog::State::unreadable;
         log.error = parsed.error();
