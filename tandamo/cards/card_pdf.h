@@ -4,11 +4,15 @@
 #include "common/result.h"
 
 #include <QByteArray>
+#include <QString>
 
 namespace tandamo {
 
 // A PDF of one page of `width` x `height` points showing the JPEG at full size. The JPEG bytes
 // are embedded unchanged.
 common::Result<QByteArray> jpeg_page_pdf(const QByteArray& jpeg, int width, int height);
+
+// The version of libharu that writes the PDFs, e.g. "2.3.0".
+QString libharu_version();
 
 } // namespace tandamo
