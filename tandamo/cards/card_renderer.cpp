@@ -431,6 +431,29 @@ common::Status CardRenderer::sync_cards() {
     return common::sync_folder(QDir(d_->folders.work_dir).filePath(QStringLiteral("qsl_output")));
 }
 
+common::Result<QByteArray> CardRenderer::card_pdf(const common::Json& qso, const common::Json& settings) {
+    common::Result<QImage> card = d_->draw(qso, settings);
+    if (!card) {
+        return common::Result<QByteArray>::failure(card.error());
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(jpeg_quality);
+    if (!writer.write(card.value())) {
+        return common::Result<QByteArray>::failure(
+            QStringLiteral("JPEG gagal dibuat: %1").arg(writer.errorString()));
+    }
+    // The JPEG goes into the PDF straight from memory, with the card's texts as its text.
+    QStringList words{QStringLiteral("QSL"), common::text_member(qso, "CALL").toUpper()};
+    for (const char* field : {"QSO_DATE", "TIME_ON", "BAND", "MODE", "FREQ"}) {
+        words << common::text_member(qso, field);
+    }
+    words.removeAll(QString());
+    return jpeg_page_pdf(jpeg, card_width, card_height, words.join(u' '));
+}
+
 common::Result<QString> CardRenderer::create_qsl(const std::string& payload_json, CardWrite write) {
     using Failure = common::Result<QString>;
     const Json payload = Json::parse(payload_json, nullptr, false);
@@ -448,26 +471,11 @@ common::Result<QString> CardRenderer::create_qsl(const std::string& payload_json
     if (!common::ensure_folder(output)) {
         return Failure::failure(QStringLiteral("folder %1 tidak dapat dibuat").arg(output));
     }
-    common::Result<QImage> card = d_->draw(qso, settings);
-    if (!card) {
-        return Failure::failure(card.error());
-    }
-
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(jpeg_quality);
-    if (!writer.write(card.value())) {
-        return Failure::failure(QStringLiteral("JPEG gagal dibuat: %1").arg(writer.errorString()));
-    }
-
-    // The JPEG goes into the PDF straight from memory.
-    const QString pdf_path = QDir(output).filePath(card_file_name(qso));
-    common::Result<QByteArray> pdf = jpeg_page_pdf(jpeg, card_width, card_height);
+    common::Result<QByteArray> pdf = card_pdf(qso, settings);
     if (!pdf) {
         return Failure::failure(pdf.error());
     }
+    const QString pdf_path = QDir(output).filePath(card_file_name(qso));
     // A card can be made again: a run of many writes each whole without waiting for the disk and
     // syncs once at its end.
     const common::Status written = write == CardWrite::synced

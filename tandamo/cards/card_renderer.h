@@ -76,6 +76,8 @@ public:
     // failure's message (a contact without CALL is a failure naming the missing CALL field). The
     // file is replaced whole either way; `sync_later` leaves the wait for the disk to sync_cards.
     common::Result<QString> create_qsl(const std::string& payload_json, CardWrite write = CardWrite::synced);
+    // The one-page PDF of a contact's card, written nowhere (the event's web page keeps its own copy).
+    common::Result<QByteArray> card_pdf(const common::Json& qso, const common::Json& settings);
     // The holders' names of the event's log "logs/{event}.json", read once while the file stays
     // unchanged; the cards use the same index. A copy costs nothing.
     NameIndex event_names(const QString& event);
