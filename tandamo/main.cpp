@@ -1,48 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/ui/program_start.h"
 #include "common/ui/services.h"
 #include "common/ui/theme.h"
 #include "tandamo/ui/logger_app.h"
 #include "tandamo/web/publish_command.h"
 
-#include <QApplication>
-#include <QCommandLineParser>
+#include <QDir>
 #include <QTextStream>
-#include <cstdio>
 
 int main(int argc, char** argv) {
+    const QString publish_option = QStringLiteral("publish");
+    common::CommandLine command_line(
+        QStringLiteral("7zqk-tandamo"),
+        QT_TRANSLATE_NOOP("CommandLine", "Pembuat kartu QSL stasiun event 7ZQK: daftar QSO event dan "
+                                         "kartu QSL sebagai PDF."),
+        [&](QCommandLineParser& parser) {
+            parser.addOption(QCommandLineOption(
+                publish_option,
+                QCoreApplication::translate("CommandLine",
+                                            "Tulis halaman web event ke folder DIR, tanpa jendela."),
+                QStringLiteral("DIR")));
+        });
+    // A publish from a timer or cron has no display: its cards are drawn off screen. Its folder is
+    // taken from where the command was given, before --station-folder changes the current folder.
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     }
-    QCommandLineParser parser;
-    const QCommandLineOption publish(QStringLiteral("publish"),
-                                     QStringLiteral("Tulis halaman web event ke DIR, tanpa jendela."),
-                                     QStringLiteral("DIR"));
-    parser.addOption(publish);
-    if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
-        return 2;
-    }
-    if (parser.isSet(publish)) {
-        // From a timer or cron there is no display: the cards are drawn off screen.
+    QString publish_folder;
+    if (command_line.parse(arguments) == common::CommandLine::Next::run &&
+        command_line.parser().isSet(publish_option)) {
+        publish_folder = QDir::current().absoluteFilePath(command_line.parser().value(publish_option));
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
-        QGuiApplication app(argc, argv);
+    }
+    std::unique_ptr<QApplication> app;
+    if (const std::optional<int> status = common_ui::start_program(
+            argc, argv, {QStringLiteral("7zqk-tandamo"), QStringLiteral("tandamo")}, command_line, app)) {
+        return *status;
+    }
+    if (!publish_folder.isEmpty()) {
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return tandamo::publish_command(parser.value(publish), out, err);
+        return tandamo::publish_command(publish_folder, out, err);
     }
-
-    QApplication app(argc, argv);
-    // Lets the desktop match the windows to the program's menu entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("7zqk-tandamo"));
     // The event's files are read while the look is set up and the window is built.
     std::shared_ptr<tandamo::LoggerApp::Beginning> beginning = tandamo::LoggerApp::begin();
-    common_ui::apply_theme(app);
+    common_ui::apply_theme(*app);
     tandamo::LoggerApp window(common_ui::Services::production(), std::move(beginning));
     if (window.startup_failed()) {
         return 1;
     }
     window.show();
-    return app.exec();
+    return app->exec();
 }

@@ -21,25 +21,22 @@ AdifContact card_contact(const common::EventContact& contact) {
     return qso;
 }
 
-std::vector<SiteCard> plan_station_day(const StationDay& day,
-                                       const std::vector<common::EventContact>& contacts) {
-    std::vector<SiteCard> cards;
-    if (day.contacts.empty()) {
-        return cards;
+AdifContacts card_contact_list(const std::vector<common::EventContact>& contacts) {
+    std::vector<AdifContact> list;
+    list.reserve(contacts.size());
+    for (const common::EventContact& contact : contacts) {
+        list.push_back(card_contact(contact));
     }
-    const QString first = card_file_name(card_contact(contacts[day.contacts.front()]));
-    const QString stem = first.chopped(4); // without ".pdf"
-    for (size_t i = 0; i < day.contacts.size(); ++i) {
-        cards.push_back(
-            {i == 0 ? first : QStringLiteral("%1_%2.pdf").arg(stem).arg(i + 1), {day.contacts[i]}});
-    }
-    return cards;
+    return AdifContacts::from_list(list);
 }
 
-common::Result<QByteArray> render_site_card(CardRenderer& renderer, const SiteCard& card,
-                                            const std::vector<common::EventContact>& contacts,
-                                            const common::Json& settings) {
-    return renderer.card_pdf(card_contact(contacts[card.contacts.front()]), settings);
+std::vector<CardPlan> plan_site_cards(const AdifContacts& contacts, const common::Json& settings) {
+    return plan_all_cards(contacts, settings);
+}
+
+common::Status render_site_card(CardRenderer& renderer, const AdifContacts& contacts, const CardPlan& card,
+                                const common::Json& settings, const QString& pdf_path) {
+    return renderer.create_card(card_contacts(contacts, card), settings, pdf_path, CardWrite::sync_later);
 }
 
 } // namespace tandamo

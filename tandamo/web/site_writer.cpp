@@ -79,12 +79,12 @@ QByteArray card_look(const CardRenderer& renderer, const common::SettingsMap& se
     return hash.result();
 }
 
-QString card_digest(const QByteArray& look, const SiteCard& card,
-                    const std::vector<common::EventContact>& contacts, const NameIndex& names) {
+QString card_digest(const QByteArray& look, const CardPlan& card, const AdifContacts& contacts,
+                    const NameIndex& names) {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(look);
     for (const size_t i : card.contacts) {
-        const AdifContact qso = card_contact(contacts[i]);
+        const AdifContact qso = contacts.at(i);
         hash.addData(QByteArray::fromStdString(qso.dump()));
         hash.addData(
             names.guest_name(common::text_member(qso, "CALL")).value_or(QStringLiteral("-")).toUtf8());
@@ -235,28 +235,9 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
         }
     }
 
-    // The station-days in the order of their first contacts, and their cards.
-    std::vector<StationDay> days;
-    QHash<QString, size_t> day_of;
-    for (size_t i = 0; i < contacts.size(); ++i) {
-        const QString call = contacts[i].call.trimmed().toUpper();
-        if (call.isEmpty()) {
-            continue;
-        }
-        const QString key = call + QLatin1Char(' ') + contacts[i].date.trimmed();
-        auto it = day_of.constFind(key);
-        if (it == day_of.constEnd()) {
-            it = day_of.insert(key, days.size());
-            days.push_back({call, contacts[i].date.trimmed(), {}});
-        }
-        days[*it].contacts.push_back(i);
-    }
-    std::vector<SiteCard> cards;
-    for (const StationDay& day : days) {
-        for (SiteCard& card : plan_station_day(day, contacts)) {
-            cards.push_back(std::move(card));
-        }
-    }
+    // The card maker's cards: one per station and UTC day.
+    const AdifContacts card_list = card_contact_list(contacts);
+    const std::vector<CardPlan> cards = plan_site_cards(card_list, request.settings);
 
     PublishResult result;
     result.site_folder = site.absolutePath();
@@ -281,9 +262,10 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
         if (!request.cards) {
             continue;
         }
-        digests[c] = card_digest(look, cards[c], contacts, names);
-        const std::string file = common::utf8(cards[c].file);
-        if (present.contains(cards[c].file) && state.value(file, std::string()) == common::utf8(digests[c])) {
+        digests[c] = card_digest(look, cards[c], card_list, names);
+        const std::string file = common::utf8(cards[c].file_name);
+        if (present.contains(cards[c].file_name) &&
+            state.value(file, std::string()) == common::utf8(digests[c])) {
             new_state[file] = common::utf8(digests[c]);
             ++result.cards_kept;
         } else {
@@ -304,10 +286,8 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
             if (cancel.load()) {
                 return;
             }
-            common::Result<QByteArray> pdf = render_site_card(renderer, cards[c], contacts, request.settings);
-            const common::Status written =
-                pdf ? common::replace_file_unsynced(QDir(cards_folder).filePath(cards[c].file), pdf.value())
-                    : common::Status::failure(pdf.error());
+            const common::Status written = render_site_card(renderer, card_list, cards[c], request.settings,
+                                                            QDir(cards_folder).filePath(cards[c].file_name));
             if (written) {
                 made[c] = 1;
             } else {
@@ -322,7 +302,7 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
     }
     for (const size_t c : to_make) {
         if (made[c]) {
-            new_state[common::utf8(cards[c].file)] = common::utf8(digests[c]);
+            new_state[common::utf8(cards[c].file_name)] = common::utf8(digests[c]);
             ++result.cards_made;
         } else if (failures[c]) {
             result.failures << QStringLiteral("%1: %2").arg(contacts[cards[c].contacts.front()].call,
@@ -344,9 +324,9 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
     // The search index: per station its contacts, in files by prefix.
     std::vector<QString> card_of(contacts.size());
     for (size_t c = 0; c < cards.size(); ++c) {
-        if (!request.cards || made[c] || new_state.contains(common::utf8(cards[c].file))) {
+        if (!request.cards || made[c] || new_state.contains(common::utf8(cards[c].file_name))) {
             for (const size_t i : cards[c].contacts) {
-                card_of[i] = cards[c].file;
+                card_of[i] = cards[c].file_name;
             }
         }
     }
@@ -431,8 +411,8 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
     }
     if (request.cards) {
         QSet<QString> wanted_cards;
-        for (const SiteCard& card : cards) {
-            wanted_cards.insert(card.file);
+        for (const CardPlan& card : cards) {
+            wanted_cards.insert(card.file_name);
         }
         for (const QString& file : files_in(cards_folder, QStringLiteral("*.pdf"))) {
             if (!wanted_cards.contains(file) && QFile::remove(QDir(cards_folder).filePath(file))) {
