@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Card maker core: one card with a photo background, the whole-event batch, and the contact list's
 // reading of the ADIF file and the names.
 #include "tandamo/cards/adif_reader.h"

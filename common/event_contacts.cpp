@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/event_contacts.h"
 
 #include "common/event_lock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/log/event_log.h"
 
 #include "common/adif_writer.h"
@@ -27,7 +28,12 @@ EventLog read_event_log(const QString& path) {
         log.error = file.errorString();
         return log;
     }
-    auto parsed = common::parse_json(file.readAll());
+    return parse_event_log(file.readAll());
+}
+
+EventLog parse_event_log(const QByteArray& bytes) {
+    EventLog log;
+    auto parsed = common::parse_json(bytes);
     if (!parsed) {
         log.state = EventLog::State::unreadable;
         log.error = parsed.error();
@@ -86,7 +92,8 @@ QString yyyymmdd(const QDate& date) {
 
 namespace {
 // The live file after a change it missed (a kill between the log write and the ADIF line).
-Status rebuild_adif_from_text(const QByteArray& log_text, const QString& log_adif, const QString& station_call) {
+Status rebuild_adif_from_text(const QByteArray& log_text, const QString& log_adif,
+                              const QString& station_call) {
     auto records = common::parse_json(log_text);
     if (!records) {
         return Status::failure(records.error());
@@ -196,11 +203,12 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     const QString station_call = common::station_callsign(settings);
     // Whether the log ends with a record of its own text, so that the record goes in over the
     // closing bracket; else the whole array is written again.
-    const std::optional<QByteArray> tail = ok && cache.house_style() ? house_record_tail(bytes, outcome.record)
-                                                                    : std::nullopt;
+    const std::optional<QByteArray> tail =
+        ok && cache.house_style() ? house_record_tail(bytes, outcome.record) : std::nullopt;
     std::optional<QByteArray> written_whole;
     if (tail) {
-        if (const Status written = common::write_log_tail(request.log_json, old_length - 2, *tail); !written) {
+        if (const Status written = common::write_log_tail(request.log_json, old_length - 2, *tail);
+            !written) {
             cache.forget();
             outcome.kind = SaveOutcome::Kind::failed;
             outcome.error = written.error();
@@ -222,7 +230,9 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         written_whole = std::move(text).value();
     }
     // Read only when the live file no longer holds the log's records.
-    const auto new_text = [&]() -> const QByteArray& { return written_whole ? *written_whole : cache.bytes(); };
+    const auto new_text = [&]() -> const QByteArray& {
+        return written_whole ? *written_whole : cache.bytes();
+    };
     const Status appended = adif_holds_log
                                 ? common::export_to_adif(outcome.record, request.log_adif, station_call)
                                 : rebuild_adif_from_text(new_text(), request.log_adif, station_call);

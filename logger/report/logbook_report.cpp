@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/report/logbook_report.h"
 
 #include "common/paths.h"

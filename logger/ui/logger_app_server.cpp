@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's part of an event on the shared server: the saves and removals go to the
 // event's worker, its answers come back here.
 #include "common/adif_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tandamo/ui/batch_run.h"
 
 #include <QProgressDialog>

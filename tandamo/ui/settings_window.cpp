@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tandamo/ui/settings_window.h"
 
 #include "common/ui/theme.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared event on a real PostgreSQL server: several logger cores of several stations saving,
 // removing and going offline against one event.
 #include "logger/server/server_settings.h"

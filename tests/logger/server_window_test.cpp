@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logger's windows on an event of the shared server: the strip, the table of another
 // station's contacts, the duplicate box, and the "Server event" row of the station settings.
 #include "logger/ui/contact_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaded into an installed program by the package test (LD_PRELOAD), it plays the operator:
 // STATION_DRIVER=list prints the card maker's contact count; STATION_DRIVER=preview opens the card
 // layout window and prints the colour of its preview near the lower right corner, where only the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/atomic_file.h"
 #include "tandamo/cards/batch_renderer.h"
 #include "tandamo/cards/card_index.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/house_json.h"
 #include "tandamo/cards/card_folders.h"
 #include "tandamo/web/site_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes an event's web page without its card files, for the browser test of a long event: the
 // page and its index are what it measures, and a hundred thousand cards would take minutes.
 #include "common/settings_store.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The event's web page in a real browser: Chromium headless, driven by Selenium, against the site
 that `tandamo --publish` wrote, served by a real web server on a free loopback port that sends a
 strict Content-Security-Policy."""

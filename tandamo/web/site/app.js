@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event page's search: a callsign's contacts from the small index file of its prefix, loaded
 // when asked for. Every text from the log is put into the page as text, never as markup.
 (function () {
