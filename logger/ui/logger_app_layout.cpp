@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's widgets: the entry form, the information strip and the contact table, and what
 // each control is connected to.
 #include "common/step_runner.h"
@@ -206,6 +207,7 @@ void LoggerApp::setup_ui() {
         const RowIdentity shown = identity_of(*row);
         QTimer::singleShot(0, this, [this, position, shown] { remove_row(position, shown); });
     });
+    connect_table();
 }
 
 } // namespace logger
