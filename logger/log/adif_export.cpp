@@ -11,7 +11,7 @@
 namespace logger {
 
 AdifExportOutcome export_event_adif(const QString& log_json, const QString& export_folder,
-                                    const QString& event, const QString& station_call) {
+                                    const QString& event, const common::AdifStation& station_call) {
     AdifExportOutcome outcome;
     // A save or removal going on in another program finishes first.
     auto lock = common::take_event_lock(log_json);

@@ -51,7 +51,8 @@ public:
     common::Result<LogbookReport> write_logbook(LogbookRequest request);
     // Rebuilds the live ADIF file `log_adif` from the log at `path` when it does not hold the
     // log's records; the table then shows the log.
-    common::Status reconcile_adif(const QString& path, const QString& log_adif, const QString& station_call);
+    common::Status reconcile_adif(const QString& path, const QString& log_adif,
+                                  const common::AdifStation& station_call);
     // The row that shows the record at `position` of the file, if any.
     const ContactRow* row_at_position(qsizetype position) const;
     // Every row kept, in file order.

@@ -20,7 +20,7 @@ const QString report_folder = QStringLiteral("laporan");
 void LoggerApp::manual_generate_adif() {
     const QString folder = QDir(common::working_dir()).absoluteFilePath(export_folder);
     const AdifExportOutcome outcome =
-        export_event_adif(log_json, folder, event_name_, common::station_callsign(app_settings));
+        export_event_adif(log_json, folder, event_name_, common::adif_station(app_settings));
     switch (outcome.kind) {
     case AdifExportOutcome::Kind::missing_log:
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/event_lock.h"
+#include "common/log_journal.h"
 #include "logger/log/event_log.h"
 #include "logger/log/live_adif.h"
-#include "common/log_journal.h"
 #include "tests/support/temp_workdir.h"
 
 #include <QCoreApplication>
@@ -40,7 +40,10 @@ QStringList calls_of_adif(const QByteArray& text) {
     static const QRegularExpression call(QStringLiteral("^<call:(\\d+)>"));
     QStringList calls;
     const QList<QByteArray> lines = text.split('\n');
-    for (qsizetype i = 2; i < lines.size(); ++i) {
+    // The header ends with its line "<EOH>".
+    const qsizetype header_lines = lines.indexOf(QByteArrayLiteral("<EOH>")) + 1;
+    EXPECT_GT(header_lines, 0);
+    for (qsizetype i = header_lines; i < lines.size(); ++i) {
         const QString line = QString::fromUtf8(lines[i]);
         if (line.isEmpty() && i == lines.size() - 1) {
             continue;
@@ -144,7 +147,8 @@ TEST_F(EventLockTest, KilledInTheMiddleOfWritingARecordTheLogIsRolledBackAtTheNe
     child.kill();
     ASSERT_TRUE(child.waitForFinished(20000));
 
-    start_and_expect_files_agree({QStringLiteral("YB3C0"), QStringLiteral("YB3C4")}, {QStringLiteral("YB3C5")});
+    start_and_expect_files_agree({QStringLiteral("YB3C0"), QStringLiteral("YB3C4")},
+                                 {QStringLiteral("YB3C5")});
     EXPECT_FALSE(workdir.exists(common::log_journal_path(log_json)));
     const QByteArray log = workdir.read(log_json);
     EXPECT_EQ(calls_of_log().size(), 5);
@@ -156,7 +160,8 @@ TEST_F(EventLockTest, KilledInTheMiddleOfWritingARecordTheLogIsRolledBackAtTheNe
     ASSERT_TRUE(next.waitForFinished(20000));
     EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
     EXPECT_EQ(calls_of_log().size(), 6);
-    EXPECT_EQ(workdir.read(log_json).toStdString(), common::to_house_json(Json::parse(workdir.read(log_json).toStdString())));
+    EXPECT_EQ(workdir.read(log_json).toStdString(),
+              common::to_house_json(Json::parse(workdir.read(log_json).toStdString())));
 }
 
 TEST_F(EventLockTest, AnEventHeldByAnotherProgramFailsTheSaveAndWritesNothing) {
