@@ -141,7 +141,20 @@ AdifStation adif_station(const Json& settings) {
     return AdifStation(station_callsign(settings), text_member(settings, "my_grid").trimmed().toUpper());
 }
 
-std::string adif_header(const QDateTime& created) {
+namespace {
+std::optional<QDateTime>& created_time_for_testing() {
+    static std::optional<QDateTime> created;
+    return created;
+}
+} // namespace
+
+void set_adif_created_time_for_testing(std::optional<QDateTime> created) {
+    created_time_for_testing() = std::move(created);
+}
+
+std::string adif_header(const std::optional<QDateTime>& given) {
+    const QDateTime created =
+        given ? *given : created_time_for_testing().value_or(QDateTime::currentDateTimeUtc());
     std::string fields;
     append_field(fields, "adif_ver", QStringLiteral("3.1.4"));
     append_field(fields, "programid", QStringLiteral("7ZQK logger"));

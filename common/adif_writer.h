@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 #include <string>
 
 namespace common {
@@ -40,7 +41,11 @@ QString logged_mode(const QString& mode, const QString& submode);
 // The header written when an ADIF file is created, with the platform's line ends: the first line
 // "ADIF Export 7ZQK Logger", a line of ADIF_VER, PROGRAMID, PROGRAMVERSION, CREATED_TIMESTAMP,
 // then "<EOH>".
-std::string adif_header(const QDateTime& created = QDateTime::currentDateTimeUtc());
+// CREATED_TIMESTAMP is `created`, else now.
+std::string adif_header(const std::optional<QDateTime>& created = std::nullopt);
+// Test hook: the time that headers written without one give (none: the clock's), so that a file
+// written twice is the same bytes.
+void set_adif_created_time_for_testing(std::optional<QDateTime> created);
 // One record line ending with " <EOR>" and the platform's line end: the eleven fields of every
 // earlier file in their order (call, mode, rst_sent, rst_rcvd, qso_date, time_on, time_off, band,
 // freq, station_callsign, operator), then submode, qso_date_off (when time_off is before time),

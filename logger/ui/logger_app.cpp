@@ -3,6 +3,7 @@
 
 #include "common/adif_writer.h"
 #include "common/paths.h"
+#include "common/step_runner.h"
 #include "logger/log/card_maker.h"
 #include "logger/log/current_event.h"
 #include "logger/log/event_files.h"
@@ -72,6 +73,9 @@ LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
 }
 
 LoggerApp::~LoggerApp() {
+    // A step still running stops or finishes while the window is whole; its result is dropped.
+    delete steps_;
+    steps_ = nullptr;
     // Saves still queued reach the server or the outbox before the window goes.
     if (server_link_ != nullptr) {
         server_link_->close();

@@ -1,5 +1,7 @@
 // The main window's widgets: the entry form, the information strip and the contact table, and what
 // each control is connected to.
+#include "common/step_runner.h"
+#include "common/ui/step_progress.h"
 #include "common/ui/theme.h"
 #include "logger/ui/contact_table.h"
 #include "logger/ui/digital_status.h"
@@ -145,6 +147,16 @@ void LoggerApp::setup_ui() {
     input_area->setContentsMargins(20, 10, 20, 10);
     input_area->addWidget(input_frame);
     root->addLayout(input_area);
+
+    steps_ = new common::StepRunner(this);
+    connect(steps_, &common::StepRunner::step_failed, this, [this](const QString&, const QString& error) {
+        services_.boxes->error(nullptr, QStringLiteral("Error"), tr("Gagal: %1").arg(error));
+    });
+    auto* step_progress = new common_ui::StepProgress(steps_, this);
+    auto* progress_area = new QHBoxLayout;
+    progress_area->setContentsMargins(20, 0, 20, 8);
+    progress_area->addWidget(step_progress);
+    root->addLayout(progress_area);
 
     auto* table_area = new QVBoxLayout;
     table_area->setContentsMargins(20, 0, 20, 10);
