@@ -99,7 +99,8 @@ bool has_byte_from_7f(std::string_view text) {
 // Member names are short and mostly differ in their length or first letter.
 bool is_repeated(const std::vector<std::string_view>& keys, std::string_view key) {
     for (const std::string_view k : keys) {
-        if (k.size() == key.size() && (k.empty() || (k[0] == key[0] && std::memcmp(k.data(), key.data(), k.size()) == 0))) {
+        if (k.size() == key.size() &&
+            (k.empty() || (k[0] == key[0] && std::memcmp(k.data(), key.data(), k.size()) == 0))) {
             return true;
         }
     }
@@ -237,8 +238,8 @@ private:
         }
         while (depth_ > 0) {
             Level& level = levels_[depth_ - 1];
-            const bool done = level.is_array ? level.element == level.elements_end
-                                             : level.member == level.members_end;
+            const bool done =
+                level.is_array ? level.element == level.elements_end : level.member == level.members_end;
             if (done) {
                 const char close = level.is_array ? ']' : '}';
                 --depth_;
@@ -261,9 +262,10 @@ private:
                 // Only a name whose bit is taken can be a repeat: most names are looked at once.
                 const std::string_view key = member.key;
                 const std::uint64_t bit =
-                    key.empty() ? 1u : std::uint64_t{1} << ((key.size() * 7 + static_cast<unsigned char>(key[0]) +
-                                                             static_cast<unsigned char>(key.back()) * 3) &
-                                                            63u);
+                    key.empty() ? 1u
+                                : std::uint64_t{1} << ((key.size() * 7 + static_cast<unsigned char>(key[0]) +
+                                                        static_cast<unsigned char>(key.back()) * 3) &
+                                                       63u);
                 if ((level.key_bits & bit) != 0 && is_repeated(level.keys, key)) {
                     return false;
                 }
@@ -320,7 +322,8 @@ std::optional<std::string> widen_big_integers(std::string_view text) {
             ++i;
         }
         const bool negative = c == '-';
-        const std::string_view digits = text.substr(start + (negative ? 1 : 0), i - start - (negative ? 1 : 0));
+        const std::string_view digits =
+            text.substr(start + (negative ? 1 : 0), i - start - (negative ? 1 : 0));
         const bool whole = !digits.empty() && digits[0] != '0' &&
                            std::all_of(digits.begin(), digits.end(),
                                        [](char d) { return std::isdigit(static_cast<unsigned char>(d)); });
@@ -556,7 +559,7 @@ std::optional<ContactRowsCache::Stamp> ContactRowsCache::stamp_of(const QString&
 void ContactRowsCache::take_stamp(bool written) {
     stamp_ = rows_.state == EventLog::State::ok ? stamp_of(path_) : std::nullopt;
     if (stamp_ && !written) {
-        timespec now {};
+        timespec now{};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
         const qint64 now_ns = static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
         if (std::max(stamp_->modified_ns, stamp_->changed_ns) >= now_ns) {
@@ -566,8 +569,17 @@ void ContactRowsCache::take_stamp(bool written) {
 }
 
 const ContactRows& ContactRowsCache::reload(const QString& path) {
-    if (path == path_ && stamp_ && stamp_of(path) == stamp_) {
-        return rows_;
+    if (path == path_ && stamp_) {
+        const std::optional<Stamp> now = stamp_of(path);
+        if (now == stamp_) {
+            return rows_;
+        }
+        // Another program's save (a second logger, the shared event's mirror) only appends: the
+        // kept rows then take the new records without the file being read again.
+        if (now && read_appended(*now)) {
+            take_stamp(false);
+            return rows_;
+        }
     }
     if (path == path_ && QFile::exists(path)) {
         if (auto read = read_log_bytes(path); read) {
@@ -631,25 +643,39 @@ void ContactRowsCache::take_whole(QByteArray bytes) {
     bytes_ = rows_.state == EventLog::State::ok ? std::move(bytes) : QByteArray();
 }
 
-// The earlier text was "[e1, ..., en" followed by blanks and "]"; when the new text begins with
-// "[e1, ..., en" and a ",", it is valid exactly when "[" and the rest is an array of at least one
-// element, which holds the new records ("[e1, ..., en,]" is not an array).
-bool ContactRowsCache::append_new_records(const QByteArray& bytes) {
+// Where the kept text's last element ends: before the blanks and the closing bracket.
+qsizetype ContactRowsCache::kept_end() const {
     if (rows_.elements == 0 || !bytes_.endsWith(']')) {
-        return false;
+        return -1;
     }
     qsizetype kept = bytes_.size() - 1;
     while (kept > 0 && std::isspace(static_cast<unsigned char>(bytes_[kept - 1]))) {
         --kept;
     }
-    if (bytes.size() <= kept || bytes[kept] != ',' ||
+    return kept;
+}
+
+// The earlier text was "[e1, ..., en" followed by blanks and "]"; when the new text begins with
+// "[e1, ..., en" and a ",", it is valid exactly when "[" and the rest is an array of at least one
+// element, which holds the new records ("[e1, ..., en,]" is not an array).
+bool ContactRowsCache::append_new_records(const QByteArray& bytes) {
+    const qsizetype kept = kept_end();
+    if (kept < 0 || bytes.size() <= kept ||
         std::memcmp(bytes.constData(), bytes_.constData(), static_cast<size_t>(kept)) != 0) {
         return false;
     }
-    QByteArray rest;
-    rest.reserve(bytes.size() - kept + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
-    rest.append('[').append(bytes.constData() + kept + 1, bytes.size() - kept - 1);
-    ContactRows added = parse_contact_rows(rest);
+    return append_rest(kept, bytes.constData() + kept, bytes.size() - kept);
+}
+
+// `rest`: the new text from the kept end on, "," and the new records, blanks and "]".
+bool ContactRowsCache::append_rest(qsizetype kept, const char* rest, qsizetype size) {
+    if (size < 2 || rest[0] != ',') {
+        return false;
+    }
+    QByteArray records;
+    records.reserve(size + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+    records.append('[').append(rest + 1, size - 1);
+    ContactRows added = parse_contact_rows(records);
     if (added.state != EventLog::State::ok || added.elements == 0) {
         return false;
     }
@@ -661,7 +687,43 @@ bool ContactRowsCache::append_new_records(const QByteArray& bytes) {
     // The earlier text being the house text of its array, the new one is that of the grown array
     // exactly when "[" and the rest is that of the new records.
     rows_.house_style = rows_.house_style && added.house_style;
+    bytes_.truncate(kept);
+    bytes_.append(rest, size);
     return true;
+}
+
+// A file that only grew is the same file (device and inode), longer, with the kept text where it
+// was. Reading all of it to prove that costs what the parse of the new records saves, so the
+// bytes around both ends of the kept text stand for it: any change before the kept end that is not
+// an append (a rewrite, a removal, a save rolled back) either makes a new file or moves or changes
+// those bytes.
+bool ContactRowsCache::read_appended(const Stamp& now) {
+    constexpr qsizetype checked = 64 * 1024;
+    const qsizetype kept = kept_end();
+    if (kept < 0 || now.device != stamp_->device || now.inode != stamp_->inode || now.size <= bytes_.size()) {
+        return false;
+    }
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const qsizetype head = std::min(checked, kept);
+    const QByteArray start = file.read(head);
+    if (start.size() != head ||
+        std::memcmp(start.constData(), bytes_.constData(), static_cast<size_t>(head)) != 0) {
+        return false;
+    }
+    const qsizetype from = std::max(head, kept - checked);
+    if (!file.seek(from)) {
+        return false;
+    }
+    const QByteArray end = file.readAll();
+    const qsizetype before = kept - from;
+    if (end.size() <= before ||
+        std::memcmp(end.constData(), bytes_.constData() + from, static_cast<size_t>(before)) != 0) {
+        return false;
+    }
+    return append_rest(kept, end.constData() + before, end.size() - before);
 }
 
 const ContactRow* find_duplicate_row(const std::vector<ContactRow>& rows, const QString& call,
