@@ -611,23 +611,40 @@ const ContactRows& ContactRowsCache::reload(const QString& path) {
 }
 
 void ContactRowsCache::took_tail(qsizetype offset, const QByteArray& tail) {
+    took_splice(rows_.elements, offset, tail);
+}
+
+void ContactRowsCache::took_splice(qsizetype first_element, qsizetype offset, const QByteArray& tail) {
+    if (offset <= 0 || offset > bytes_.size() || first_element > rows_.elements) {
+        forget();
+        return;
+    }
     bytes_.truncate(offset);
     bytes_.append(tail);
-    // The tail holds the new records: ",\n" and their house text at one level of indentation, "\n]".
+    // The tail holds the elements from first_element on: "," unless they are the first, their house
+    // text at one level of indentation, and "\n]" (or "]" for an empty array).
+    const qsizetype skip = tail.startsWith(',') ? 1 : 0;
     QByteArray records;
     records.reserve(tail.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
-    records.append('[').append(tail.constData() + 1, tail.size() - 1);
+    records.append('[').append(tail.constData() + skip, tail.size() - skip);
     ContactRows added = parse_contact_rows(records);
     if (added.state != EventLog::State::ok) {
         forget();
         return;
     }
+    const auto kept_end =
+        std::lower_bound(rows_.rows.begin(), rows_.rows.end(), first_element,
+                         [](const ContactRow& row, qsizetype p) { return row.position < p; });
+    rows_.rows.erase(kept_end, rows_.rows.end());
     for (ContactRow& row : added.rows) {
-        row.position += rows_.elements;
+        row.position += first_element;
         rows_.rows.push_back(std::move(row));
     }
-    rows_.elements += added.elements;
-    rows_.house_style = rows_.house_style && added.house_style;
+    rows_.elements = first_element + added.elements;
+    // "[\n]" is how a log whose last elements went ends; it is not the house text of an empty array.
+    if (added.elements > 0) {
+        rows_.house_style = rows_.house_style && added.house_style;
+    }
     take_stamp(true);
 }
 
@@ -727,14 +744,15 @@ bool ContactRowsCache::read_appended(const Stamp& now) {
 }
 
 const ContactRow* find_duplicate_row(const std::vector<ContactRow>& rows, const QString& call,
-                                     const QString& date, const QString& band, const QString& freq) {
+                                     const QString& date, const QString& band, const QString& freq,
+                                     std::optional<qsizetype> skip) {
     const std::string c = call.toStdString(), d = date.toStdString(), b = band.toStdString(),
                       f = freq.toStdString();
     const auto equals = [](const ContactRow& row, RowField field, const std::string& value) {
         return row.is_string(field) && row.value(field) == value;
     };
     for (const ContactRow& row : rows) {
-        if (equals(row, RowField::call, c) && equals(row, RowField::date, d) &&
+        if (row.position != skip && equals(row, RowField::call, c) && equals(row, RowField::date, d) &&
             equals(row, RowField::band, b) && equals(row, RowField::freq, f)) {
             return &row;
         }

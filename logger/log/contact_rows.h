@@ -78,6 +78,12 @@ public:
     // After this program wrote `tail` over the file read last from `offset` to its end: the kept
     // bytes and rows follow without reading the file.
     void took_tail(qsizetype offset, const QByteArray& tail);
+    // After this program wrote `tail` over the file read last from `offset` to its end, the tail
+    // holding the elements from `first_element` on (common::update_records): the kept bytes and
+    // rows follow, those before first_element untouched.
+    void took_splice(qsizetype first_element, qsizetype offset, const QByteArray& tail);
+    // Whether the file is as this cache last read or wrote it, without reading it.
+    bool unchanged(const QString& path) const { return path == path_ && stamp_ && stamp_of(path) == stamp_; }
     // The file changed in a way that only a new reading tells.
     void forget();
     const ContactRows& rows() const { return rows_; }
@@ -108,10 +114,29 @@ private:
     std::optional<Stamp> stamp_; // none: read the file at the next reload
 };
 
+// How a change under the event's lock left the log's text, for whoever keeps its rows to follow:
+// from `offset` on it is `tail`, holding the elements from `first_index` on. An offset of 0 means
+// that the file must be read again.
+struct LogSplice {
+    qsizetype first_index = 0;
+    qsizetype offset = 0;
+    QByteArray tail;
+
+    void apply_to(ContactRowsCache& cache) const {
+        if (offset > 0) {
+            cache.took_splice(first_index, offset, tail);
+        } else {
+            cache.forget();
+        }
+    }
+};
+
 // The duplicate rule over rows: the first row, in file order, whose call, date, band and frequency
 // are JSON strings equal to these.
+// The row at file position `skip`, when given, is not compared (the record being corrected).
 const ContactRow* find_duplicate_row(const std::vector<ContactRow>& rows, const QString& call,
-                                     const QString& date, const QString& band, const QString& freq);
+                                     const QString& date, const QString& band, const QString& freq,
+                                     std::optional<qsizetype> skip = std::nullopt);
 
 // Whether `bytes` are exactly what writing the JSON value they hold in the house style gives.
 bool is_house_text(const QByteArray& bytes);
