@@ -7,6 +7,7 @@
 #include "tandamo/web/site_cards.h"
 #include "tandamo/web/svg_charts.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -216,7 +217,8 @@ QString index_bucket(const QString& key) {
 
 common::Result<PublishResult> publish_site(CardRenderer& renderer, const PublishRequest& request,
                                            const std::function<void(int, int)>& progress,
-                                           const std::atomic_bool& cancel) {
+                                           const std::function<bool()>& cancelled) {
+    const auto cancel = [&] { return cancelled && cancelled(); };
     using Failure = common::Result<PublishResult>;
     const QString event = event_of(request.settings);
     const QString log_json = QDir(request.work_dir).filePath(QStringLiteral("logs/%1.json").arg(event));
@@ -284,7 +286,7 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
         QThreadPool pool;
         pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
         QtConcurrent::blockingMap(&pool, to_make, [&](size_t c) {
-            if (cancel.load()) {
+            if (cancel()) {
                 return;
             }
             const common::Status written = render_site_card(renderer, card_list, cards[c], request.settings,
@@ -316,10 +318,11 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
         kept_state[it.key()] = it.value();
     }
     const QString state_path = site.filePath(QLatin1String(state_file));
-    if (cancel.load()) {
+    if (cancel()) {
         common::replace_file_unsynced(state_path, common::to_house_json_bytes(Json{{"cards", kept_state}}));
         common::sync_folder(site.absolutePath());
-        return Failure::failure(QStringLiteral("dibatalkan"));
+        result.cancelled = true;
+        return result;
     }
 
     // The search index: per station its contacts, in files by prefix.
@@ -433,6 +436,11 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
 }
 
 QString publish_summary(const PublishResult& result) {
+    if (result.cancelled) {
+        return QCoreApplication::translate("tandamo",
+                                           "Dibatalkan: %1 kartu dibuat; halaman web tidak diubah.")
+            .arg(result.cards_made);
+    }
     QString text =
         QStringLiteral("Web tersimpan di %1: %2 kontak, %3 stasiun; %4 kartu dibuat, %5 tetap.")
             .arg(result.site_folder, QString::number(result.contacts), QString::number(result.stations),
