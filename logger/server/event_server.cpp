@@ -404,7 +404,7 @@ bool EventServerWorker::catch_up(bool reconcile, PgError& error) {
         mirror_.identity = state.identity;
         mirror_.change = 0;
         reconcile = true;
-        whole_write_ = true; // the rows file says which server it is in step with
+        write_local(false); // the rows file says which server the files are in step with
     }
     reading_ = true;
     std::vector<ServerRow> rows;
@@ -605,7 +605,11 @@ void EventServerWorker::poll() {
         publish_status();
         return;
     }
-    if (whole_write_ || appended_since_write_ > 0 || before != mirror_.size()) {
+    // A failure of an earlier read, or a refusal of the outbox, is told again by the next one.
+    const bool mended = !last_error_.isEmpty();
+    last_error_.clear();
+    last_fatal_ = false;
+    if (mended || whole_write_ || appended_since_write_ > 0 || before != mirror_.size()) {
         publish_status();
     }
     // A new server found by the read: what it lacks of this station's goes back now.
