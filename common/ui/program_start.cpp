@@ -1,10 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/ui/program_start.h"
 
+#include <QIcon>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <cstdio>
 
 namespace common_ui {
+
+void set_program_icon(const QString& command) {
+    // A desktop without a platform theme (a bare window manager) still has the icons that
+    // packages install into hicolor under the data folders.
+    if (QIcon::themeName().isEmpty()) {
+        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() +
+                                   QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                             QStringLiteral("icons"),
+                                                             QStandardPaths::LocateDirectory));
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+    }
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(command, QIcon(QStringLiteral(":/station/%1.svg").arg(command))));
+}
 
 std::optional<int> start_program(int& argc, char** argv, const ProgramIdentity& identity,
                                  common::CommandLine& command_line, std::unique_ptr<QApplication>& app) {
@@ -40,6 +56,7 @@ std::optional<int> start_program(int& argc, char** argv, const ProgramIdentity& 
         app.reset();
         return 1;
     }
+    set_program_icon(identity.command);
     return std::nullopt;
 }
 

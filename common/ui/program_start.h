@@ -15,6 +15,10 @@ struct ProgramIdentity {
     QString application_name; // names the user's data folder, e.g. "logger"
 };
 
+// Every window's icon: the installed icon theme's `command` (e.g. "7zqk-logger"), else the
+// same picture built into the program.
+void set_program_icon(const QString& command);
+
 // Reads the command line and makes the application object. Returns the exit status when the
 // program ends here (help or version printed, a wrong argument, a station folder that cannot be
 // made); otherwise nullopt, with `app` made and the station folder, when given, the current folder.

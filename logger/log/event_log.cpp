@@ -5,6 +5,7 @@
 #include "common/atomic_file.h"
 #include "common/event_lock.h"
 #include "common/log_journal.h"
+#include "common/record_update.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/live_adif.h"
 
@@ -98,7 +99,7 @@ Status rebuild_adif_from_text(const QByteArray& log_text, const QString& log_adi
     if (!records) {
         return Status::failure(records.error());
     }
-    return common::rebuild_adif(records.value(), log_adif, station_call);
+    return common::rebuild_pending_adif(records.value(), log_adif, station_call);
 }
 
 // The station values of `settings`, with those that the request brings (the rig's, or the

@@ -4,6 +4,7 @@
 #include "common/adif_scan.h"
 #include "common/adif_writer.h"
 #include "common/event_lock.h"
+#include "common/record_update.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +71,11 @@ void LiveAdifCheck::stamp(const QString& adif) {
 
 bool LiveAdifCheck::holds(const QString& adif, const ContactRows& log) {
     const qsizetype elements = log.state == EventLog::State::ok ? log.elements : 0;
+    // A change of the log that was cut short before it reached the live file.
+    if (common::adif_pending(adif)) {
+        path_.clear();
+        return false;
+    }
     if (!QFileInfo::exists(adif)) {
         path_.clear();
         return elements == 0;
@@ -130,7 +136,7 @@ common::Status reconcile_live_adif(const QString& log_json, const QString& log_a
         }
         records = std::move(parsed).value();
     }
-    return common::rebuild_adif(records, log_adif, station_call);
+    return common::rebuild_pending_adif(records, log_adif, station_call);
 }
 
 } // namespace logger

@@ -3,6 +3,7 @@
 
 #include "common/paths.h"
 #include "common/ui/theme.h"
+#include "tandamo/cards/card_folders.h"
 #include "tandamo/cards/default_settings.h"
 #include "tandamo/cards/name_lookup.h"
 #include "tandamo/cards/station_cards.h"
@@ -96,12 +97,7 @@ LoggerApp::LoggerApp(common_ui::Services services, std::shared_ptr<Beginning> be
     app_settings = std::move(begun->settings);
     first_list_ = std::move(begun->first_list);
     const QDir work(common::working_dir());
-    // Installed, the program directory holds only the executables: the installed resources
-    // take its place in the search for the background and the fonts.
-    const QString installed = common::installed_data_dir(common::program_dir());
-    const QString resources = common::resources_dir();
-    renderer_ = std::make_unique<CardRenderer>(
-        CardFolders{work.absolutePath(), installed.isEmpty() ? common::program_dir() : resources, resources});
+    renderer_ = std::make_unique<CardRenderer>(station_card_folders());
     for (const char* folder : {"logs", "qsl_output", "image"}) {
         common::ensure_folder(work.absoluteFilePath(QLatin1String(folder)));
     }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/command_line.h"
+#include "common/ui/program_start.h"
 #include "tests/support/temp_workdir.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -114,6 +116,16 @@ TEST_F(WorkdirTest, TheStationFolderIsMadeAndEntered) {
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->contains(QStringLiteral("file/c"))) << error->toStdString();
     EXPECT_EQ(QDir::currentPath(), QDir(workdir.file(QStringLiteral("a/b"))).canonicalPath());
+}
+
+// Not installed, a program still shows its own icon, not the toolkit's.
+TEST(ProgramIconTest, EachProgramHasItsIconWithoutTheTheme) {
+    for (const QString& command : {QStringLiteral("7zqk-logger"), QStringLiteral("7zqk-tandamo")}) {
+        SCOPED_TRACE(command.toStdString());
+        common_ui::set_program_icon(command);
+        EXPECT_FALSE(QApplication::windowIcon().pixmap(48, 48).isNull());
+    }
+    QApplication::setWindowIcon(QIcon());
 }
 
 } // namespace

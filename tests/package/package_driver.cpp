@@ -85,6 +85,13 @@ private:
     QElapsedTimer clock_;
 };
 
+// What a desktop ties the windows to: the menu entry and the icon's name in the theme.
+void print_identity() {
+    std::fprintf(stderr, "driver: desktop=%s icon=%s\n",
+                 QGuiApplication::desktopFileName().toLocal8Bit().constData(),
+                 QApplication::windowIcon().name().toLocal8Bit().constData());
+}
+
 std::vector<std::function<bool()>> list_steps() {
     return {[] {
         auto* list = find_widget<QAbstractItemView>("contact_list");
@@ -92,6 +99,7 @@ std::vector<std::function<bool()>> list_steps() {
             return false;
         }
         std::fprintf(stderr, "driver: rows=%d\n", list->model()->rowCount());
+        print_identity();
         return true;
     }};
 }
@@ -126,6 +134,7 @@ std::vector<std::function<bool()>> log_steps(const QString& call) {
             if (entry == nullptr || !entry->hasFocus()) {
                 return false;
             }
+            print_identity();
             QTest::keyClicks(entry, call);
             QTest::keyClick(entry, Qt::Key_Return);
             return true;

@@ -154,6 +154,9 @@ protected:
         env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        // As if installed: the icon theme holds the package's icons.
+        env.insert(QStringLiteral("XDG_DATA_DIRS"),
+                   installed(QStringLiteral("/usr/share")) + QStringLiteral(":/usr/share"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(STATION_PACKAGE_DRIVER));
         env.insert(QStringLiteral("STATION_DRIVER"), driver);
@@ -194,6 +197,8 @@ TEST_F(PackageTest, HoldsTheProgramsTheirMenuEntriesAndIconsTheResourcesAndTheRe
         EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n"))) << entry.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("\nType=Application\n")));
         EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=7zqk-%1\n").arg(QLatin1String(command))));
+        // The class of the program's windows.
+        EXPECT_TRUE(text.contains(QStringLiteral("\nStartupWMClass=%1\n").arg(QLatin1String(command))));
         EXPECT_TRUE(QFileInfo(installed(QStringLiteral("/usr/share/icons/hicolor/scalable/apps/7zqk-%1.svg")
                                             .arg(QLatin1String(command))))
                         .isFile());
@@ -211,6 +216,7 @@ TEST_F(PackageTest, HoldsTheProgramsTheirMenuEntriesAndIconsTheResourcesAndTheRe
                 .isFile());
     }
     EXPECT_TRUE(QFileInfo(installed(data_dir + QStringLiteral("/resources"))).isDir());
+    EXPECT_TRUE(QFileInfo(installed(data_dir + QStringLiteral("/resources/image/gambar.jpg"))).isFile());
     EXPECT_TRUE(QFileInfo(installed(QStringLiteral("/usr/share/doc/7zqk-station-tools/README.md"))).isFile());
 }
 
@@ -315,6 +321,8 @@ TEST_F(PackageTest, MenuEntriesShareTheStationFolderAndTheCacheGoesToTheDataFold
         run(menu_command(QStringLiteral("7zqk-tandamo.desktop")), base.path(), QStringLiteral("list"));
     ASSERT_EQ(first.exit_code, 0) << first.output.toStdString();
     EXPECT_TRUE(first.output.contains(QStringLiteral("driver: rows=0"))) << first.output.toStdString();
+    EXPECT_TRUE(first.output.contains(QStringLiteral("driver: desktop=7zqk-tandamo icon=7zqk-tandamo\n")))
+        << first.output.toStdString();
     for (const char* folder : {"logs", "qsl_output", "image"}) {
         EXPECT_TRUE(QFileInfo(station + QStringLiteral("/") + QLatin1String(folder)).isDir()) << folder;
     }
@@ -334,6 +342,8 @@ TEST_F(PackageTest, MenuEntriesShareTheStationFolderAndTheCacheGoesToTheDataFold
         run(menu_command(QStringLiteral("7zqk-logger.desktop")), base.path(), QStringLiteral("log:YB1AA"));
     ASSERT_EQ(logged.exit_code, 0) << logged.output.toStdString();
     EXPECT_TRUE(logged.output.contains(QStringLiteral("BUDI SANTOSO"))) << logged.output.toStdString();
+    EXPECT_TRUE(logged.output.contains(QStringLiteral("driver: desktop=7zqk-logger icon=7zqk-logger\n")))
+        << logged.output.toStdString();
     EXPECT_EQ(fake.request_count(), 1);
     EXPECT_TRUE(QFileInfo(cache).isFile());
     QFile log(station + QStringLiteral("/logs/TEST.json"));
