@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a shared event's logger reads from outside: a notification's payload, a row of the change
 // feed (its columns' texts), the rows file, the outbox and the refused contacts, on any bytes. They
 // never crash; what they accept, written again, reads back the same.

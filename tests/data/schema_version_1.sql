@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- The shared event: every station of an event logs into one contacts table.
 -- Applied once by whoever sets up the server, connected to the event's database:
 --   psql -d hut81 -f server/schema.sql

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers of what the server sends: a notification's payload (a hint) and a row of the feed.
 #include "logger/server/change_feed.h"
 

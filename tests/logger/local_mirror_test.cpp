@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event's local files as a station of a shared event holds them: the rows file is a cache that
 // is trusted only where it fits the log, and the refused contacts are kept beside it.
 #include "logger/server/local_mirror.h"

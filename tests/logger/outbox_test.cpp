@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outbox file: what a station did while the server could not be reached.
 #include "logger/server/outbox.h"
 #include "tests/support/temp_workdir.h"

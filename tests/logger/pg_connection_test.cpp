@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a connection made ends on this machine is decided on its socket, not on the names that
 // led to it.
 #include "logger/server/pg_connection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one filter that every text from libpq or the event_server setting passes before it is shown.
 #include "logger/server/secret_mask.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two real logger programs on one event of the shared server, one of them killed again and again
 // while both save the digital-mode program's contacts: afterwards each station's log is the event
 // as the server has it, and nothing is doubled anywhere.
