@@ -114,6 +114,8 @@ public:
     QPushButton* cari_button = nullptr;
     QLineEdit* rst_s_entry = nullptr;
     QLineEdit* rst_r_entry = nullptr;
+    // The UTC date and time of a contact logged late; empty for now (Ctrl+T).
+    QLineEdit* late_time_entry = nullptr;
     QPushButton* save_button = nullptr;
     QPushButton* qsl_button = nullptr;
     QPushButton* pdf_button = nullptr;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -104,6 +105,10 @@ void LoggerApp::setup_ui() {
     grid->addWidget(rst_s_entry, 0, 2);
     grid->addWidget(rst_r_entry, 0, 3);
     grid->addWidget(save_button, 0, 4);
+    late_time_entry = make_entry(input_frame, "late_time_entry", tr("UTC: sekarang"), 150);
+    late_time_entry->setToolTip(tr("Waktu UTC QSO yang dicatat terlambat: YYYYMMDD HHMMSS, atau HHMMSS "
+                                   "untuk hari ini. Kosong: sekarang. (Ctrl+T)"));
+    grid->addWidget(late_time_entry, 0, 5, Qt::AlignLeft);
     grid->addWidget(qsl_button, 0, 5, Qt::AlignRight);
     grid->addWidget(pdf_button, 0, 6);
     grid->addWidget(adif_button, 0, 7);
@@ -187,6 +192,11 @@ void LoggerApp::setup_ui() {
     connect(callsign_entry, &QLineEdit::textChanged, this, &LoggerApp::update_dupe_strip);
     connect(table_model_, &QAbstractItemModel::modelReset, this, &LoggerApp::update_dupe_strip);
     connect(rig_status_, &RigStatus::changed, this, &LoggerApp::update_dupe_strip);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this), &QShortcut::activated, this, [this] {
+        late_time_entry->setFocus();
+        late_time_entry->selectAll();
+    });
+    connect(late_time_entry, &QLineEdit::returnPressed, this, [this] { callsign_entry->setFocus(); });
     connect(rst_s_entry, &QLineEdit::returnPressed, this, [this] { rst_r_entry->setFocus(); });
     connect(rst_r_entry, &QLineEdit::returnPressed, this, &LoggerApp::simpan_log);
     connect(save_button, &QPushButton::clicked, this, &LoggerApp::simpan_log);
