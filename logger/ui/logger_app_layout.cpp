@@ -8,6 +8,7 @@
 #include "logger/ui/digital_status.h"
 #include "logger/ui/logger_app.h"
 #include "logger/ui/logger_app_parts.h"
+#include "logger/ui/main_menu.h"
 #include "logger/ui/rig_status.h"
 
 #include <QFrame>
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
@@ -60,6 +62,7 @@ void LoggerApp::setup_ui() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    root->setMenuBar(make_main_menu(*this));
 
     heading_label = new QLabel(QStringLiteral("7ZQK LOGGER AMATIR"), this);
     heading_label->setObjectName(QStringLiteral("heading_label"));
