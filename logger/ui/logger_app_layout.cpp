@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's widgets: the entry form, the information strip and the contact table, and what
 // each control is connected to.
 #include "common/step_runner.h"
@@ -7,6 +8,7 @@
 #include "logger/ui/digital_status.h"
 #include "logger/ui/logger_app.h"
 #include "logger/ui/logger_app_parts.h"
+#include "logger/ui/main_menu.h"
 #include "logger/ui/rig_status.h"
 
 #include <QAction>
@@ -15,7 +17,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -59,6 +63,7 @@ void LoggerApp::setup_ui() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    root->setMenuBar(make_main_menu(*this));
 
     heading_label = new QLabel(QStringLiteral("7ZQK LOGGER AMATIR"), this);
     heading_label->setObjectName(QStringLiteral("heading_label"));
@@ -104,6 +109,10 @@ void LoggerApp::setup_ui() {
     grid->addWidget(rst_s_entry, 0, 2);
     grid->addWidget(rst_r_entry, 0, 3);
     grid->addWidget(save_button, 0, 4);
+    late_time_entry = make_entry(input_frame, "late_time_entry", tr("UTC: sekarang"), 150);
+    late_time_entry->setToolTip(tr("Waktu UTC QSO yang dicatat terlambat: YYYYMMDD HHMMSS, atau HHMMSS "
+                                   "untuk hari ini. Kosong: sekarang. (Ctrl+T)"));
+    grid->addWidget(late_time_entry, 0, 5, Qt::AlignLeft);
     grid->addWidget(qsl_button, 0, 5, Qt::AlignRight);
     grid->addWidget(pdf_button, 0, 6);
     grid->addWidget(adif_button, 0, 7);
@@ -192,6 +201,11 @@ void LoggerApp::setup_ui() {
     connect(callsign_entry, &QLineEdit::textChanged, this, &LoggerApp::update_dupe_strip);
     connect(table_model_, &QAbstractItemModel::modelReset, this, &LoggerApp::update_dupe_strip);
     connect(rig_status_, &RigStatus::changed, this, &LoggerApp::update_dupe_strip);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this), &QShortcut::activated, this, [this] {
+        late_time_entry->setFocus();
+        late_time_entry->selectAll();
+    });
+    connect(late_time_entry, &QLineEdit::returnPressed, this, [this] { callsign_entry->setFocus(); });
     connect(rst_s_entry, &QLineEdit::returnPressed, this, [this] { rst_r_entry->setFocus(); });
     connect(rst_r_entry, &QLineEdit::returnPressed, this, &LoggerApp::simpan_log);
     connect(save_button, &QPushButton::clicked, this, &LoggerApp::simpan_log);
@@ -211,6 +225,7 @@ void LoggerApp::setup_ui() {
         const RowIdentity shown = identity_of(*row);
         QTimer::singleShot(0, this, [this, position, shown] { remove_row(position, shown); });
     });
+    connect_table();
 }
 
 } // namespace logger

@@ -9,6 +9,7 @@
 #include "tandamo/cards/station_cards.h"
 #include "tandamo/ui/batch_run.h"
 #include "tandamo/ui/contact_list_view.h"
+#include "tandamo/ui/main_menu.h"
 #include "tandamo/ui/settings_window.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -133,6 +135,7 @@ void LoggerApp::setup_ui() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    root->setMenuBar(make_main_menu(*this));
 
     auto* status = new QHBoxLayout;
     status->setContentsMargins(30, 20, 30, 10);

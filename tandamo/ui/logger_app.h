@@ -18,6 +18,7 @@
 
 class QAction;
 class QLabel;
+class QMenuBar;
 class QPushButton;
 
 namespace common {
@@ -89,6 +90,7 @@ private:
     void read_names();
     void take_names(quint64 reading, const NameIndex& names);
     void setup_ui();
+    friend QMenuBar* make_main_menu(LoggerApp& app);
     void list_painted();
     void open_settings_window();
     void open_output_folder();
