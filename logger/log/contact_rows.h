@@ -68,7 +68,8 @@ ContactRows parse_contact_rows(const QByteArray& bytes, StyleCheck style = Style
 common::Result<QByteArray> read_log_bytes(const QString& path);
 
 // Rows read again after every change of the file. A file that only grew by appended records (as a
-// save leaves it) costs a comparison and the parse of the new records; anything else is read whole.
+// save of another program leaves it) costs the reading and the parse of the new records and a look
+// at the bytes around the kept text's ends; anything else is read whole.
 // A file as this program last wrote it, under the event's lock, is not read again while its size,
 // times and inode stay as they were then; nor is one read once its time stamps lay in the past.
 class ContactRowsCache {
@@ -93,6 +94,8 @@ public:
 
 private:
     bool append_new_records(const QByteArray& bytes);
+    bool append_rest(qsizetype kept, const char* rest, qsizetype size);
+    qsizetype kept_end() const;
     void take_whole(QByteArray bytes);
 
     // What stat() says of the file, to see that it did not change.
@@ -102,6 +105,7 @@ private:
         bool operator==(const Stamp&) const = default;
     };
     static std::optional<Stamp> stamp_of(const QString& path);
+    bool read_appended(const Stamp& now);
     void take_stamp(bool written);
 
     QString path_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/adif_writer.h"
 #include "common/result.h"
 #include "logger/log/contact_record.h"
 #include "logger/log/contact_rows.h"
@@ -8,6 +9,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+
+class QFile;
 
 namespace logger {
 
@@ -37,11 +40,15 @@ public:
 private:
     bool is_current(const QString& adif) const;
     void stamp(const QString& adif);
+    bool tally_appended(QFile& file);
+
+    static constexpr qint64 kept_end_bytes = 4096;
 
     QString path_;
     qint64 size_ = -1;
     QDateTime modified_;
     AdifTally tally_;
+    QByteArray end_; // the file's last bytes at the stamp
 };
 
 // Rebuilds the live ADIF file from the log when it does not hold the log's records, under the
@@ -49,7 +56,7 @@ private:
 // one leaves the files alone until a save moves it aside. `rows_cache` and `check`, when given, keep what was
 // read for later saves.
 common::Status reconcile_live_adif(const QString& log_json, const QString& log_adif,
-                                   const QString& station_call, ContactRowsCache* rows_cache = nullptr,
-                                   LiveAdifCheck* check = nullptr);
+                                   const common::AdifStation& station_call,
+                                   ContactRowsCache* rows_cache = nullptr, LiveAdifCheck* check = nullptr);
 
 } // namespace logger
