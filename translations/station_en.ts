@@ -577,6 +577,28 @@ The ADIF file will be made again when the logger opens next.</translation>
         <source>Logger QSO untuk stasiun event: catat QSO, cari callsign, ekspor ADIF dan cetak logbook.</source>
         <translation>Contact logger of an event station: log contacts, look callsigns up, export ADIF and print the logbook.</translation>
     </message>
+    <message>
+        <source>Waktu QSO tidak valid: %1
+Gunakan YYYYMMDD HHMMSS atau HHMMSS (UTC), tidak lebih dari waktu sekarang.</source>
+        <translation>Invalid QSO time: %1
+Use YYYYMMDD HHMMSS or HHMMSS (UTC), not later than now.</translation>
+    </message>
+    <message>
+        <source>UTC: sekarang</source>
+        <translation>UTC: now</translation>
+    </message>
+    <message>
+        <source>Waktu UTC QSO yang dicatat terlambat: YYYYMMDD HHMMSS, atau HHMMSS untuk hari ini. Kosong: sekarang. (Ctrl+T)</source>
+        <translation>UTC time of a QSO logged late: YYYYMMDD HHMMSS, or HHMMSS for today. Empty: now. (Ctrl+T)</translation>
+    </message>
+    <message>
+        <source>Statistik</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>&amp;Sunting</source>
+        <translation>&amp;Edit</translation>
+    </message>
 </context>
 <context>
     <name>logger::RigSettingsRow</name>
@@ -626,6 +648,10 @@ The ADIF file will be made again when the logger opens next.</translation>
     <message>
         <source>RIG: tidak terhubung</source>
         <translation>RIG: not connected</translation>
+    </message>
+    <message>
+        <source>(disimpan sebagai %1)</source>
+        <translation>(saved as %1)</translation>
     </message>
 </context>
 <context>
@@ -760,10 +786,101 @@ The ADIF file will be made again when the logger opens next.</translation>
     </message>
 </context>
 <context>
+    <name>logger::StatisticsWindow</name>
+    <message>
+        <source>Statistik - %1</source>
+        <translation>Statistics - %1</translation>
+    </message>
+    <message>
+        <source>Statistik %1</source>
+        <translation>Statistics %1</translation>
+    </message>
+    <message>
+        <source>Muat ulang</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>kontak</source>
+        <translation>contacts</translation>
+    </message>
+    <message>
+        <source>stasiun berbeda</source>
+        <translation>different stations</translation>
+    </message>
+    <message>
+        <source>kontak pertama</source>
+        <translation>first contact</translation>
+    </message>
+    <message>
+        <source>kontak terakhir</source>
+        <translation>last contact</translation>
+    </message>
+    <message>
+        <source>Band dan mode</source>
+        <translation>Bands and modes</translation>
+    </message>
+    <message>
+        <source>Membaca log...</source>
+        <translation>Reading the log...</translation>
+    </message>
+    <message>
+        <source>Statistik</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Gagal membaca log: %1</source>
+        <translation>Could not read the log: %1</translation>
+    </message>
+    <message>
+        <source>Provinsi</source>
+        <translation>Province</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>Kontak per jam (UTC)</source>
+        <translation>Contacts per hour (UTC)</translation>
+    </message>
+    <message>
+        <source>Kontak per hari (UTC)</source>
+        <translation>Contacts per day (UTC)</translation>
+    </message>
+    <message>
+        <source>Kontak per bulan (UTC)</source>
+        <translation>Contacts per month (UTC)</translation>
+    </message>
+    <message>
+        <source>Kontak</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
+        <source>?</source>
+        <translation>?</translation>
+    </message>
+    <message>
+        <source>Jumlah</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>Lainnya</source>
+        <translation>Others</translation>
+    </message>
+    <message>
+        <source>Tidak diketahui</source>
+        <translation>Unknown</translation>
+    </message>
+</context>
+<context>
     <name>tandamo</name>
     <message>
         <source>Gagal menerbitkan web: %1</source>
         <translation>Could not publish the web page: %1</translation>
+    </message>
+    <message>
+        <source>Dibatalkan: %1 kartu dibuat; halaman web tidak diubah.</source>
+        <translation>Cancelled: %1 cards made; the web page was not changed.</translation>
     </message>
 </context>
 <context>
@@ -927,6 +1044,18 @@ Failed (%1):</translation>
     <message>
         <source>ACTION</source>
         <translation>ACTION</translation>
+    </message>
+    <message>
+        <source>PUBLISH WEB</source>
+        <translation>PUBLISH WEB</translation>
+    </message>
+    <message>
+        <source>Menerbitkan web</source>
+        <translation>Publishing the web page</translation>
+    </message>
+    <message>
+        <source>Gagal menerbitkan web: %1</source>
+        <translation>Could not publish the web page: %1</translation>
     </message>
 </context>
 <context>

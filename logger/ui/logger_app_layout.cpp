@@ -63,7 +63,6 @@ void LoggerApp::setup_ui() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->setMenuBar(make_main_menu(*this));
 
     heading_label = new QLabel(tr("7ZQK LOGGER AMATIR"), this);
     heading_label->setObjectName(QStringLiteral("heading_label"));
@@ -226,6 +225,8 @@ void LoggerApp::setup_ui() {
         QTimer::singleShot(0, this, [this, position, shown] { remove_row(position, shown); });
     });
     connect_table();
+    // Last: the menus take the actions made above.
+    root->setMenuBar(make_main_menu(*this));
 }
 
 } // namespace logger

@@ -139,7 +139,6 @@ void LoggerApp::setup_ui() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->setMenuBar(make_main_menu(*this));
 
     auto* status = new QHBoxLayout;
     status->setContentsMargins(30, 20, 30, 10);
@@ -195,6 +194,8 @@ void LoggerApp::setup_ui() {
     rows_box->setContentsMargins(20, 0, 20, 20);
     rows_box->addWidget(list_);
     root->addLayout(rows_box, 1);
+    // Last: the menus take the actions made above.
+    root->setMenuBar(make_main_menu(*this));
 }
 
 void LoggerApp::refresh_app_state() {
