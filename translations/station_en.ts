@@ -599,6 +599,42 @@ Use YYYYMMDD HHMMSS or HHMMSS (UTC), not later than now.</translation>
         <source>&amp;Sunting</source>
         <translation>&amp;Edit</translation>
     </message>
+    <message>
+        <source>Import ADIF</source>
+        <translation>Import ADIF</translation>
+    </message>
+    <message>
+        <source>File ADIF (*.adi *.adif *.adx);;Semua file (*)</source>
+        <translation>ADIF files (*.adi *.adif *.adx);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Import ADIF belum dapat dilakukan pada event bersama.</source>
+        <translation>ADIF import is not yet available for a shared event.</translation>
+    </message>
+    <message>
+        <source>Mengimpor ADIF...</source>
+        <translation>Importing ADIF...</translation>
+    </message>
+    <message>
+        <source>Gagal import ADIF: %1</source>
+        <translation>ADIF import failed: %1</translation>
+    </message>
+    <message>
+        <source>%1 diimpor, %2 duplikat, %3 ditolak</source>
+        <translation>%1 imported, %2 duplicates, %3 refused</translation>
+    </message>
+    <message>
+        <source>Daftar: %1</source>
+        <translation>List: %1</translation>
+    </message>
+    <message>
+        <source>File ADIF langsung: %1</source>
+        <translation>Live ADIF file: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Import ADIF…</source>
+        <translation>&amp;Import ADIF…</translation>
+    </message>
 </context>
 <context>
     <name>logger::RigSettingsRow</name>

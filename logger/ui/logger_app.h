@@ -5,6 +5,7 @@
 #include "common/ui/services.h"
 #include "logger/digital/digital_contact.h"
 #include "logger/log/adif_export.h"
+#include "logger/log/adif_import.h"
 #include "logger/log/contact_removal.h"
 #include "logger/log/contact_rows.h"
 #include "logger/lookup/callsign_cache.h"
@@ -76,6 +77,10 @@ public:
     // window, which closes once the record is written.
     void simpan_edit(EditWindow* window);
     void manual_generate_adif();
+    // "Import ADIF": another program's ADIF file into the current event (chosen in a dialog, or
+    // given as `file`).
+    void import_adif();
+    void import_adif_from(const QString& file);
     void generate_pdf();
     void start_lookup_thread();
     // A contact logged by the digital-mode program: its name and province are looked up off the
@@ -159,6 +164,7 @@ private:
     bool logbook_running_ = false;
     bool adif_export_running_ = false;
     void show_adif_export(const AdifExportOutcome& outcome, const QString& folder);
+    void show_import(const ImportOutcome& outcome);
     void show_logbook(const common::Result<LogbookReport>& report, const QString& folder);
     QString event_name_;
     ContactTableModel* table_model_ = nullptr;

@@ -25,6 +25,7 @@ QMenuBar* make_main_menu(LoggerApp& app) {
     named(file->addAction(LoggerApp::tr("Buat &PDF logbook"), &app, &LoggerApp::generate_pdf), "pdf_action");
     named(file->addAction(LoggerApp::tr("Buat &ADIF"), &app, &LoggerApp::manual_generate_adif),
           "adif_action");
+    named(file->addAction(LoggerApp::tr("&Import ADIF…"), &app, &LoggerApp::import_adif), "import_action");
     file->addAction(app.statistics_action);
     file->addSeparator();
     named(file->addAction(LoggerApp::tr("P&engaturan…"), QKeySequence::Preferences, &app,

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/house_json.h"
+#include "logger/log/adif_import.h"
+#include "logger/log/event_log.h"
+#include "tests/support/temp_workdir.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using common::Json;
+using logger::import_adif_file;
+
+namespace {
+
+const QString sample = QStringLiteral("adif_import_lowercase_crlf_submode_duplicates_refusals.adi");
+const QDateTime at(QDate(2026, 5, 8), QTime(1, 2, 3), QTimeZone::utc());
+
+Json settings() {
+    return Json{{"event_name", "TEST"}, {"my_call", "YB0XYZ"}, {"operator", "YC1OP"}, {"my_grid", "OI33"},
+                {"freq", "7.135"},      {"mode", "SSB"},       {"band", "40m"}};
+}
+
+Json logged(const char* call, const char* date, const char* band, const char* freq) {
+    return Json{{"date", date},   {"time", "100000"},     {"time_off", "100000"}, {"call", call},
+                {"name", "BUDI"}, {"prov", "JAWA BARAT"}, {"operator", "YC1OP"},  {"mode", "SSB"},
+                {"band", band},   {"freq", freq},         {"rst_s", "59"},        {"rst_r", "57"},
+                {"grid", ""}};
+}
+
+class AdifImportTest : public test_support::WorkdirTest {
+protected:
+    QString log_json() const { return workdir.file(QStringLiteral("logs/TEST.json")); }
+    QString log_adif() const { return workdir.file(QStringLiteral("logs/TEST.adi")); }
+    logger::ImportOutcome import(const QString& data = sample) const {
+        return import_adif_file(test_support::test_data_path(data), log_json(), log_adif(), settings(), at);
+    }
+};
+
+// The sample holds, in order: an MFSK/FT4 contact without BAND and with a four-digit time, the same
+// contact again, a contact already in the log, a record without CALL, one with 13/32 as its date,
+// and an FT8 contact with a six-digit time.
+TEST_F(AdifImportTest, MapsTakesAndRefusesTheRecordsOfTheSample) {
+    workdir.write(QStringLiteral("logs/TEST.json"),
+                  common::to_house_json_bytes(Json::array({logged("YC2DEF", "20260506", "40M", "7.135")})));
+    const logger::ImportOutcome outcome = import();
+    ASSERT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
+    EXPECT_EQ(outcome.imported, 2);
+    EXPECT_EQ(outcome.duplicates, 2);
+    EXPECT_EQ(outcome.refused, 2);
+    EXPECT_TRUE(outcome.live_file_error.isEmpty()) << outcome.live_file_error.toStdString();
+
+    // Read back by the log's own reader: the old contact, then the two taken, in file order.
+    const logger::EventLog log = logger::read_event_log(log_json());
+    ASSERT_EQ(log.state, logger::EventLog::State::ok) << log.error.toStdString();
+    ASSERT_EQ(log.records.size(), 3u);
+    struct Expected {
+        const char *call, *date, *time, *mode, *band, *freq, *name, *prov, *op;
+    };
+    const Expected expected[] = {
+        {"YB1ABC", "20260507", "123000", "FT4", "20M", "14.080", "Budi", "JAWA BARAT", "YC1OP"},
+        {"YD3GHI", "20260507", "083015", "FT8", "40M", "7.074", "Sari", "BALI", "YC1OP"},
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Expected& e = expected[i];
+        const Json& r = log.records[i + 1];
+        SCOPED_TRACE(e.call);
+        EXPECT_EQ(r.value("call", ""), e.call);
+        EXPECT_EQ(r.value("date", ""), e.date);
+        EXPECT_EQ(r.value("time", ""), e.time);
+        EXPECT_EQ(r.value("mode", ""), e.mode);
+        EXPECT_EQ(r.value("band", ""), e.band);
+        EXPECT_EQ(r.value("freq", ""), e.freq);
+        EXPECT_EQ(r.value("name", ""), e.name);
+        EXPECT_EQ(r.value("prov", ""), e.prov);
+        EXPECT_EQ(r.value("operator", ""), e.op);
+    }
+    EXPECT_EQ(log.records[1].value("rst_s", ""), "-05");
+    EXPECT_EQ(log.records[1].value("rst_r", ""), "-10");
+
+    // The list beside the log names each record that was not taken, by its place and its reason.
+    ASSERT_EQ(outcome.report_file, workdir.file(QStringLiteral("logs/TEST.import-20260508T010203Z.txt")));
+    const QString report =
+        QString::fromUtf8(workdir.read(QStringLiteral("logs/TEST.import-20260508T010203Z.txt")));
+    for (const char* line : {"2\tyb1abc\tduplikat\n", "3\tYC2DEF\tduplikat\n", "4\t-\tditolak: tanpa CALL\n",
+                             "5\tYB4JKL\tditolak: tanggal tidak valid: 20261332\n"}) {
+        EXPECT_TRUE(report.contains(QString::fromUtf8(line))) << line << "\nin\n" << report.toStdString();
+    }
+    EXPECT_FALSE(report.contains(QStringLiteral("YD3GHI")));
+
+    // The live file follows the log: one record for each contact it now holds.
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.adi")).toUpper().count("<EOR>"), 3);
+
+    // The same file again takes nothing: each contact is now a duplicate against the log.
+    const logger::ImportOutcome again = import();
+    EXPECT_EQ(again.imported, 0);
+    EXPECT_EQ(again.duplicates, 4);
+    EXPECT_EQ(again.refused, 2);
+    EXPECT_EQ(logger::read_event_log(log_json()).records.size(), 3u);
+}
+
+TEST_F(AdifImportTest, IntoAnEventWithoutALogMakesTheLog) {
+    const logger::ImportOutcome outcome = import();
+    ASSERT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
+    EXPECT_EQ(outcome.imported, 3);
+    EXPECT_EQ(outcome.duplicates, 1);
+    const logger::EventLog log = logger::read_event_log(log_json());
+    ASSERT_EQ(log.state, logger::EventLog::State::ok) << log.error.toStdString();
+    EXPECT_EQ(log.records.size(), 3u);
+}
+
+TEST_F(AdifImportTest, AFileThatCannotBeReadOrALogThatIsNoLogLeavesTheLogAsItWas) {
+    const logger::ImportOutcome missing = import(QStringLiteral("no_such_file.adi"));
+    EXPECT_FALSE(missing.error.isEmpty());
+    EXPECT_FALSE(workdir.exists(QStringLiteral("logs/TEST.json")));
+
+    workdir.write(QStringLiteral("logs/TEST.json"), "[{");
+    const logger::ImportOutcome unreadable = import();
+    EXPECT_FALSE(unreadable.error.isEmpty());
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), QByteArray("[{"));
+}
+
+} // namespace
