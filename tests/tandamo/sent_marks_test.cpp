@@ -1,10 +1,18 @@
 #include "common/adif_writer.h"
+#include "common/event_lock.h"
 #include "common/house_json.h"
+#include "common/record_update.h"
 #include "tandamo/cards/adif_reader.h"
 #include "tandamo/cards/sent_marks.h"
 #include "tests/support/temp_workdir.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <random>
+#include <set>
 
 using common::Json;
 using namespace tandamo;
@@ -108,6 +116,68 @@ TEST_F(SentMarksTest, AnUnreadableLogIsAFailureAndStaysAsItWas) {
     const common::Result<SentMarks> marks = mark_sent(files, contacts, {0}, QDate(2026, 5, 6));
     EXPECT_FALSE(marks.ok());
     EXPECT_EQ(workdir.read("logs/HUT.json"), "[{\"call\": ");
+}
+
+// The card maker killed at any moment while it marks: at the next start (the event's lock taken,
+// the ADIF file made again where its mark says so) the log is whole and in the house style, each
+// record has all of its sent marks or none, every mark acknowledged is there, and the live ADIF file
+// agrees with the log.
+TEST_F(SentMarksTest, AKillWhileMarkingLeavesTheLogWholeAndTheFilesInStep) {
+    Json many = Json::array();
+    for (int i = 0; i < 400; ++i) {
+        many.push_back(record(QStringLiteral("YB%1").arg(i, 4, 10, QChar('0')).toLatin1().constData(),
+                              "101500", "40M", "7.135"));
+    }
+    write_event(many);
+    const QString child_program = QDir(QCoreApplication::applicationDirPath()).filePath("sent_marks_child");
+    std::mt19937 random(21);
+    std::set<int> acknowledged;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        QProcess child;
+        child.start(child_program, {workdir.path(), QString::number(round * 30)});
+        ASSERT_TRUE(child.waitForReadyRead(20000)) << child.readAllStandardError().toStdString();
+        QThread::msleep(random() % 30);
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(20000));
+        const QByteArray output = child.readAllStandardOutput();
+        for (const QByteArray& line : output.left(output.lastIndexOf('\n') + 1).split('\n')) {
+            if (line.startsWith("marked ")) {
+                acknowledged.insert(line.mid(7).toInt());
+            }
+        }
+
+        {
+            const common::Result<common::FileLock> lock = common::take_event_lock(files.log_json);
+            ASSERT_TRUE(lock.ok()) << lock.error().toStdString();
+        }
+        const QByteArray text = workdir.read("logs/HUT.json");
+        const common::Result<Json> parsed = common::parse_json(text);
+        ASSERT_TRUE(parsed.ok()) << parsed.error().toStdString();
+        EXPECT_EQ(text, common::to_house_json_bytes(parsed.value()));
+        const Json& records = parsed.value();
+        ASSERT_EQ(records.size(), 400u);
+        for (size_t i = 0; i < records.size(); ++i) {
+            const bool marked = records[i].contains("qsl_sent");
+            EXPECT_EQ(records[i].size(), marked ? 16u : 13u) << i;
+            if (marked) {
+                EXPECT_EQ(common::text_member(records[i], "qsl_sdate"), "20260506");
+                EXPECT_EQ(common::text_member(records[i], "qsl_sent_via"), "E");
+            }
+            if (acknowledged.count(int(i)) != 0) {
+                EXPECT_TRUE(marked) << i;
+            }
+        }
+        if (common::adif_pending(files.log_adif)) {
+            ASSERT_TRUE(common::rebuild_pending_adif(records, files.log_adif, files.station_call).ok());
+        }
+        ASSERT_TRUE(common::rebuild_adif(records, workdir.file("rebuilt.adi"), files.station_call).ok());
+        EXPECT_EQ(records_of(workdir.read("logs/HUT.adi")), records_of(workdir.read("rebuilt.adi")));
+        if (HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_FALSE(acknowledged.empty());
 }
 
 } // namespace
