@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,7 @@ namespace logger {
 class ContactTableDelegate;
 class ContactTableModel;
 class DigitalStatus;
+class EditWindow;
 class RigStatus;
 
 // Width 1350, height min(850, 85 % of the screen), centred on a screen of `screen` size.
@@ -68,6 +70,11 @@ public:
     void simpan_log();
     void muat_tabel();
     void hapus_log(int index);
+    // Opens the edit window on the record at `index` of the file.
+    void edit_log(int index);
+    // The edit window's "Simpan": the correction through the core, its refusals in boxes over the
+    // window, which closes once the record is written.
+    void simpan_edit(EditWindow* window);
     void manual_generate_adif();
     void generate_pdf();
     void start_lookup_thread();
@@ -84,6 +91,8 @@ public:
     void lookup_sdppi_online(const LookupStep& step);
     void buka_aplikasi_qsl();
     void open_settings_window();
+    // "Statistik": the current event in pictures, in a window of its own.
+    void open_statistics_window();
     // Where a successful lookup sends the operator next.
     void focus_report_sent();
 
@@ -107,17 +116,23 @@ public:
     QPushButton* cari_button = nullptr;
     QLineEdit* rst_s_entry = nullptr;
     QLineEdit* rst_r_entry = nullptr;
+    // The UTC date and time of a contact logged late; empty for now (Ctrl+T).
+    QLineEdit* late_time_entry = nullptr;
     QPushButton* save_button = nullptr;
     QPushButton* qsl_button = nullptr;
     QPushButton* pdf_button = nullptr;
     QPushButton* adif_button = nullptr;
     QPushButton* settings_button = nullptr;
+    QPushButton* statistics_button = nullptr;
+    QAction* statistics_action = nullptr; // what the button and a menu trigger
     QLabel* name_label = nullptr;
     QLabel* prov_label = nullptr;
     QLabel* dupe_label = nullptr;
     QLabel* digital_label = nullptr;
     QLabel* rig_label = nullptr;
     QTableView* contact_table = nullptr;
+    // On the table's selected row (also its context menu; Enter and a double-click do the same).
+    QAction* edit_action = nullptr;
     // "SERVER: ..." at the strip's right while the event is on a shared server.
     QLabel* server_label = nullptr;
     EventServerLink* event_server() const { return server_link_; }
@@ -126,11 +141,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Enter on the table's selected row opens its correction.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Removes the record at `index` of the log if it is still the one `shown` describes; nothing
     // shown means that the table no longer has the row.
     void remove_row(int index, const std::optional<RowIdentity>& shown);
+    // The table's keys, double-click and context menu (logger_app_table.cpp).
+    void connect_table();
+    // The file position of the table's selected row, if one is selected.
+    std::optional<int> selected_position() const;
 
     common_ui::Services services_;
     bool startup_ok_ = false;

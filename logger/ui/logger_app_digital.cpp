@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Contacts logged by the digital-mode program: saved as a typed contact is, with their outcome in
 // the strip instead of a box.
 #include "logger/log/event_log.h"

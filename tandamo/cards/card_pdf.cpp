@@ -79,4 +79,8 @@ common::Result<QByteArray> jpeg_page_pdf(const QByteArray& jpeg, int width, int 
     return bytes;
 }
 
+QString libharu_version() {
+    return QString::fromLatin1(HPDF_GetVersion());
+}
+
 } // namespace tandamo

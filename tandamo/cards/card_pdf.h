@@ -14,4 +14,7 @@ namespace tandamo {
 common::Result<QByteArray> jpeg_page_pdf(const QByteArray& jpeg, int width, int height,
                                          const QString& hidden_text = QString());
 
+// The version of libharu that writes the PDFs, e.g. "2.3.0".
+QString libharu_version();
+
 } // namespace tandamo

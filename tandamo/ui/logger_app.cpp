@@ -10,6 +10,7 @@
 #include "tandamo/cards/station_cards.h"
 #include "tandamo/ui/batch_run.h"
 #include "tandamo/ui/contact_list_view.h"
+#include "tandamo/ui/main_menu.h"
 #include "tandamo/ui/settings_window.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -134,6 +136,7 @@ void LoggerApp::setup_ui() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    root->setMenuBar(make_main_menu(*this));
 
     auto* status = new QHBoxLayout;
     status->setContentsMargins(30, 20, 30, 10);
@@ -151,7 +154,10 @@ void LoggerApp::setup_ui() {
     batch_button_ = status_button(QStringLiteral("PDF QSL SEMUA"), "batch_button", 160, "#16a085", "#138d75");
     connect(batch_button_, &QPushButton::clicked, this, &LoggerApp::download_qsl_semua);
     status->addWidget(batch_button_);
+    status->addSpacing(10);
+    status->addWidget(setup_publish_button());
     root->addLayout(status);
+    root->addWidget(publish_progress_);
 
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("list_header"));
