@@ -480,7 +480,7 @@ TEST_F(LoggerAppTest, MakingACardRecordsItsContactsAsSent) {
                              record("YB1ABC", "110000", "20M")});
     workdir.write("settings.json", R"({"event_name": "DAILY", "my_call": "YB0ZZZ"})");
     workdir.write("logs/DAILY.json", common::to_house_json_bytes(log));
-    ASSERT_TRUE(common::rebuild_adif(log, workdir.file("logs/DAILY.adi"), "YB0ZZZ").ok());
+    ASSERT_TRUE(common::rebuild_adif(log, workdir.file("logs/DAILY.adi"), QStringLiteral("YB0ZZZ")).ok());
     const auto app = make_app();
     ASSERT_EQ(app->contact_model().rowCount(), 3);
 
@@ -492,7 +492,7 @@ TEST_F(LoggerAppTest, MakingACardRecordsItsContactsAsSent) {
         log[i]["qsl_sent_via"] = "E";
     }
     EXPECT_EQ(workdir.read("logs/DAILY.json"), common::to_house_json_bytes(log));
-    ASSERT_TRUE(common::rebuild_adif(log, workdir.file("expected.adi"), "YB0ZZZ").ok());
+    ASSERT_TRUE(common::rebuild_adif(log, workdir.file("expected.adi"), QStringLiteral("YB0ZZZ")).ok());
     const QByteArray live = workdir.read("logs/DAILY.adi");
     const QByteArray expected = workdir.read("expected.adi");
     EXPECT_EQ(live.mid(live.toUpper().indexOf("<EOH>")), expected.mid(expected.toUpper().indexOf("<EOH>")));

@@ -2,6 +2,7 @@
 #include "common/event_lock.h"
 #include "common/house_json.h"
 #include "common/record_update.h"
+#include "logger/log/adif_export.h"
 #include "tandamo/cards/adif_reader.h"
 #include "tandamo/cards/sent_marks.h"
 #include "tests/support/temp_workdir.h"
@@ -178,6 +179,35 @@ TEST_F(SentMarksTest, AKillWhileMarkingLeavesTheLogWholeAndTheFilesInStep) {
         }
     }
     EXPECT_FALSE(acknowledged.empty());
+}
+
+// The sent marks as another program reads them: the live ADIF file and the export carry them as
+// QSL_SENT, QSLSDATE and QSL_SENT_VIA.
+TEST_F(SentMarksTest, AnotherProgramReadsTheSentMarks) {
+    const AdifContacts contacts = listed();
+    ASSERT_TRUE(mark_sent(files, contacts, {0, 2}, QDate(2026, 5, 6)).ok());
+    const logger::AdifExportOutcome exported =
+        logger::export_event_adif(files.log_json, workdir.file("adif_exports"), "HUT", files.station_call);
+    ASSERT_EQ(exported.kind, logger::AdifExportOutcome::Kind::exported) << exported.error.toStdString();
+    for (const QString& adif : {files.log_adif, exported.target}) {
+        SCOPED_TRACE(adif.toStdString());
+        QProcess reader;
+        reader.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sys\nfrom pyqso.adif import ADIF\n"
+                                     "for r in ADIF().read(sys.argv[1]):\n"
+                                     "    print(r.get('CALL'), r.get('BAND'), r.get('QSL_SENT', '-'))"),
+                      adif});
+        ASSERT_TRUE(reader.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()),
+                  QStringLiteral("YB1ABC 40m Y\nYC2XYZ 40m -\nYB1ABC 20m Y\nYD3QRS 15m -\n"))
+            << reader.readAllStandardError().toStdString();
+        const AdifContacts read_back = read_adif_file(
+            adif, {QStringLiteral("QSL_SENT"), QStringLiteral("QSLSDATE"), QStringLiteral("QSL_SENT_VIA")});
+        EXPECT_EQ(read_back.value(0, "QSLSDATE"), "20260506");
+        EXPECT_EQ(read_back.value(0, "QSL_SENT_VIA"), "E");
+        EXPECT_FALSE(read_back.has(1, "QSL_SENT"));
+    }
 }
 
 } // namespace
