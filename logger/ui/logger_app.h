@@ -123,8 +123,6 @@ public:
     QPushButton* pdf_button = nullptr;
     QPushButton* adif_button = nullptr;
     QPushButton* settings_button = nullptr;
-    QPushButton* statistics_button = nullptr;
-    QAction* statistics_action = nullptr; // what the button and a menu trigger
     QLabel* name_label = nullptr;
     QLabel* prov_label = nullptr;
     QLabel* dupe_label = nullptr;

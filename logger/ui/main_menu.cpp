@@ -25,8 +25,9 @@ QMenuBar* make_main_menu(LoggerApp& app) {
     named(file->addAction(LoggerApp::tr("Buat &PDF logbook"), &app, &LoggerApp::generate_pdf), "pdf_action");
     named(file->addAction(LoggerApp::tr("Buat &ADIF"), &app, &LoggerApp::manual_generate_adif),
           "adif_action");
-    named(file->addAction(LoggerApp::tr("S&tatistik"), &app, &LoggerApp::open_statistics_window),
-          "statistics_menu_action");
+    named(file->addAction(LoggerApp::tr("S&tatistik"), QKeySequence(Qt::CTRL | Qt::Key_T), &app,
+                          &LoggerApp::open_statistics_window),
+          "statistics_action");
     file->addSeparator();
     named(file->addAction(LoggerApp::tr("P&engaturan…"), QKeySequence::Preferences, &app,
                           &LoggerApp::open_settings_window),
