@@ -123,6 +123,7 @@ public:
     QPushButton* pdf_button = nullptr;
     QPushButton* adif_button = nullptr;
     QPushButton* settings_button = nullptr;
+    QAction* statistics_action = nullptr; // "Statistik", in the file menu
     QLabel* name_label = nullptr;
     QLabel* prov_label = nullptr;
     QLabel* dupe_label = nullptr;

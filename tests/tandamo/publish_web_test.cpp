@@ -61,7 +61,7 @@ TEST_F(PublishWebTest, WritesTheSiteIntoWebEventAndOpensIt) {
     EXPECT_EQ(recorders.shell.opened_folders(), QStringList({site}));
     // The menu does the same, and keeps what is already made.
     recorders.boxes.calls.clear();
-    app.findChild<QAction*>(QStringLiteral("publish_menu_action"))->trigger();
+    app.findChild<QAction*>(QStringLiteral("publish_action"))->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorders.boxes.calls.empty(); }, 120000));
     EXPECT_TRUE(recorders.boxes.calls.back().text.endsWith("0 kartu dibuat, 2 tetap."));
 }
