@@ -119,7 +119,6 @@ void LoggerApp::setup_ui() {
     // "Statistik" lives in the menu: another button would squeeze the entry row's.
     statistics_action = new QAction(tr("Statistik"), this);
     statistics_action->setObjectName(QStringLiteral("statistics_action"));
-    statistics_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     grid->setColumnStretch(5, 1);
 
     auto* info_strip = new QFrame(input_frame);
