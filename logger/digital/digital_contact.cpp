@@ -2,33 +2,7 @@
 
 #include "logger/log/band_plan.h"
 
-#include <thread>
-
 namespace logger {
-
-ContactDetails find_contact_details(const LookupJob& job) {
-    ContactDetails details;
-    run_lookup(job, [&details](const LookupStep& step) {
-        if (step.kind == LookupStep::Kind::cache_hit || step.kind == LookupStep::Kind::registry_found) {
-            details.name = step.name;
-            details.prov = step.province;
-        }
-    });
-    return details;
-}
-
-common::Status start_details_worker(LookupJob job, std::shared_ptr<LookupChannel> channel,
-                                    std::function<void(const ContactDetails&)> done) {
-    try {
-        std::thread([job = std::move(job), channel = std::move(channel), done = std::move(done)] {
-            const ContactDetails details = find_contact_details(job);
-            channel->post([done, details] { done(details); });
-        }).detach();
-    } catch (const std::system_error& e) {
-        return common::Status::failure(QString::fromUtf8(e.what()));
-    }
-    return common::Status::success();
-}
 
 SaveRequest digital_save_request(const WsjtxQsoLogged& qso, const ContactDetails& details) {
     SaveRequest request;
@@ -52,6 +26,13 @@ SaveRequest digital_save_request(const WsjtxQsoLogged& qso, const ContactDetails
         request.operator_ = qso.operator_call.trimmed();
     }
     return request;
+}
+
+bool fill_contact_details(const FilledContact& contact, const QString& name, const QString& prov) {
+    Q_UNUSED(contact);
+    Q_UNUSED(name);
+    Q_UNUSED(prov);
+    return false;
 }
 
 } // namespace logger

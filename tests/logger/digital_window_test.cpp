@@ -33,6 +33,7 @@ protected:
         start();
         // The cache in the working folder instead of beside the test executable.
         app->db_file = workdir.file(QStringLiteral("excent.dat"));
+        app->update_digital_context();
     }
     void cache(const QString& call, const QString& name, const QString& province) const {
         logger::save_to_local_db(workdir.file(QStringLiteral("excent.dat")), call, name, province,
