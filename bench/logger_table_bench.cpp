@@ -1,9 +1,9 @@
 // The logger window with a 10,000-contact event: table rebuild from the file, a whole save through
 // the window (log, live ADIF append, table rebuild), and the resident memory with that table; and
 // the window's start on events of 10,000 and 100,000 contacts.
+#include "common/adif_writer.h"
 #include "common/house_json.h"
 #include "common/ui/services.h"
-#include "logger/log/adif_writer.h"
 #include "logger/ui/logger_app.h"
 
 #include <QApplication>
@@ -82,7 +82,7 @@ struct Station {
         write(QStringLiteral("settings.json"), common::to_house_json_bytes(settings()));
         const Json records = big_log(count);
         write(QStringLiteral("logs/BENCH.json"), common::to_house_json_bytes(records));
-        (void)logger::rebuild_adif(records, QStringLiteral("logs/BENCH.adi"), QStringLiteral("YB0XYZ"));
+        (void)common::rebuild_adif(records, QStringLiteral("logs/BENCH.adi"), QStringLiteral("YB0XYZ"));
         if (open) {
             start();
         }

@@ -1,8 +1,8 @@
 // The card maker's contact list for events of 10,000 and 100,000 contacts: ADIF read, names from
 // the JSON log, rows of the model; the same shown in the list view; and the card maker's start to
 // its first painted window, beside the start with an empty event.
+#include "common/adif_writer.h"
 #include "common/ui/services.h"
-#include "logger/log/adif_writer.h"
 #include "logger/log/contact_record.h"
 #include "logger/log/event_log.h"
 #include "tandamo/cards/adif_reader.h"
@@ -42,7 +42,7 @@ void write_event(EventFiles& f, int count) {
                                QStringLiteral("Muhammad Rizky Pratama Wibowo"), QStringLiteral("Siti Aminah"),
                                QStringLiteral("-")};
     logger::Json records = logger::Json::array();
-    std::string adif = logger::adif_header();
+    std::string adif = common::adif_header();
     for (int i = 0; i < count; ++i) {
         logger::ContactRecord record;
         record.date = QStringLiteral("20260505");
@@ -56,7 +56,7 @@ void write_event(EventFiles& f, int count) {
         record.rst_s = record.rst_r = QStringLiteral("59");
         const logger::Json json = record.to_json();
         records.push_back(json);
-        adif += logger::adif_record_line(json, QStringLiteral("YB0ZZZ"));
+        adif += common::adif_record_line(json, QStringLiteral("YB0ZZZ"));
     }
     if (count > 0) {
         QFile out(f.adif);

@@ -1,6 +1,6 @@
 #include "bench/support/bench_data.h"
 
-#include "logger/log/adif_writer.h"
+#include "common/adif_writer.h"
 #include "logger/log/contact_record.h"
 #include "logger/log/event_log.h"
 
@@ -42,7 +42,7 @@ void write_event_files(const QString& folder, const QString& event, int count) {
     QDir().mkpath(folder);
     const common::Json records = make_event_log(count);
     (void)logger::write_event_log(folder + QStringLiteral("/") + event + QStringLiteral(".json"), records);
-    (void)logger::rebuild_adif(records, folder + QStringLiteral("/") + event + QStringLiteral(".adi"),
+    (void)common::rebuild_adif(records, folder + QStringLiteral("/") + event + QStringLiteral(".adi"),
                                QStringLiteral("YB0ZZ"));
 }
 

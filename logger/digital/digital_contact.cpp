@@ -1,6 +1,6 @@
 #include "logger/digital/digital_contact.h"
 
-#include "logger/log/band_plan.h"
+#include "common/band_plan.h"
 
 namespace logger {
 
@@ -16,8 +16,8 @@ SaveRequest digital_save_request(const WsjtxQsoLogged& qso, const ContactDetails
     request.utc_off = qso.time_off.toUTC();
     // A frequency the sender did not know leaves the station's own.
     if (qso.tx_frequency_hz > 0) {
-        request.freq = mhz_text(qso.tx_frequency_hz);
-        request.band = band_of_frequency(qso.tx_frequency_hz);
+        request.freq = common::mhz_text(qso.tx_frequency_hz);
+        request.band = common::band_of_frequency(qso.tx_frequency_hz);
     }
     if (!qso.mode.trimmed().isEmpty()) {
         request.mode = qso.mode.trimmed();

@@ -1,8 +1,8 @@
 #include "logger/log/adif_export.h"
 
-#include "common/paths.h"
-#include "logger/log/adif_writer.h"
+#include "common/adif_writer.h"
 #include "common/event_lock.h"
+#include "common/paths.h"
 #include "logger/log/event_log.h"
 
 #include <QDir>
@@ -36,7 +36,8 @@ AdifExportOutcome export_event_adif(const QString& log_json, const QString& expo
         return outcome;
     }
     outcome.target = QDir(export_folder).filePath(QStringLiteral("LOG_%1.adi").arg(event));
-    if (const common::Status written = rebuild_adif(log.records, outcome.target, station_call); !written) {
+    if (const common::Status written = common::rebuild_adif(log.records, outcome.target, station_call);
+        !written) {
         outcome.error = written.error();
         return outcome;
     }

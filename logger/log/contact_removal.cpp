@@ -1,6 +1,6 @@
 #include "logger/log/contact_removal.h"
 
-#include "logger/log/adif_writer.h"
+#include "common/adif_writer.h"
 #include "common/event_lock.h"
 #include "logger/log/event_log.h"
 
@@ -42,7 +42,7 @@ RemovalOutcome remove_contact(const QString& log_json, const QString& log_adif, 
         outcome.error = written.error();
         return outcome;
     }
-    if (const common::Status rebuilt = rebuild_adif(log.records, log_adif, station_call); !rebuilt) {
+    if (const common::Status rebuilt = common::rebuild_adif(log.records, log_adif, station_call); !rebuilt) {
         outcome.error = rebuilt.error();
         return outcome;
     }

@@ -1,11 +1,11 @@
 #include "logger/log/event_log.h"
 
+#include "common/adif_writer.h"
 #include "common/atomic_file.h"
-#include "logger/log/adif_writer.h"
-#include "logger/log/contact_rows.h"
 #include "common/event_lock.h"
-#include "logger/log/live_adif.h"
 #include "common/log_journal.h"
+#include "logger/log/contact_rows.h"
+#include "logger/log/live_adif.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -91,7 +91,7 @@ Status rebuild_adif_from_text(const QByteArray& log_text, const QString& log_adi
     if (!records) {
         return Status::failure(records.error());
     }
-    return rebuild_adif(records.value(), log_adif, station_call);
+    return common::rebuild_adif(records.value(), log_adif, station_call);
 }
 
 // The station values of `settings`, with those that the request brings (the rig's, or the
@@ -193,7 +193,7 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
 
     const bool ok = log.state == EventLog::State::ok;
     const qsizetype old_length = bytes.size();
-    const QString station_call = station_callsign(settings);
+    const QString station_call = common::station_callsign(settings);
     // Whether the log ends with a record of its own text, so that the record goes in over the
     // closing bracket; else the whole array is written again.
     const std::optional<QByteArray> tail = ok && cache.house_style() ? house_record_tail(bytes, outcome.record)
@@ -223,8 +223,9 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     }
     // Read only when the live file no longer holds the log's records.
     const auto new_text = [&]() -> const QByteArray& { return written_whole ? *written_whole : cache.bytes(); };
-    const Status appended = adif_holds_log ? export_to_adif(outcome.record, request.log_adif, station_call)
-                                           : rebuild_adif_from_text(new_text(), request.log_adif, station_call);
+    const Status appended = adif_holds_log
+                                ? common::export_to_adif(outcome.record, request.log_adif, station_call)
+                                : rebuild_adif_from_text(new_text(), request.log_adif, station_call);
     if (!appended) {
         // Without its ADIF line the contact is not saved: the log goes back to what it was, so that
         // the form, still as typed, can be saved again instead of being refused as a duplicate.

@@ -1,6 +1,6 @@
 #include "logger/log/live_adif.h"
 
-#include "logger/log/adif_writer.h"
+#include "common/adif_writer.h"
 #include "common/event_lock.h"
 
 #include <QFile>
@@ -175,7 +175,7 @@ common::Status reconcile_live_adif(const QString& log_json, const QString& log_a
         }
         records = std::move(parsed).value();
     }
-    return rebuild_adif(records, log_adif, station_call);
+    return common::rebuild_adif(records, log_adif, station_call);
 }
 
 } // namespace logger

@@ -1,6 +1,6 @@
 #include "logger/rig/rig_link.h"
 
-#include "logger/log/band_plan.h"
+#include "common/band_plan.h"
 
 #include <QStringList>
 #include <cmath>
@@ -94,9 +94,9 @@ QString contact_mode(const QString& rig_mode, const QString& configured_mode) {
 
 RigValues rig_values(const RigReading& reading, const StationValues& station) {
     RigValues values;
-    values.freq = mhz_text(reading.freq_hz);
+    values.freq = common::mhz_text(reading.freq_hz);
     values.mode = contact_mode(reading.mode, station.mode);
-    values.band = band_of_frequency(reading.freq_hz).value_or(station.band);
+    values.band = common::band_of_frequency(reading.freq_hz).value_or(station.band);
     return values;
 }
 

@@ -1,12 +1,12 @@
 #include "logger/server/event_server.h"
 
+#include "common/adif_writer.h"
 #include "common/atomic_file.h"
-#include "common/paths.h"
-#include "logger/log/adif_writer.h"
-#include "logger/log/contact_rows.h"
 #include "common/event_lock.h"
-#include "logger/log/event_log.h"
 #include "common/log_journal.h"
+#include "common/paths.h"
+#include "logger/log/contact_rows.h"
+#include "logger/log/event_log.h"
 #include "logger/server/pg_connection.h"
 
 #include <QDir>
@@ -681,7 +681,7 @@ Status EventServerWorker::write_local_files(bool appended_last) {
             }
             log_bytes_ = std::move(text.value());
         }
-        if (Status s = export_to_adif(records_.back(), log_adif_, config_.adif_station_call); !s) {
+        if (Status s = common::export_to_adif(records_.back(), log_adif_, config_.adif_station_call); !s) {
             return s;
         }
         // The rows file gets its line the same way, behind a journal of its own.
@@ -702,7 +702,7 @@ Status EventServerWorker::write_local_files(bool appended_last) {
         QFile log(log_json_);
         log_bytes_ = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
-    if (Status s = rebuild_adif(records_, log_adif_, config_.adif_station_call); !s) {
+    if (Status s = common::rebuild_adif(records_, log_adif_, config_.adif_station_call); !s) {
         return s;
     }
     QByteArray rows;

@@ -1,9 +1,9 @@
 #include "logger/ui/logger_app.h"
 
+#include "common/adif_writer.h"
 #include "common/paths.h"
 #include "common/ui/theme.h"
 #include "logger/log/adif_export.h"
-#include "logger/log/adif_writer.h"
 #include "logger/log/card_maker.h"
 #include "logger/log/contact_removal.h"
 #include "logger/log/current_event.h"
@@ -304,7 +304,7 @@ void LoggerApp::refresh_app_state() {
     // After a kill between the log write and the ADIF line the two files disagree until here; a
     // failure is retried by the next save.
     if (table_model_ != nullptr) {
-        table_model_->reconcile_adif(log_json, log_adif, station_callsign(app_settings));
+        table_model_->reconcile_adif(log_json, log_adif, common::station_callsign(app_settings));
     }
     connect_event_server();
     update_digital_context();
@@ -409,7 +409,7 @@ void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
         return;
     }
     const RemovalOutcome outcome =
-        shown ? remove_contact(log_json, log_adif, index, *shown, station_callsign(app_settings))
+        shown ? remove_contact(log_json, log_adif, index, *shown, common::station_callsign(app_settings))
               : RemovalOutcome{RemovalOutcome::Kind::stale, {}};
     switch (outcome.kind) {
     case RemovalOutcome::Kind::missing_log:
@@ -438,7 +438,7 @@ void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
 void LoggerApp::manual_generate_adif() {
     const QString folder = QDir(common::working_dir()).absoluteFilePath(export_folder);
     const AdifExportOutcome outcome =
-        export_event_adif(log_json, folder, event_name_, station_callsign(app_settings));
+        export_event_adif(log_json, folder, event_name_, common::station_callsign(app_settings));
     switch (outcome.kind) {
     case AdifExportOutcome::Kind::missing_log:
         services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),

@@ -1,7 +1,7 @@
 // The main window's part of an event on the shared server: the saves and removals go to the
 // event's worker, its answers come back here.
+#include "common/adif_writer.h"
 #include "common/paths.h"
-#include "logger/log/adif_writer.h"
 #include "logger/log/event_log.h"
 #include "logger/server/server_settings.h"
 #include "logger/ui/contact_table.h"
@@ -42,7 +42,7 @@ void LoggerApp::connect_event_server() {
     if (config.station.isEmpty()) {
         config.station = QStringLiteral("STATION");
     }
-    config.adif_station_call = station_callsign(app_settings);
+    config.adif_station_call = common::station_callsign(app_settings);
     if (const auto options = event_server_options(conninfo)) {
         config.options = options.value();
     } else {

@@ -1,7 +1,7 @@
 #include "logger/ui/rig_settings_row.h"
 
+#include "common/band_plan.h"
 #include "common/ui/theme.h"
-#include "logger/log/band_plan.h"
 #include "logger/ui/logger_app.h"
 
 #include <QHBoxLayout>
@@ -100,7 +100,7 @@ void RigSettingsRow::test_rig() {
             return;
         }
         if (reading) {
-            show_result(QStringLiteral("%1 MHz %2").arg(mhz_text(reading->freq_hz), reading->mode),
+            show_result(QStringLiteral("%1 MHz %2").arg(common::mhz_text(reading->freq_hz), reading->mode),
                         QStringLiteral("#2ecc71"));
         } else {
             show_result(QStringLiteral("Gagal: %1").arg(reading.error()), QStringLiteral("red"));

@@ -1,13 +1,13 @@
 #include "logger/ui/settings_window.h"
 
+#include "common/frequency.h"
 #include "common/paths.h"
 #include "common/ui/theme.h"
 #include "logger/log/current_event.h"
 #include "logger/log/event_files.h"
-#include "logger/log/frequency.h"
-#include "logger/ui/rig_settings_row.h"
 #include "logger/server/event_server.h"
 #include "logger/server/server_settings.h"
+#include "logger/ui/rig_settings_row.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -392,7 +392,7 @@ void SettingsWindow::save_and_close() {
     }
 
     // Into every ADIF line as FREQ: a number, with a dot.
-    const std::optional<QString> freq = normalized_frequency(freq_entry_->text());
+    const std::optional<QString> freq = common::normalized_frequency(freq_entry_->text());
     if (!freq) {
         boxes().error(this, QStringLiteral("Error"),
                       QStringLiteral("Frekuensi tidak valid: %1").arg(freq_entry_->text()));

@@ -1,4 +1,4 @@
-#include "logger/log/adif_writer.h"
+#include "common/adif_writer.h"
 #include "tests/support/temp_workdir.h"
 
 #include <QRegularExpression>
@@ -53,7 +53,7 @@ Json record(const char* call = "YB1ABC") {
 TEST(AdifRecordLine, HasElevenFieldsInOrderWithTheirLengths) {
     Json r = record("YB1ABC/PORTB"); // 12 characters
     const QString line =
-        QString::fromStdString(logger::adif_record_line(r, QStringLiteral("YB0ZZ"))).chopped(1);
+        QString::fromStdString(common::adif_record_line(r, QStringLiteral("YB0ZZ"))).chopped(1);
     const auto fields = parse_record_line(line);
     ASSERT_EQ(fields.size(), 11u);
     const std::vector<std::pair<std::string, QString>> expected = {
@@ -106,14 +106,14 @@ TEST(AdifRecordLine, FallbacksAndFixedLengths) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(logger::adif_record_line(c.record, QStringLiteral("YB0ZZ")), c.expected);
+        EXPECT_EQ(common::adif_record_line(c.record, QStringLiteral("YB0ZZ")), c.expected);
     }
 }
 
 TEST(AdifRecordLine, LengthCountsCharactersNotBytes) {
     Json r = record("\xc3\x91"
                     "ABC"); // 4 characters, 5 bytes
-    EXPECT_EQ(logger::adif_record_line(r, QStringLiteral("YB0ZZ")).rfind("<call:4>", 0), 0u);
+    EXPECT_EQ(common::adif_record_line(r, QStringLiteral("YB0ZZ")).rfind("<call:4>", 0), 0u);
 }
 
 class AdifFileTest : public test_support::WorkdirTest {};
@@ -121,7 +121,7 @@ class AdifFileTest : public test_support::WorkdirTest {};
 TEST_F(AdifFileTest, LogWithEmptyMembersAndADecimalCommaGivesLinesAStrictReaderTakes) {
     const QByteArray log = test_support::test_data(QStringLiteral("log_empty_members_and_decimal_comma.json"));
     const QString target = workdir.file(QStringLiteral("EV.adi"));
-    ASSERT_TRUE(logger::rebuild_adif(Json::parse(log.toStdString()), target, QStringLiteral("YB0ZZ")).ok());
+    ASSERT_TRUE(common::rebuild_adif(Json::parse(log.toStdString()), target, QStringLiteral("YB0ZZ")).ok());
     const QStringList lines = QString::fromUtf8(workdir.read(QStringLiteral("EV.adi"))).split(u'\n');
     ASSERT_EQ(lines.size(), 5);
     for (const QString& line : lines.mid(2, 2)) {
@@ -144,8 +144,8 @@ TEST_F(AdifFileTest, LogWithEmptyMembersAndADecimalCommaGivesLinesAStrictReaderT
 
 TEST_F(AdifFileTest, HeaderOnlyWhenTheFileIsCreated) {
     const QString target = workdir.file(QStringLiteral("EV.adi"));
-    ASSERT_TRUE(logger::export_to_adif(record("YB1ABC"), target, QStringLiteral("YB0ZZ")).ok());
-    ASSERT_TRUE(logger::export_to_adif(record("YB2XYZ"), target, QStringLiteral("YB0ZZ")).ok());
+    ASSERT_TRUE(common::export_to_adif(record("YB1ABC"), target, QStringLiteral("YB0ZZ")).ok());
+    ASSERT_TRUE(common::export_to_adif(record("YB2XYZ"), target, QStringLiteral("YB0ZZ")).ok());
     const QStringList lines = QString::fromUtf8(workdir.read(QStringLiteral("EV.adi"))).split(u'\n');
     ASSERT_EQ(lines.size(), 5); // header, <EOH>, two records, and the empty piece after the last line end
     EXPECT_EQ(lines[0], QStringLiteral("ADIF Export 7ZQK Logger"));
@@ -157,15 +157,15 @@ TEST_F(AdifFileTest, HeaderOnlyWhenTheFileIsCreated) {
 
 TEST_F(AdifFileTest, RebuildWritesTheCurrentStationCallAndAnEmptyLogLeavesNoFile) {
     const QString target = workdir.file(QStringLiteral("EV.adi"));
-    ASSERT_TRUE(logger::export_to_adif(record(), target, QStringLiteral("OLD")).ok());
+    ASSERT_TRUE(common::export_to_adif(record(), target, QStringLiteral("OLD")).ok());
     const Json records = Json::array({record("YB1ABC"), record("YB2XYZ")});
-    ASSERT_TRUE(logger::rebuild_adif(records, target, QStringLiteral("YB0NEW")).ok());
+    ASSERT_TRUE(common::rebuild_adif(records, target, QStringLiteral("YB0NEW")).ok());
     const QString text = QString::fromUtf8(workdir.read(QStringLiteral("EV.adi")));
     EXPECT_EQ(text.count(QStringLiteral("<station_callsign:6>YB0NEW")), 2);
     EXPECT_FALSE(text.contains(QStringLiteral("OLD")));
     EXPECT_EQ(text.count(QStringLiteral("<EOH>")), 1);
 
-    ASSERT_TRUE(logger::rebuild_adif(Json::array(), target, QStringLiteral("YB0NEW")).ok());
+    ASSERT_TRUE(common::rebuild_adif(Json::array(), target, QStringLiteral("YB0NEW")).ok());
     EXPECT_FALSE(workdir.exists(QStringLiteral("EV.adi")));
 }
 

@@ -9,12 +9,12 @@
 //   event_log_child stall COUNT PREFIX  saves COUNT contacts, then stops in the middle of writing
 //                                       the next one into the log, says "writing CALL" and waits
 //                                       to be killed
-#include "logger/log/adif_writer.h"
+#include "common/adif_writer.h"
+#include "common/log_journal.h"
 #include "logger/log/contact_removal.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
 #include "logger/log/live_adif.h"
-#include "common/log_journal.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -65,7 +65,7 @@ bool remove_oldest() {
     // A kill from here on may or may not take the contact away.
     say("removing", shown.call);
     const logger::RemovalOutcome outcome =
-        logger::remove_contact(log_json, log_adif, 0, shown, logger::station_callsign(settings));
+        logger::remove_contact(log_json, log_adif, 0, shown, common::station_callsign(settings));
     if (outcome.kind == logger::RemovalOutcome::Kind::removed) {
         say("removed", shown.call);
         return true;

@@ -1,4 +1,4 @@
-#include "logger/log/adif_writer.h"
+#include "common/adif_writer.h"
 #include "logger/log/event_log.h"
 #include "logger/log/live_adif.h"
 #include "tests/support/temp_workdir.h"
@@ -15,9 +15,9 @@ Json contact(const char* call, const char* time) {
 }
 
 std::string adif_of(const Json& records) {
-    std::string text = logger::adif_header();
+    std::string text = common::adif_header();
     for (const Json& record : records) {
-        text += logger::adif_record_line(record, QStringLiteral("YB0ZZ"));
+        text += common::adif_record_line(record, QStringLiteral("YB0ZZ"));
     }
     return text;
 }

@@ -1,4 +1,4 @@
-#include "logger/log/band_plan.h"
+#include "common/band_plan.h"
 #include "logger/rig/rig_link.h"
 #include "logger/rig/rig_poller.h"
 #include "tests/support/recorders.h"
@@ -23,7 +23,7 @@ TEST(BandPlan, FrequencyTextKeepsThreeDecimalsAtLeast) {
     };
     for (const auto& [hz, text] : cases) {
         SCOPED_TRACE(hz);
-        EXPECT_EQ(logger::mhz_text(hz), QString::fromLatin1(text));
+        EXPECT_EQ(common::mhz_text(hz), QString::fromLatin1(text));
     }
 }
 
@@ -45,7 +45,7 @@ TEST(BandPlan, BandsFollowTheAdifTableWithItsEdges) {
     };
     for (const auto& [hz, band] : cases) {
         SCOPED_TRACE(hz);
-        EXPECT_EQ(logger::band_of_frequency(hz), band);
+        EXPECT_EQ(common::band_of_frequency(hz), band);
     }
 }
 

@@ -1,15 +1,12 @@
-#include "logger/log/adif_writer.h"
+#include "common/adif_writer.h"
 
 #include "common/atomic_file.h"
-#include "logger/log/frequency.h"
+#include "common/frequency.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-namespace logger {
-
-using common::Status;
-using common::text_member;
+namespace common {
 
 namespace {
 
@@ -119,4 +116,4 @@ Status rebuild_adif(const Json& records, const QString& target, const QString& s
                                          QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-} // namespace logger
+} // namespace common

@@ -1,8 +1,8 @@
-#include "logger/log/band_plan.h"
+#include "common/band_plan.h"
 
 #include <array>
 
-namespace logger {
+namespace common {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::optional<QString> band_of_frequency(quint64 hz) {
     return std::nullopt;
 }
 
-} // namespace logger
+} // namespace common

@@ -4,7 +4,7 @@
 #include <QtGlobal>
 #include <optional>
 
-namespace logger {
+namespace common {
 
 // A frequency in Hz as the MHz text that settings and records hold: three decimals at least, the
 // trailing zeros beyond them dropped ("14.074", "14.0745", "144.500").
@@ -14,4 +14,4 @@ QString mhz_text(quint64 hz);
 // every band.
 std::optional<QString> band_of_frequency(quint64 hz);
 
-} // namespace logger
+} // namespace common

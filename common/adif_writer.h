@@ -1,12 +1,12 @@
 #pragma once
 
+#include "common/house_json.h"
 #include "common/result.h"
-#include "logger/log/contact_record.h"
 
 #include <QString>
 #include <string>
 
-namespace logger {
+namespace common {
 
 // Settings my_call at the time of writing, "STATION" when absent.
 QString station_callsign(const Json& settings);
@@ -27,4 +27,4 @@ common::Status export_to_adif(const Json& record, const QString& target, const Q
 // An empty log leaves no file.
 common::Status rebuild_adif(const Json& records, const QString& target, const QString& station_call);
 
-} // namespace logger
+} // namespace common

@@ -1,8 +1,8 @@
-#include "logger/log/frequency.h"
+#include "common/frequency.h"
 
 #include <QRegularExpression>
 
-namespace logger {
+namespace common {
 
 std::optional<QString> normalized_frequency(const QString& text) {
     static const QRegularExpression decimal(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
@@ -18,4 +18,4 @@ std::optional<QString> normalized_frequency(const QString& text) {
     return value;
 }
 
-} // namespace logger
+} // namespace common
