@@ -1,7 +1,7 @@
 #include "logger/digital/digital_pipeline.h"
 
 #include "logger/digital/digital_contact.h"
-#include "logger/log/adif_writer.h"
+#include "common/adif_writer.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/live_adif.h"
 #include "logger/lookup/callsign_cache.h"
@@ -166,7 +166,7 @@ void DigitalPipeline::Shared::save(const WsjtxQsoLogged& qso, const DigitalSaveC
             FilledContact target;
             target.log_json = context.log_json;
             target.log_adif = context.log_adif;
-            target.station_call = station_callsign(context.settings);
+            target.station_call = common::station_callsign(context.settings);
             target.call = common::text_member(outcome.record, "call");
             target.date = common::text_member(outcome.record, "date");
             target.time = common::text_member(outcome.record, "time");
