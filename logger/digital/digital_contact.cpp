@@ -1,6 +1,8 @@
 #include "logger/digital/digital_contact.h"
 
 #include "common/band_plan.h"
+#include "common/event_lock.h"
+#include "common/house_json.h"
 
 namespace logger {
 
@@ -28,11 +30,40 @@ SaveRequest digital_save_request(const WsjtxQsoLogged& qso, const ContactDetails
     return request;
 }
 
-bool fill_contact_details(const FilledContact& contact, const QString& name, const QString& prov) {
-    Q_UNUSED(contact);
-    Q_UNUSED(name);
-    Q_UNUSED(prov);
-    return false;
+common::Result<qsizetype> fill_contact_details(const QString& log_json,
+                                               const std::vector<DetailsFill>& fills) {
+    auto lock = common::take_event_lock(log_json);
+    if (!lock) {
+        return common::Result<qsizetype>::failure(lock.error());
+    }
+    EventLog log = read_event_log(log_json);
+    if (log.state != EventLog::State::ok) {
+        return qsizetype(0);
+    }
+    const QString missing = QStringLiteral("-");
+    qsizetype changed = 0;
+    for (const DetailsFill& fill : fills) {
+        const FilledContact& c = fill.contact;
+        // The contact is among the latest records.
+        for (auto it = log.records.rbegin(); it != log.records.rend(); ++it) {
+            if (!it->is_object() || common::text_member(*it, "call") != c.call ||
+                common::text_member(*it, "date") != c.date || common::text_member(*it, "time") != c.time) {
+                continue;
+            }
+            if (common::text_member(*it, "name") == missing && common::text_member(*it, "prov") == missing) {
+                (*it)["name"] = fill.name.toStdString();
+                (*it)["prov"] = fill.prov.toStdString();
+                ++changed;
+            }
+            break;
+        }
+    }
+    if (changed > 0) {
+        if (const common::Status written = write_event_log(log_json, log.records); !written) {
+            return written;
+        }
+    }
+    return changed;
 }
 
 } // namespace logger

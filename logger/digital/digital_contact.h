@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/result.h"
 #include "logger/digital/wsjtx_message.h"
 #include "logger/log/event_log.h"
 
 #include <QString>
+#include <vector>
 
 namespace logger {
 
@@ -28,8 +30,16 @@ struct FilledContact {
     QString time;
 };
 
-// Writes `name` and `prov` into the record of `contact`, in the log and the live ADIF file, if the
-// log still holds that record with "-" for both; true when it changed the files.
-bool fill_contact_details(const FilledContact& contact, const QString& name, const QString& prov);
+struct DetailsFill {
+    FilledContact contact;
+    QString name;
+    QString prov;
+};
+
+// Writes the name and province of each fill into the record of its contact in `log_json`, under
+// the event's lock, where the log still holds that record with "-" for both (an operator's own
+// change stays); the number of records changed.
+common::Result<qsizetype> fill_contact_details(const QString& log_json,
+                                               const std::vector<DetailsFill>& fills);
 
 } // namespace logger

@@ -1,7 +1,7 @@
 #include "logger/digital/digital_pipeline.h"
 
-#include "logger/digital/digital_contact.h"
 #include "common/adif_writer.h"
+#include "logger/digital/digital_contact.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/live_adif.h"
 #include "logger/lookup/callsign_cache.h"
@@ -45,7 +45,7 @@ struct DigitalPipeline::Shared {
     void arrive(const WsjtxQsoLogged& qso);
     void run_saver();
     void save(const WsjtxQsoLogged& qso, const DigitalSaveContext& context);
-    void fill(const Fill& fill);
+    void fill(const std::deque<Fill>& answers);
     // Tells the window, once until it takes the news.
     void post_news();
     void note(DigitalOutcome outcome);
@@ -107,10 +107,9 @@ void DigitalPipeline::Shared::run_saver() {
         }
         // Names wait behind contacts: a save is due within a second, a name whenever.
         if (!fills.empty()) {
-            const Fill next = std::move(fills.front());
-            fills.pop_front();
+            const std::deque<Fill> answers = std::exchange(fills, {});
             lock.unlock();
-            fill(next);
+            fill(answers);
             lock.lock();
             continue;
         }
@@ -186,19 +185,27 @@ void DigitalPipeline::Shared::save(const WsjtxQsoLogged& qso, const DigitalSaveC
     note({contact, outcome.kind, outcome.error, outcome.moved_aside_to});
 }
 
-void DigitalPipeline::Shared::fill(const Fill& answer) {
-    const auto it = awaiting.find(answer.callsign);
-    if (it == awaiting.end()) {
-        return;
-    }
-    const std::vector<FilledContact> targets = std::move(it->second);
-    awaiting.erase(it);
-    if (!answer.found) {
-        return;
+void DigitalPipeline::Shared::fill(const std::deque<Fill>& answers) {
+    // One reading and writing of each log for every answer that came meanwhile.
+    std::map<QString, std::vector<DetailsFill>> by_log;
+    for (const Fill& answer : answers) {
+        const auto it = awaiting.find(answer.callsign);
+        if (it == awaiting.end()) {
+            continue;
+        }
+        const std::vector<FilledContact> targets = std::move(it->second);
+        awaiting.erase(it);
+        if (!answer.found) {
+            continue;
+        }
+        for (const FilledContact& target : targets) {
+            by_log[target.log_json].push_back({target, answer.found->name, answer.found->prov});
+        }
     }
     bool changed = false;
-    for (const FilledContact& target : targets) {
-        changed = fill_contact_details(target, answer.found->name, answer.found->prov) || changed;
+    for (const auto& [log_json, fills] : by_log) {
+        const common::Result<qsizetype> filled = fill_contact_details(log_json, fills);
+        changed = changed || (filled && *filled > 0);
     }
     if (changed) {
         std::lock_guard lock(mutex);

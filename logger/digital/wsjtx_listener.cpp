@@ -130,7 +130,8 @@ void WsjtxListener::read_kernel_drops() {
 
 void WsjtxListener::read_pending() {
     // A long burst is read in slices, so that a stop or a new bind waiting for this thread gets its
-    // turn in between.
+    // turn in between: the socket tells again while datagrams wait. (Reading on from a call of our
+    // own instead could leave a later readyRead with nothing to read, after which Qt tells no more.)
     constexpr int slice = 1024;
     for (int i = 0; i < slice; ++i) {
         if (socket_ == nullptr || !socket_->hasPendingDatagrams()) {
@@ -150,7 +151,6 @@ void WsjtxListener::read_pending() {
             break;
         }
     }
-    QMetaObject::invokeMethod(this, &WsjtxListener::read_pending, Qt::QueuedConnection);
 }
 
 } // namespace logger
