@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Thin wrappers: the real work is in scripts/ and CMake.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)

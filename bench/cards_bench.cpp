@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Card maker core: one card with a photo background, the whole-event batch, and the contact list's
 // reading of the ADIF file and the names.
 #include "tandamo/cards/adif_reader.h"
@@ -104,32 +105,45 @@ void BM_ThousandCardsAllCores(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandCardsAllCores)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
-// The whole event's cards as "PDF QSL SEMUA" makes them, with the cards per second: into an empty
-// output folder, and again over the cards the first run left. Run it on two cores as
+// The whole event's cards as "PDF QSL SEMUA" makes them, with the card files per second: 3,000
+// contacts of 1,000 stations, each worked on three bands in one day, so one card per station.
+// Into an empty output folder, and again over the cards the first run left. Run it on two cores as
 // `taskset -c 0,1 build/bench/cards_bench --benchmark_filter=WholeEvent`.
-constexpr int whole_event_cards = 3000;
+constexpr int whole_event_stations = 1000;
+
+std::vector<AdifContact> whole_event_contacts() {
+    const char* const bands[][2] = {{"40M", "7.135"}, {"20M", "14.250"}, {"15M", "21.300"}};
+    std::vector<AdifContact> contacts;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < whole_event_stations; ++i) {
+            AdifContact c = contact(i);
+            c["TIME_ON"] = QStringLiteral("%1%2").arg(10 + round * 2).arg("1500").toStdString();
+            c["BAND"] = bands[round][0];
+            c["FREQ"] = bands[round][1];
+            contacts.push_back(std::move(c));
+        }
+    }
+    return contacts;
+}
 
 void whole_event_run(benchmark::State& state, bool over_existing) {
-    std::vector<AdifContact> contacts;
-    for (int i = 0; i < whole_event_cards; ++i) {
-        contacts.push_back(contact(i));
-    }
+    const AdifContacts contacts = AdifContacts::from_list(whole_event_contacts());
     const std::atomic_bool cancel = false;
     for (auto _ : state) {
         state.PauseTiming();
         CardFolder fresh;
         CardRenderer renderer(fresh.folders());
         if (over_existing &&
-            render_all(renderer, contacts, default_settings(), {}, cancel).written != whole_event_cards) {
+            render_all(renderer, contacts, default_settings(), {}, cancel).written != whole_event_stations) {
             state.SkipWithError("the first run did not write every card");
         }
         state.ResumeTiming();
-        if (render_all(renderer, contacts, default_settings(), {}, cancel).written != whole_event_cards) {
+        if (render_all(renderer, contacts, default_settings(), {}, cancel).written != whole_event_stations) {
             state.SkipWithError("not every card was written");
         }
     }
-    state.counters["cards_per_s"] = benchmark::Counter(double(whole_event_cards) * double(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["cards_per_s"] = benchmark::Counter(
+        double(whole_event_stations) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["threads"] = QThread::idealThreadCount();
 }
 

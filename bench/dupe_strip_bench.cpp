@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dupe and worked-before strip while a call is typed, on a 10,000-contact event: the check
 // over the table's kept rows alone, and one keystroke through the window (check and label).
 #include "bench/support/bench_data.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event log at 10,000 and 100,000 contacts: the file work of one save (read the log, duplicate
 // check, write the log, append the ADIF line) and a whole read of the log, beside CPython's
 // json.load of the same file in the same run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A shared event on a real PostgreSQL server on loopback, with 10,000 contacts in the event: one
 // save through the server as the window sees it (to the worker, the insert, the local files, the
 // answer back), and one contact of another station until it shows in a second logger's table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/support/bench_data.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"

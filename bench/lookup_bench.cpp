@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A cache hit, from the call to the decoded row, with 100,000 callsigns cached.
 #include "logger/lookup/callsign_cache.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card layout window's live preview over a 4000 x 2250 photo: a redraw as a slider moves (the
 // resized background kept), and the window's first picture (photo read and resized).
 #include "common/ui/services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaded into a program with LD_PRELOAD (see scripts/time-start): its event loop returns as soon as
 // every shown window is exposed and has painted once, and the process ends there, so that the
 // process's wall time is the time from start to window.

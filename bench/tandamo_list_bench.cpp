@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card maker's contact list for events of 10,000 and 100,000 contacts: ADIF read, names from
 // the JSON log, rows of the model; the same shown in the list view; and the card maker's start to
 // its first painted window, beside the start with an empty event.

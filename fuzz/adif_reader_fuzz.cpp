@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card maker's ADIF reader on any bytes: it never crashes and every contact it gives is an
 // object of texts.
 #include "tandamo/cards/adif_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The callsign cache's value decoder on any stored text: it never crashes, a value it reads back
 // is written again as the same value, and any text written reads back unchanged.
 #include "logger/lookup/callsign_cache.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event log's row reader and its house-style check, on any bytes: they never crash, they agree
 // with the document parser, a text they call house style is exactly what the house writer gives
 // for it, and a record spliced into a readable log gives a readable log one record longer.

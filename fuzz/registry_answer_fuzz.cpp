@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry answer parser on any bytes: the body as the registry's JSON text, and (for inputs
 // that begin with "<") the bytes as the HTML inside it, so that the HTML reading is reached
 // without the fuzzer having to build valid JSON first. Neither ever crashes.

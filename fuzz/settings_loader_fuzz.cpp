@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings loader on any bytes: it never crashes; a map it takes is written in the house style
 // and read back the same; the card positions read from it stay on the card.
 #include "common/house_json.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The digital-mode program's datagrams on any bytes: never a crash, and a contact read from them
 // always has a callsign.
 #include "logger/digital/wsjtx_message.h"

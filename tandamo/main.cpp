@@ -1,20 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/ui/program_start.h"
 #include "common/ui/services.h"
 #include "common/ui/theme.h"
 #include "tandamo/ui/logger_app.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    // Lets the desktop match the windows to the program's menu entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("7zqk-tandamo"));
+    common::CommandLine command_line(
+        QStringLiteral("7zqk-tandamo"),
+        QT_TRANSLATE_NOOP("CommandLine", "Pembuat kartu QSL stasiun event 7ZQK: daftar QSO event dan "
+                                         "kartu QSL sebagai PDF."));
+    std::unique_ptr<QApplication> app;
+    if (const std::optional<int> status = common_ui::start_program(
+            argc, argv, {QStringLiteral("7zqk-tandamo"), QStringLiteral("tandamo")}, command_line, app)) {
+        return *status;
+    }
     // The event's files are read while the look is set up and the window is built.
     std::shared_ptr<tandamo::LoggerApp::Beginning> beginning = tandamo::LoggerApp::begin();
-    common_ui::apply_theme(app);
+    common_ui::apply_theme(*app);
     tandamo::LoggerApp window(common_ui::Services::production(), std::move(beginning));
     if (window.startup_failed()) {
         return 1;
     }
     window.show();
-    return app.exec();
+    return app->exec();
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/support/bench_data.h"
 
 #include "common/adif_writer.h"

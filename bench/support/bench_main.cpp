@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One main for every benchmark: a QApplication on the offscreen platform (the window benchmarks
 // build real windows), and the figures on stderr, since the card renderer writes a console line
 // per card.

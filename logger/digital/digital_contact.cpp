@@ -1,8 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/digital/digital_contact.h"
 
 #include "common/band_plan.h"
-#include "common/event_lock.h"
 #include "common/house_json.h"
+#include "common/record_update.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace logger {
 
@@ -30,40 +34,80 @@ SaveRequest digital_save_request(const WsjtxQsoLogged& qso, const ContactDetails
     return request;
 }
 
-common::Result<qsizetype> fill_contact_details(const QString& log_json,
-                                               const std::vector<DetailsFill>& fills) {
-    auto lock = common::take_event_lock(log_json);
-    if (!lock) {
-        return common::Result<qsizetype>::failure(lock.error());
-    }
-    EventLog log = read_event_log(log_json);
-    if (log.state != EventLog::State::ok) {
+common::Result<qsizetype> fill_contact_details(const std::vector<DetailsFill>& fills, ContactRowsCache& rows) {
+    if (fills.empty()) {
         return qsizetype(0);
     }
+    const FilledContact& first = fills.front().contact;
     const QString missing = QStringLiteral("-");
-    qsizetype changed = 0;
-    for (const DetailsFill& fill : fills) {
-        const FilledContact& c = fill.contact;
-        // The contact is among the latest records.
-        for (auto it = log.records.rbegin(); it != log.records.rend(); ++it) {
-            if (!it->is_object() || common::text_member(*it, "call") != c.call ||
-                common::text_member(*it, "date") != c.date || common::text_member(*it, "time") != c.time) {
+    // A second reading when another program changed the log between the reading and the update.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const ContactRows& log = rows.reload(first.log_json);
+        if (log.state != EventLog::State::ok) {
+            return qsizetype(0);
+        }
+        std::optional<EventLog> parsed; // only for a log in another style
+        const auto record_at = [&](qsizetype index) -> std::optional<common::Json> {
+            if (rows.house_style()) {
+                return common::house_log_record(rows.bytes(), log.elements, index);
+            }
+            if (!parsed) {
+                parsed = read_event_log(first.log_json);
+            }
+            if (parsed->state != EventLog::State::ok || index >= static_cast<qsizetype>(parsed->records.size())) {
+                return std::nullopt;
+            }
+            return parsed->records[static_cast<size_t>(index)];
+        };
+        common::RecordUpdateRequest request;
+        request.log_json = first.log_json;
+        request.log_adif = first.log_adif;
+        request.station_call = first.station_call;
+        for (const DetailsFill& fill : fills) {
+            const FilledContact& c = fill.contact;
+            // The contact is among the latest records.
+            const auto row = std::find_if(log.rows.rbegin(), log.rows.rend(), [&c](const ContactRow& r) {
+                return r.text(RowField::call) == c.call && r.text(RowField::date) == c.date &&
+                       r.text(RowField::time) == c.time;
+            });
+            if (row == log.rows.rend() || row->text(RowField::name) != missing ||
+                row->text(RowField::prov) != missing) {
                 continue;
             }
-            if (common::text_member(*it, "name") == missing && common::text_member(*it, "prov") == missing) {
-                (*it)["name"] = fill.name.toStdString();
-                (*it)["prov"] = fill.prov.toStdString();
-                ++changed;
+            const std::optional<common::Json> expected = record_at(row->position);
+            if (!expected || !expected->is_object()) {
+                continue;
             }
-            break;
+            common::Json record = *expected;
+            record["name"] = fill.name.toStdString();
+            record["prov"] = fill.prov.toStdString();
+            request.changes.push_back({row->position, expected, std::move(record)});
+        }
+        if (request.changes.empty()) {
+            return qsizetype(0);
+        }
+        std::sort(request.changes.begin(), request.changes.end(),
+                  [](const common::RecordChange& a, const common::RecordChange& b) { return a.index < b.index; });
+        const auto same_place = [](const common::RecordChange& a, const common::RecordChange& b) {
+            return a.index == b.index;
+        };
+        request.changes.erase(std::unique(request.changes.begin(), request.changes.end(), same_place),
+                              request.changes.end());
+        const common::RecordUpdateOutcome outcome = common::update_records(request);
+        rows.forget();
+        switch (outcome.kind) {
+        case common::RecordUpdateOutcome::Kind::updated:
+            return static_cast<qsizetype>(request.changes.size());
+        case common::RecordUpdateOutcome::Kind::stale:
+            continue;
+        case common::RecordUpdateOutcome::Kind::missing_log:
+        case common::RecordUpdateOutcome::Kind::refused:
+            return qsizetype(0);
+        case common::RecordUpdateOutcome::Kind::failed:
+            return common::Result<qsizetype>::failure(outcome.error);
         }
     }
-    if (changed > 0) {
-        if (const common::Status written = write_event_log(log_json, log.records); !written) {
-            return written;
-        }
-    }
-    return changed;
+    return qsizetype(0);
 }
 
 } // namespace logger

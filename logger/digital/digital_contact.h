@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "common/result.h"
 #include "logger/digital/wsjtx_message.h"
+#include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
 
 #include <QString>
@@ -36,10 +38,10 @@ struct DetailsFill {
     QString prov;
 };
 
-// Writes the name and province of each fill into the record of its contact in `log_json`, under
-// the event's lock, where the log still holds that record with "-" for both (an operator's own
-// change stays); the number of records changed.
-common::Result<qsizetype> fill_contact_details(const QString& log_json,
-                                               const std::vector<DetailsFill>& fills);
+// Writes the name and province of each fill into the record of its contact, in its log and live
+// ADIF file (every fill names the same ones), with one record update under the event's lock, where
+// the log still holds that record with "-" for both (an operator's own change stays). `rows` is the
+// caller's reading of the log, kept between saves; the number of records changed.
+common::Result<qsizetype> fill_contact_details(const std::vector<DetailsFill>& fills, ContactRowsCache& rows);
 
 } // namespace logger

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/digital/digital_pipeline.h"
 
 #include "common/adif_writer.h"
@@ -203,8 +204,8 @@ void DigitalPipeline::Shared::fill(const std::deque<Fill>& answers) {
         }
     }
     bool changed = false;
-    for (const auto& [log_json, fills] : by_log) {
-        const common::Result<qsizetype> filled = fill_contact_details(log_json, fills);
+    for (const auto& log : by_log) {
+        const common::Result<qsizetype> filled = fill_contact_details(log.second, rows);
         changed = changed || (filled && *filled > 0);
     }
     if (changed) {

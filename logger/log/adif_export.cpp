@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/log/adif_export.h"
 
 #include "common/adif_writer.h"
@@ -6,23 +7,35 @@
 #include "logger/log/event_log.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace logger {
 
 AdifExportOutcome export_event_adif(const QString& log_json, const QString& export_folder,
                                     const QString& event, const QString& station_call) {
     AdifExportOutcome outcome;
-    // A save or removal going on in another program finishes first.
-    auto lock = common::take_event_lock(log_json);
-    if (!lock) {
-        outcome.error = lock.error();
-        return outcome;
+    // A save or removal going on in another program finishes first. The lock is held only while
+    // the file is read, so that a save waits no longer than that.
+    QByteArray bytes;
+    {
+        auto lock = common::take_event_lock(log_json);
+        if (!lock) {
+            outcome.error = lock.error();
+            return outcome;
+        }
+        QFile file(log_json);
+        if (!file.exists()) {
+            outcome.kind = AdifExportOutcome::Kind::missing_log;
+            return outcome;
+        }
+        if (!file.open(QIODevice::ReadOnly)) {
+            outcome.error = file.errorString();
+            return outcome;
+        }
+        bytes = file.readAll();
     }
-    const EventLog log = read_event_log(log_json);
-    if (log.state == EventLog::State::missing) {
-        outcome.kind = AdifExportOutcome::Kind::missing_log;
-        return outcome;
-    }
+    const EventLog log = parse_event_log(bytes);
+    bytes = QByteArray();
     if (log.state == EventLog::State::unreadable) {
         outcome.error = log.error;
         return outcome;

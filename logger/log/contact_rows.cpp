@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/log/contact_rows.h"
 
 #include <QFile>
@@ -98,7 +99,8 @@ bool has_byte_from_7f(std::string_view text) {
 // Member names are short and mostly differ in their length or first letter.
 bool is_repeated(const std::vector<std::string_view>& keys, std::string_view key) {
     for (const std::string_view k : keys) {
-        if (k.size() == key.size() && (k.empty() || (k[0] == key[0] && std::memcmp(k.data(), key.data(), k.size()) == 0))) {
+        if (k.size() == key.size() &&
+            (k.empty() || (k[0] == key[0] && std::memcmp(k.data(), key.data(), k.size()) == 0))) {
             return true;
         }
     }
@@ -236,8 +238,8 @@ private:
         }
         while (depth_ > 0) {
             Level& level = levels_[depth_ - 1];
-            const bool done = level.is_array ? level.element == level.elements_end
-                                             : level.member == level.members_end;
+            const bool done =
+                level.is_array ? level.element == level.elements_end : level.member == level.members_end;
             if (done) {
                 const char close = level.is_array ? ']' : '}';
                 --depth_;
@@ -260,9 +262,10 @@ private:
                 // Only a name whose bit is taken can be a repeat: most names are looked at once.
                 const std::string_view key = member.key;
                 const std::uint64_t bit =
-                    key.empty() ? 1u : std::uint64_t{1} << ((key.size() * 7 + static_cast<unsigned char>(key[0]) +
-                                                             static_cast<unsigned char>(key.back()) * 3) &
-                                                            63u);
+                    key.empty() ? 1u
+                                : std::uint64_t{1} << ((key.size() * 7 + static_cast<unsigned char>(key[0]) +
+                                                        static_cast<unsigned char>(key.back()) * 3) &
+                                                       63u);
                 if ((level.key_bits & bit) != 0 && is_repeated(level.keys, key)) {
                     return false;
                 }
@@ -319,7 +322,8 @@ std::optional<std::string> widen_big_integers(std::string_view text) {
             ++i;
         }
         const bool negative = c == '-';
-        const std::string_view digits = text.substr(start + (negative ? 1 : 0), i - start - (negative ? 1 : 0));
+        const std::string_view digits =
+            text.substr(start + (negative ? 1 : 0), i - start - (negative ? 1 : 0));
         const bool whole = !digits.empty() && digits[0] != '0' &&
                            std::all_of(digits.begin(), digits.end(),
                                        [](char d) { return std::isdigit(static_cast<unsigned char>(d)); });
@@ -555,7 +559,7 @@ std::optional<ContactRowsCache::Stamp> ContactRowsCache::stamp_of(const QString&
 void ContactRowsCache::take_stamp(bool written) {
     stamp_ = rows_.state == EventLog::State::ok ? stamp_of(path_) : std::nullopt;
     if (stamp_ && !written) {
-        timespec now {};
+        timespec now{};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
         const qint64 now_ns = static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
         if (std::max(stamp_->modified_ns, stamp_->changed_ns) >= now_ns) {

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/log/event_files.h"
 
-#include "common/paths.h"
-#include "common/file_lock.h"
 #include "common/event_lock.h"
+#include "common/file_lock.h"
+#include "common/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,7 +80,8 @@ int remove_leftover_temporary_files(const QString& logs_dir) {
             continue;
         }
         // A save of that event in another logger may still be writing it.
-        const auto lock = common::FileLock::take(QDir(logs_dir).filePath(match.captured(1) + QStringLiteral(".lock")), 0);
+        const auto lock =
+            common::FileLock::take(QDir(logs_dir).filePath(match.captured(1) + QStringLiteral(".lock")), 0);
         if (lock && QFile::remove(entry.filePath())) {
             ++removed;
         }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "common/result.h"
@@ -22,6 +23,8 @@ struct EventLog {
 };
 
 EventLog read_event_log(const QString& path);
+// The log of a file's bytes (never missing).
+EventLog parse_event_log(const QByteArray& bytes);
 
 // Writes the array whole in the house style, atomically.
 common::Status write_event_log(const QString& path, const Json& records);

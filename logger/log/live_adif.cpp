@@ -1,73 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/log/live_adif.h"
 
+#include "common/adif_scan.h"
 #include "common/adif_writer.h"
 #include "common/event_lock.h"
+#include "common/record_update.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 namespace logger {
 
 namespace {
-
-const QByteArray end_of_record = QByteArrayLiteral("<EOR>");
-
-// The value of the field `tag` (lower case) in one record line; lengths count code points.
-struct LineFields {
-    QString call, date, time;
-};
-
-LineFields fields_of_line(const QByteArray& line) {
-    LineFields fields;
-    const QList<uint> text = QString::fromUtf8(line).toUcs4();
-    qsizetype at = 0;
-    while (at < text.size()) {
-        if (text[at] != '<') {
-            ++at;
-            continue;
-        }
-        qsizetype colon = at + 1;
-        while (colon < text.size() && text[colon] != ':' && text[colon] != '>') {
-            ++colon;
-        }
-        if (colon >= text.size() || text[colon] == '>') {
-            at = colon + 1;
-            continue;
-        }
-        QString tag;
-        for (qsizetype i = at + 1; i < colon; ++i) {
-            tag.append(QChar(char16_t(text[i] < 0x80 ? text[i] : '?')).toLower());
-        }
-        qsizetype length = 0;
-        qsizetype close = colon + 1;
-        bool digits = false;
-        while (close < text.size() && text[close] >= '0' && text[close] <= '9' && length < 100000) {
-            length = length * 10 + (text[close] - '0');
-            digits = true;
-            ++close;
-        }
-        while (close < text.size() && text[close] != '>') {
-            ++close;
-        }
-        if (!digits || close >= text.size()) {
-            at = close + 1;
-            continue;
-        }
-        const qsizetype start = close + 1;
-        const qsizetype end = std::min<qsizetype>(start + length, text.size());
-        const QString value =
-            QString::fromUcs4(reinterpret_cast<const char32_t*>(text.constData() + start), end - start);
-        if (tag == QLatin1String("call")) {
-            fields.call = value;
-        } else if (tag == QLatin1String("qso_date")) {
-            fields.date = value;
-        } else if (tag == QLatin1String("time_on")) {
-            fields.time = value;
-        }
-        at = end;
-    }
-    return fields;
-}
 
 // The row's value as the ADIF writer takes it: a string or a number, else nothing.
 QString written_value(const ContactRow& row, RowField field) {
@@ -77,27 +22,38 @@ QString written_value(const ContactRow& row, RowField field) {
 } // namespace
 
 AdifTally tally_adif_text(const QByteArray& text) {
+    // Fields by their declared length: a value that holds "<EOR>" is no record end.
     AdifTally tally;
+    bool header = false;
     qsizetype last_end = -1;
-    qsizetype previous_end = -1;
-    for (qsizetype at = text.indexOf(end_of_record); at >= 0; at = text.indexOf(end_of_record, at + 1)) {
-        ++tally.records;
-        previous_end = last_end;
-        last_end = at;
+    QString call, date, time;
+    common::AdifScanner scanner(text);
+    for (common::AdifScanner::Item item; (item = scanner.next()) != common::AdifScanner::Item::end;) {
+        if (item == common::AdifScanner::Item::field) {
+            const QByteArrayView name = scanner.name();
+            QString* value = common::AdifScanner::name_is(name, "CALL")       ? &call
+                             : common::AdifScanner::name_is(name, "QSO_DATE") ? &date
+                             : common::AdifScanner::name_is(name, "TIME_ON")  ? &time
+                                                                              : nullptr;
+            if (value != nullptr) {
+                *value = common::adif_value_text(scanner.value());
+            }
+        } else if (item == common::AdifScanner::Item::end_of_header) {
+            header = header || tally.records == 0;
+        } else {
+            ++tally.records;
+            last_end = scanner.position();
+            tally.last_call = std::exchange(call, QString());
+            tally.last_date = std::exchange(date, QString());
+            tally.last_time = std::exchange(time, QString());
+        }
     }
-    const qsizetype header = text.indexOf(QByteArrayLiteral("<EOH>"));
     if (tally.records == 0) {
         tally.clean = text.isEmpty() || text.trimmed().endsWith(QByteArrayLiteral("<EOH>"));
         return tally;
     }
-    const QByteArray rest = text.mid(last_end + end_of_record.size());
-    tally.clean = header >= 0 && header < last_end && (rest == "\n" || rest == "\r\n");
-    qsizetype line_start = text.lastIndexOf('\n', last_end);
-    line_start = std::max({line_start + 1, previous_end + end_of_record.size(), header + qsizetype(5)});
-    const LineFields fields = fields_of_line(text.mid(line_start, last_end - line_start));
-    tally.last_call = fields.call;
-    tally.last_date = fields.date;
-    tally.last_time = fields.time;
+    const QByteArrayView rest = QByteArrayView(text).sliced(last_end);
+    tally.clean = header && (rest == "\n" || rest == "\r\n");
     return tally;
 }
 
@@ -115,6 +71,11 @@ void LiveAdifCheck::stamp(const QString& adif) {
 
 bool LiveAdifCheck::holds(const QString& adif, const ContactRows& log) {
     const qsizetype elements = log.state == EventLog::State::ok ? log.elements : 0;
+    // A change of the log that was cut short before it reached the live file.
+    if (common::adif_pending(adif)) {
+        path_.clear();
+        return false;
+    }
     if (!QFileInfo::exists(adif)) {
         path_.clear();
         return elements == 0;
@@ -175,7 +136,7 @@ common::Status reconcile_live_adif(const QString& log_json, const QString& log_a
         }
         records = std::move(parsed).value();
     }
-    return common::rebuild_adif(records, log_adif, station_call);
+    return common::rebuild_pending_adif(records, log_adif, station_call);
 }
 
 } // namespace logger

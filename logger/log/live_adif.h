@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "common/result.h"
@@ -12,7 +13,7 @@ namespace logger {
 
 // What a live ADIF file holds, counted without reading its records in full.
 struct AdifTally {
-    qsizetype records = 0; // lines ended by "<EOR>"
+    qsizetype records = 0; // records ended by "<EOR>", fields read by their declared length
     // The header comes first and nothing but a line end follows the last "<EOR>": no half line.
     bool clean = true;
     // Of the last record line; empty where the line has no such field.

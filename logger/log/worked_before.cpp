@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/log/worked_before.h"
 
 #include <QStringList>
@@ -25,8 +26,9 @@ WorkedBefore worked_before(const std::vector<ContactRow>& rows, const QString& c
         }
     }
     for (const auto& [band_text, mode_text] : recent) {
-        worked.recent.emplace_back(QString::fromUtf8(band_text.data(), static_cast<qsizetype>(band_text.size())),
-                                   QString::fromUtf8(mode_text.data(), static_cast<qsizetype>(mode_text.size())));
+        worked.recent.emplace_back(
+            QString::fromUtf8(band_text.data(), static_cast<qsizetype>(band_text.size())),
+            QString::fromUtf8(mode_text.data(), static_cast<qsizetype>(mode_text.size())));
     }
     return worked;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/report/cell_pdf.h"
 
 #include "common/atomic_file.h"
@@ -5,8 +6,8 @@
 #include <QFile>
 #include <QList>
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <hpdf.h>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ constexpr double points_per_mm = 72.0 / 25.4;
 constexpr double cell_padding = 1.0;  // mm between a cell's side and its text
 constexpr double line_width = 0.2;    // mm
 constexpr char32_t first_code = 0x20; // WinAnsi shows nothing below the space
+constexpr HPDF_UINT pages_per_node = 1000;
 
 double pt(double mm) {
     return mm * points_per_mm;
@@ -63,7 +65,8 @@ struct CellPdf::Impl {
     static HPDF_REAL points(long long u) { return static_cast<HPDF_REAL>(static_cast<double>(u) / 10000.0); }
 
     void add_border(double left, double bottom, double width, double height) {
-        const long long x0 = units(left), x1 = units(left + width), y0 = units(bottom), y1 = units(bottom + height);
+        const long long x0 = units(left), x1 = units(left + width), y0 = units(bottom),
+                        y1 = units(bottom + height);
         horizontal.push_back({y0, x0, x1});
         horizontal.push_back({y1, x0, x1});
         vertical.push_back({x0, y0, y1});
@@ -205,6 +208,8 @@ CellPdf::CellPdf(std::function<UnicodeFonts()> unicode_fonts) : impl_(std::make_
         return;
     }
     HPDF_SetCompressionMode(impl_->doc, HPDF_COMP_ALL);
+    // One page list holds at most 8191 pages; a tree of lists of this many holds any logbook.
+    HPDF_SetPagesConfiguration(impl_->doc, pages_per_node);
     HPDF_UseUTFEncodings(impl_->doc);
     const char* faces[] = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique"};
     for (size_t i = 0; i < impl_->core_fonts.size(); ++i) {

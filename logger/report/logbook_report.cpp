@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/report/logbook_report.h"
 
 #include "common/paths.h"
@@ -100,7 +101,10 @@ QString logbook_date(const ContactRows& log) {
     return year + QLatin1Char('-') + month + QLatin1Char('-') + date.mid(year.size() + month.size());
 }
 
-void lay_out_logbook(CellPdf& pdf, const ContactRows& log, const Json& settings) {
+bool lay_out_logbook(CellPdf& pdf, const ContactRows& log, const Json& settings,
+                     const std::function<bool(qsizetype, qsizetype)>& progress) {
+    // Often enough for a smooth bar and a quick stop, rarely enough to cost nothing.
+    constexpr qsizetype progress_every = 512;
     const double full = pdf.text_width();
     pdf.add_page();
 
@@ -119,6 +123,9 @@ void lay_out_logbook(CellPdf& pdf, const ContactRows& log, const Json& settings)
     pdf.set_font(FontStyle::regular, 9);
     auto next_row = log.rows.begin();
     for (qsizetype position = 0; position < log.elements; ++position) {
+        if (progress && position % progress_every == 0 && !progress(position, log.elements)) {
+            return false;
+        }
         const ContactRow* row = nullptr;
         if (next_row != log.rows.end() && next_row->position == position) {
             row = &*next_row++;
@@ -152,6 +159,7 @@ void lay_out_logbook(CellPdf& pdf, const ContactRows& log, const Json& settings)
     pdf.set_text_color(128, 128, 128);
     pdf.cell(full, 10, QStringLiteral("Created by : 7ZQK Logger"), Border::none, Align::right);
     pdf.set_auto_page_break(auto_break);
+    return !progress || progress(log.elements, log.elements);
 }
 
 Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
@@ -186,7 +194,10 @@ Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
             QStringLiteral("folder %1 tidak dapat dibuat").arg(request.report_folder));
     }
     CellPdf pdf(request.unicode_fonts);
-    lay_out_logbook(pdf, *log, request.settings);
+    if (!lay_out_logbook(pdf, *log, request.settings, request.progress)) {
+        report.kind = LogbookReport::Kind::cancelled;
+        return report;
+    }
     // The pages hold the rows now.
     fresh = ContactRows{};
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "common/house_json.h"
@@ -22,11 +23,15 @@ struct LogbookRequest {
     // Rows of log_json kept by the table, so that an unchanged log is not read again; none reads
     // the log afresh.
     ContactRowsCache* rows_cache = nullptr;
+    // Told how many rows of how many are laid out, now and then; answering false stops the
+    // logbook before anything is written.
+    std::function<bool(qsizetype done, qsizetype total)> progress;
 };
 
 struct LogbookReport {
-    // no_log and empty_log are refusals: nothing is written.
-    enum class Kind { written, no_log, empty_log };
+    // no_log and empty_log are refusals, cancelled a logbook stopped by its progress: nothing is
+    // written.
+    enum class Kind { written, no_log, empty_log, cancelled };
     Kind kind = Kind::written;
     QString path;      // of the written file
     QString file_name; // without the folder
@@ -37,8 +42,10 @@ struct LogbookReport {
 common::Result<LogbookReport> write_logbook_report(const LogbookRequest& request);
 
 class CellPdf;
-// Lays out the logbook of the log read as `log` (a non-empty array, in file order) on `pdf`.
-void lay_out_logbook(CellPdf& pdf, const ContactRows& log, const Json& settings);
+// Lays out the logbook of the log read as `log` (a non-empty array, in file order) on `pdf`;
+// false when `progress` stopped it.
+bool lay_out_logbook(CellPdf& pdf, const ContactRows& log, const Json& settings,
+                     const std::function<bool(qsizetype, qsizetype)>& progress = {});
 
 // The first element's date, as YYYY-MM-DD when it has exactly eight characters, else as stored
 // ("-" when there is none).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/report/unicode_fonts.h"
 
 #include <QFileInfo>

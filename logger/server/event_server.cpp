@@ -1,23 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/server/event_server.h"
 
-#include "common/adif_writer.h"
-#include "common/atomic_file.h"
-#include "common/event_lock.h"
-#include "common/log_journal.h"
-#include "common/paths.h"
-#include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
+#include "logger/server/outbox.h"
 #include "logger/server/pg_connection.h"
+#include "logger/server/secret_mask.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
-#include <array>
 #include <set>
 #include <unordered_map>
 
@@ -29,161 +22,82 @@ using common::Status;
 
 namespace {
 
-constexpr int schema_version = 1;
-constexpr const char* channel = "station_contacts";
 constexpr auto statement_time = std::chrono::seconds(5);
 constexpr auto connect_time = std::chrono::seconds(5);
 
-// The thirteen record members, in the order of the log and of the table's columns after
-// id, uuid and station.
-constexpr std::array<const char*, 13> record_members = {"date",  "time",     "time_off", "call", "name",
-                                                        "prov",  "operator", "mode",     "band", "freq",
-                                                        "rst_s", "rst_r",    "grid"};
-
-const char* const select_rows_sql =
-    "SELECT id, uuid, station, date, time, time_off, call, name, prov, operator, mode, band, freq, "
-    "rst_s, rst_r, grid FROM contacts WHERE event = $1 ORDER BY id";
-const char* const select_ids_sql =
-    "SELECT id, uuid, station, date, time, time_off, call, name, prov, operator, mode, band, freq, "
-    "rst_s, rst_r, grid FROM contacts WHERE event = $1 AND id = ANY($2::bigint[]) ORDER BY id";
 const char* const insert_sql =
     "INSERT INTO contacts (uuid, event, station, date, time, time_off, call, name, prov, operator, mode, "
     "band, freq, rst_s, rst_r, grid) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, "
-    "$14, $15, $16) ON CONFLICT (uuid) DO NOTHING RETURNING id";
-const char* const id_of_uuid_sql = "SELECT id FROM contacts WHERE uuid = $1";
+    "$14, $15, $16) ON CONFLICT (uuid) DO NOTHING RETURNING id, revision";
 const char* const first_of_key_sql =
-    "SELECT station, time, operator FROM contacts WHERE event = $1 AND call = $2 AND date = $3 AND "
-    "band = $4 AND freq = $5";
-const char* const delete_sql = "DELETE FROM contacts WHERE uuid = $1 AND event = $2";
+    "SELECT station, time, operator, date, time_off, call, name, prov, mode, band, freq, rst_s, rst_r, "
+    "grid FROM contacts WHERE event = $1 AND call = $2 AND date = $3 AND band = $4 AND freq = $5 AND "
+    "removed_at IS NULL";
+const char* const remove_sql = "UPDATE contacts SET removed_at = now() WHERE uuid = $1 AND event = $2 AND "
+                               "removed_at IS NULL RETURNING id";
+const char* const restore_sql =
+    "UPDATE contacts SET removed_at = NULL WHERE uuid = $1 AND event = $2 AND removed_at IS NOT NULL "
+    "RETURNING id";
+const char* const revise_sql =
+    "UPDATE contacts SET date = $4, time = $5, time_off = $6, call = $7, name = $8, prov = $9, "
+    "operator = $10, mode = $11, band = $12, freq = $13, rst_s = $14, rst_r = $15, grid = $16 WHERE uuid = "
+    "$1 "
+    "AND event = $2 AND revision = $3::integer AND removed_at IS NULL RETURNING id";
+const char* const binding_sql =
+    "SELECT current_user, logger_station(), logger_may_log($1), pg_has_role('station_organiser', 'MEMBER')";
 
 QString member(const Json& record, const char* key) {
     return common::text_member(record, key);
 }
 
-// What a row of the local log is on the server.
-struct RowMeta {
-    qint64 id = 0; // 0: not on the server (waiting in the outbox, or refused)
-    QString uuid;
-    QString station;
-    bool refused = false;
-};
-
-struct OutboxEntry {
-    bool insert = true; // else a removal
-    QString uuid;
-    QString station;
-    Json record; // of an insert
-};
-
-Json meta_json(const RowMeta& meta) {
-    Json item = Json::object();
-    item["uuid"] = common::utf8(meta.uuid);
-    item["station"] = common::utf8(meta.station);
-    item["id"] = meta.id;
-    if (meta.refused) {
-        item["refused"] = true;
+// The thirteen members as one text: two records are the same contact when these are equal.
+std::string record_key(const Json& record) {
+    std::string key;
+    for (const char* name : record_members) {
+        key += common::text_member(record, name).toStdString();
+        key += '\0';
     }
-    return item;
+    return key;
 }
 
-Json outbox_json(const std::vector<OutboxEntry>& outbox) {
-    Json entries = Json::array();
-    for (const OutboxEntry& entry : outbox) {
-        Json item = Json::object();
-        item["op"] = entry.insert ? "insert" : "delete";
-        item["uuid"] = common::utf8(entry.uuid);
-        if (entry.insert) {
-            item["station"] = common::utf8(entry.station);
-            item["record"] = entry.record;
-        }
-        entries.push_back(std::move(item));
+QStringList member_params(QStringList params, const Json& record) {
+    for (const char* name : record_members) {
+        params.append(member(record, name));
     }
-    return entries;
+    return params;
 }
 
-std::optional<Json> read_json_file(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    auto parsed = common::parse_json(file.readAll());
-    if (!parsed) {
-        return std::nullopt;
-    }
-    return std::move(parsed).value();
-}
-
-bool same_contact(const Json& a, const Json& b) {
-    for (const char* key : {"call", "date", "time", "band", "freq"}) {
-        if (member(a, key) != member(b, key)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-QString duplicate_key(const Json& record) {
-    return QStringList{member(record, "call"), member(record, "date"), member(record, "band"),
-                       member(record, "freq")}
-        .join(QChar(0));
-}
-
-// The server's schema is the one this logger speaks; else why not, and whether waiting can mend it.
-bool check_schema(PgConnection& conn, QString& error, bool& fatal) {
-    PgResult result;
-    PgError failure;
-    if (!conn.exec("SELECT version FROM schema_version", {}, Clock::now() + statement_time, result,
-                   failure)) {
-        error = failure.sql_state == QStringLiteral("42P01")
-                    ? QStringLiteral("server tidak memiliki skema event (terapkan server/schema.sql)")
-                    : failure.message;
-        fatal = !failure.connection_lost;
-        return false;
-    }
-    if (result.rows() != 1 || result.number(0, 0) != schema_version) {
-        error = QStringLiteral("versi skema server %1, logger ini memerlukan versi %2 (server/schema.sql)")
-                    .arg(result.rows() == 1 ? result.text(0, 0) : QStringLiteral("tidak diketahui"))
-                    .arg(schema_version);
-        fatal = true;
-        return false;
-    }
-    return true;
+QString contact_text(const Json& record) {
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(member(record, "call"), member(record, "date"), member(record, "time"), member(record, "band"),
+             member(record, "freq"));
 }
 
 } // namespace
 
-QString server_rows_path(const QString& logs_dir, const QString& event) {
-    return QDir(logs_dir).filePath(event + QStringLiteral(".server"));
-}
-
-QString outbox_path(const QString& logs_dir, const QString& event) {
-    return QDir(logs_dir).filePath(event + QStringLiteral(".outbox"));
-}
-
-// Lives on the link's thread; owns the connection, the event's rows and the outbox.
+// Lives on the link's thread; owns the connection, the event's local files and the outbox.
 class EventServerWorker final : public QObject {
 public:
     EventServerWorker(EventServerLink* link, ServerEventConfig config)
         : link_(link), config_(std::move(config)),
-          log_json_(QDir(config_.logs_dir).filePath(config_.event + QStringLiteral(".json"))),
-          log_adif_(QDir(config_.logs_dir).filePath(config_.event + QStringLiteral(".adi"))) {}
+          mirror_(config_.logs_dir, config_.event, config_.adif_station_call),
+          outbox_path_(outbox_path(config_.logs_dir, config_.event)) {}
 
     void start();
     void stop();
     // Each command ends by taking the notifications that came with its answers: libpq has read
     // them off the socket, so the socket's notifier will not tell of them.
-    void save(const Json& record, quint64 request) {
-        save_one(record, request);
+    template <typename Command> void run(Command command) {
+        command();
         drain_notifications();
     }
-    void remove(qsizetype position, const RowIdentity& shown, quint64 request) {
-        remove_one(position, shown, request);
-        drain_notifications();
-    }
-
-private:
     void save_one(const Json& record, quint64 request);
     void remove_one(qsizetype position, const RowIdentity& shown, quint64 request);
+    void revise_one(const QString& uuid, const Json& record, qint64 base_revision, quint64 request);
+    void restore_one(const QString& uuid, quint64 request);
+    void list_removed(quint64 request);
+
+private:
     void drain_notifications() {
         if (conn_.is_open()) {
             read_notifications();
@@ -198,57 +112,67 @@ private:
     void connected();
     void connect_failed(const QString& error, bool fatal);
     void drop_notifier();
-    bool sync_after_connect(QString& error, bool& fatal);
+    bool check_binding(QString& error, bool& fatal);
     void lost(const QString& error);
     void read_notifications();
-    void apply_notifications(const std::vector<std::string>& payloads);
-    void flush_outbox();
+    void poll();
 
-    // --- rows
-    void load_local();
-    bool fetch_rows(const char* sql, const QStringList& params, std::vector<std::pair<RowMeta, Json>>& rows,
-                    PgError& error);
-    qsizetype insert_server_row(RowMeta meta, Json record);
-    qsizetype find_uuid(const QString& uuid) const;
-    qsizetype server_row_count() const;
-    void normalise_order();
+    // --- the feed
+    // Reads the changes after the last one applied. `reconcile`: also compares the event's rows
+    // with what the server holds (on connect, and whenever the server is another one).
+    bool catch_up(bool reconcile, PgError& error);
+    void apply_rows(const std::vector<ServerRow>& rows);
+    void reconcile_with(const std::set<QString>& uuids);
+    void flush_outbox();
+    bool send_insert(const OutboxEntry& entry, QStringList& refused, PgError& error);
+    // The server refused this station's contact `uuid`: it leaves the log for the refused file.
+    void refuse(const QString& uuid, const QString& reason, const QString& first_station);
+    bool has_outbox(const QString& uuid, OutboxEntry::Op op) const;
+
+    // --- answers of the writes
+    // Sends a revision or the undoing of a removal, and answers with the row as the server has it
+    // afterwards. False when the connection was lost on the way.
+    bool send_change(OutboxEntry::Op op, const QString& uuid, const Json& record, qint64 base,
+                     ServerRevisionReply& reply, PgError& error);
+    // Fills a duplicate's first station, time and operator; false when the row is not to be found.
+    bool first_of_key(const Json& record, QString& station, QString& time, QString& op,
+                      Json* first = nullptr);
 
     // --- files
     // The log, the live ADIF file and the rows file follow the rows in memory once the commands
     // waiting on this thread have run, so that a burst of saves or notifications costs one write.
     // `appended_last`: the change was one contact added at the end.
     void write_local(bool appended_last);
-    // Writes what changed and tells the link how it went.
     void write_pending();
-    common::Status write_local_files(bool appended_last);
-    Status write_outbox();
+    Status save_outbox() { return write_outbox(outbox_path_, outbox_); }
 
     // --- replies
     void publish_status();
     void post(std::function<void(EventServerLink&)> call);
+    void answer(const ServerRevisionReply& reply) {
+        post([reply](EventServerLink& link) { emit link.revision_finished(reply); });
+    }
 
     EventServerLink* link_;
     ServerEventConfig config_;
-    QString log_json_;
-    QString log_adif_;
+    LocalMirror mirror_;
+    QString outbox_path_;
+    std::vector<OutboxEntry> outbox_;
     PgConnection conn_;
     PgConnection pending_; // being connected
     QSocketNotifier* connect_notifier_ = nullptr;
     QTimer* connect_deadline_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
     QTimer* retry_ = nullptr;
+    QTimer* poll_ = nullptr;
+    QTimer* write_timer_ = nullptr;
     bool stopping_ = false;
+    bool reading_ = false; // a catch-up runs: notifications met meanwhile wait for its end
     QString last_error_;
     bool last_fatal_ = false;
-
-    Json records_ = Json::array(); // the local log, in order
-    std::vector<RowMeta> meta_;    // beside records_
-    QTimer* write_timer_ = nullptr;
+    bool new_server_ = false;
     int appended_since_write_ = 0; // contacts added at the end since the last write
     bool whole_write_ = false;     // any other change since then
-    QByteArray log_bytes_;         // the log file as the last write here left it; empty: unknown
-    QByteArray rows_bytes_;        // likewise the rows file, one JSON object a line
-    std::vector<OutboxEntry> outbox_;
 };
 
 void EventServerWorker::post(std::function<void(EventServerLink&)> call) {
@@ -262,13 +186,16 @@ void EventServerWorker::start() {
     retry_ = new QTimer(this);
     retry_->setSingleShot(true);
     QObject::connect(retry_, &QTimer::timeout, this, &EventServerWorker::try_connect);
+    poll_ = new QTimer(this);
+    QObject::connect(poll_, &QTimer::timeout, this, &EventServerWorker::poll);
     write_timer_ = new QTimer(this);
     write_timer_->setSingleShot(true);
     QObject::connect(write_timer_, &QTimer::timeout, this, &EventServerWorker::write_pending);
     connect_deadline_ = new QTimer(this);
     connect_deadline_->setSingleShot(true);
     QObject::connect(connect_deadline_, &QTimer::timeout, this, &EventServerWorker::connect_timed_out);
-    load_local();
+    mirror_.load();
+    outbox_ = read_outbox(outbox_path_);
     if (!config_.refused.isEmpty()) {
         last_error_ = config_.refused;
         last_fatal_ = true;
@@ -284,63 +211,18 @@ void EventServerWorker::stop() {
     stopping_ = true;
     write_pending();
     // Timers and notifiers go on this thread; the worker itself is deleted once the thread ended.
-    delete notifier_;
+    for (QObject* owned : std::initializer_list<QObject*>{notifier_, retry_, poll_, connect_notifier_,
+                                                          connect_deadline_, write_timer_}) {
+        delete owned;
+    }
     notifier_ = nullptr;
-    delete retry_;
     retry_ = nullptr;
-    delete connect_notifier_;
+    poll_ = nullptr;
     connect_notifier_ = nullptr;
-    delete connect_deadline_;
     connect_deadline_ = nullptr;
-    delete write_timer_;
     write_timer_ = nullptr;
     pending_.close();
     conn_.close();
-}
-
-void EventServerWorker::load_local() {
-    const EventLog log = read_event_log(log_json_);
-    if (log.state == EventLog::State::ok) {
-        records_ = log.records;
-    }
-    meta_.assign(records_.size(), RowMeta{});
-    // The rows file describes the log only when it has one line per record of it; a write of it
-    // cut short is undone first.
-    (void)common::roll_back_log_journal(server_rows_path(config_.logs_dir, config_.event));
-    QFile rows_file(server_rows_path(config_.logs_dir, config_.event));
-    const QList<QByteArray> lines =
-        rows_file.open(QIODevice::ReadOnly) ? rows_file.readAll().split('\n') : QList<QByteArray>();
-    if (lines.size() == static_cast<qsizetype>(records_.size()) + 1 && lines.back().isEmpty()) {
-        for (size_t i = 0; i < records_.size(); ++i) {
-            const QByteArray& line = lines[static_cast<qsizetype>(i)];
-            const auto parsed = common::parse_json(line);
-            const Json item = parsed ? parsed.value() : Json();
-            if (!item.is_object()) {
-                continue;
-            }
-            meta_[i].uuid = member(item, "uuid");
-            meta_[i].station = member(item, "station");
-            const Json id = item.value("id", Json(0));
-            meta_[i].id = id.is_number_integer() ? id.get<qint64>() : 0;
-            meta_[i].refused = item.value("refused", false);
-        }
-    }
-    if (const auto entries = read_json_file(outbox_path(config_.logs_dir, config_.event));
-        entries && entries->is_array()) {
-        for (const Json& item : *entries) {
-            if (!item.is_object()) {
-                continue;
-            }
-            OutboxEntry entry;
-            entry.insert = member(item, "op") != QStringLiteral("delete");
-            entry.uuid = member(item, "uuid");
-            entry.station = member(item, "station");
-            entry.record = item.value("record", Json::object());
-            if (!entry.uuid.isEmpty()) {
-                outbox_.push_back(std::move(entry));
-            }
-        }
-    }
 }
 
 // A connection is made step by step on this thread's event loop, so that a save made while the
@@ -407,23 +289,70 @@ void EventServerWorker::connect_timed_out() {
 void EventServerWorker::connected() {
     QString error;
     bool fatal = false;
-    if (!is_local_host(conn_.host()) && !conn_.ssl_in_use()) {
-        error = QStringLiteral("koneksi ke %1 tanpa TLS ditolak").arg(conn_.host());
+    PgError failure;
+    PgResult result;
+    // Decided on the connection made, not on the names that led to it.
+    if (!conn_.peer_is_local() && !conn_.ssl_in_use()) {
+        error = QStringLiteral("koneksi ke %1 tanpa TLS ditolak: server di luar komputer ini memerlukan TLS "
+                               "(sslmode=require)")
+                    .arg(conn_.host());
         fatal = true;
-    } else if (sync_after_connect(error, fatal)) {
-        last_error_.clear();
-        last_fatal_ = false;
-        notifier_ = new QSocketNotifier(conn_.socket(), QSocketNotifier::Read, this);
-        QObject::connect(notifier_, &QSocketNotifier::activated, this,
-                         &EventServerWorker::read_notifications);
-        flush_outbox();
-        if (conn_.is_open()) {
-            publish_status();
-            return;
+    } else if (!conn_.exec("LISTEN station_contacts", {}, Clock::now() + statement_time, result, failure)) {
+        // Listening first: a change made between the listen and the read below is read twice,
+        // never missed.
+        error = failure.message;
+    } else if (check_schema(conn_, error, fatal) && check_binding(error, fatal)) {
+        if (!catch_up(true, failure)) {
+            error = failure.message;
+        } else {
+            last_error_.clear();
+            last_fatal_ = false;
+            notifier_ = new QSocketNotifier(conn_.socket(), QSocketNotifier::Read, this);
+            QObject::connect(notifier_, &QSocketNotifier::activated, this,
+                             &EventServerWorker::read_notifications);
+            poll_->start(config_.poll_ms);
+            flush_outbox();
+            if (conn_.is_open()) {
+                publish_status();
+                return;
+            }
+            error = last_error_;
         }
-        error = last_error_;
     }
     connect_failed(error, fatal);
+}
+
+bool EventServerWorker::check_binding(QString& error, bool& fatal) {
+    PgResult result;
+    PgError failure;
+    if (!conn_.exec(binding_sql, {config_.event}, Clock::now() + statement_time, result, failure) ||
+        result.rows() != 1) {
+        error = failure.message;
+        fatal = !failure.connection_lost;
+        return false;
+    }
+    const QString login = result.text(0, 0);
+    const QString station = result.text(0, 1);
+    if (result.text(0, 3) == QLatin1String("t")) {
+        return true; // an organiser logs for any station
+    }
+    fatal = true;
+    if (station.isEmpty()) {
+        error = QStringLiteral("login %1 belum terikat ke stasiun mana pun di server (station_logins); minta "
+                               "panitia event mendaftarkannya")
+                    .arg(login);
+        return false;
+    }
+    if (station != config_.station) {
+        error = QStringLiteral("login %1 terikat ke stasiun %2 di server, bukan %3")
+                    .arg(login, station, config_.station);
+        return false;
+    }
+    if (result.text(0, 2) != QLatin1String("t")) {
+        error = QStringLiteral("login %1 tidak boleh mencatat event %2 di server").arg(login, config_.event);
+        return false;
+    }
+    return true;
 }
 
 void EventServerWorker::drop_notifier() {
@@ -432,6 +361,9 @@ void EventServerWorker::drop_notifier() {
         notifier_->setEnabled(false);
         notifier_->deleteLater();
         notifier_ = nullptr;
+    }
+    if (poll_ != nullptr) {
+        poll_->stop();
     }
 }
 
@@ -458,159 +390,649 @@ void EventServerWorker::lost(const QString& error) {
     }
 }
 
-bool EventServerWorker::fetch_rows(const char* sql, const QStringList& params,
-                                   std::vector<std::pair<RowMeta, Json>>& rows, PgError& error) {
-    PgResult result;
-    if (!conn_.exec(sql, params, Clock::now() + statement_time, result, error)) {
+bool EventServerWorker::catch_up(bool reconcile, PgError& error) {
+    FeedState state;
+    if (!read_feed_state(conn_, config_.event, state, error)) {
         return false;
     }
-    for (int r = 0; r < result.rows(); ++r) {
-        RowMeta meta;
-        meta.id = result.number(r, 0);
-        meta.uuid = result.text(r, 1);
-        meta.station = result.text(r, 2);
-        Json record = Json::object();
-        for (size_t m = 0; m < record_members.size(); ++m) {
-            record[record_members[m]] = common::utf8(result.text(r, static_cast<int>(m) + 3));
+    // Another server than the files were in step with, or this one gone back in time (a backup
+    // restored): the whole event is read again, and nothing the server lacks is taken away.
+    if (state.identity != mirror_.identity || state.high < mirror_.change) {
+        if (!mirror_.identity.isEmpty()) {
+            new_server_ = true;
         }
-        rows.emplace_back(std::move(meta), std::move(record));
+        mirror_.identity = state.identity;
+        mirror_.change = 0;
+        reconcile = true;
+        whole_write_ = true; // the rows file says which server it is in step with
+    }
+    reading_ = true;
+    std::vector<ServerRow> rows;
+    bool ok = state.high <= mirror_.change || read_changes(conn_, config_.event, mirror_.change, rows, error);
+    if (ok) {
+        apply_rows(rows);
+    }
+    std::set<QString> uuids;
+    if (ok && reconcile) {
+        ok = read_uuids(conn_, config_.event, uuids, error);
+        if (ok) {
+            reconcile_with(uuids);
+        }
+    }
+    reading_ = false;
+    return ok;
+}
+
+bool EventServerWorker::has_outbox(const QString& uuid, OutboxEntry::Op op) const {
+    return std::any_of(outbox_.begin(), outbox_.end(),
+                       [&](const OutboxEntry& e) { return e.uuid == uuid && e.op == op; });
+}
+
+void EventServerWorker::apply_rows(const std::vector<ServerRow>& rows) {
+    if (rows.empty()) {
+        return;
+    }
+    // Records whose rows file was lost are found again by their exact record.
+    std::unordered_multimap<std::string, qsizetype> unknown;
+    for (qsizetype i = 0; i < mirror_.size(); ++i) {
+        if (mirror_.meta()[static_cast<size_t>(i)].state == RowMeta::State::unknown) {
+            unknown.emplace(record_key(mirror_.records()[static_cast<size_t>(i)]), i);
+        }
+    }
+    bool reorder = false;
+    bool whole = false;
+    int appended = 0;
+    std::set<qsizetype> removed;
+    for (const ServerRow& row : rows) {
+        mirror_.change = std::max(mirror_.change, row.change);
+        qsizetype at = mirror_.find_uuid(row.uuid);
+        if (at < 0 && !unknown.empty()) {
+            const auto found = unknown.find(record_key(row.record));
+            if (found != unknown.end()) {
+                at = found->second;
+                unknown.erase(found);
+                mirror_.set_uuid(at, row.uuid);
+                whole = true;
+            }
+        }
+        if (row.removed) {
+            // A removal read from the server: the one thing that takes a contact away.
+            if (at >= 0) {
+                removed.insert(at);
+            }
+            continue;
+        }
+        RowMeta meta{RowMeta::State::server, row.uuid, row.station, row.id, row.revision};
+        if (at < 0) {
+            at = mirror_.add(std::move(meta), row.record);
+            if (at + 1 == mirror_.size()) {
+                ++appended;
+            } else {
+                whole = true;
+            }
+            continue;
+        }
+        RowMeta& held = mirror_.meta_at(at);
+        if (held.state != RowMeta::State::server || held.id != row.id) {
+            reorder = true;
+        }
+        if (held.state != meta.state || held.id != meta.id || held.revision != meta.revision ||
+            held.station != meta.station) {
+            whole = true;
+        }
+        held = meta;
+        // A revision of this station's own that waits in the outbox stays shown until it is sent.
+        if (mirror_.record_at(at) != row.record && !has_outbox(row.uuid, OutboxEntry::Op::revise)) {
+            mirror_.record_at(at) = row.record;
+            whole = true;
+        }
+    }
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
+        const QString uuid = mirror_.meta()[static_cast<size_t>(*it)].uuid;
+        mirror_.erase(*it);
+        outbox_.erase(std::remove_if(outbox_.begin(), outbox_.end(),
+                                     [&](const OutboxEntry& e) {
+                                         return e.uuid == uuid && e.op != OutboxEntry::Op::restore;
+                                     }),
+                      outbox_.end());
+        whole = true;
+    }
+    if (reorder) {
+        mirror_.normalise_order();
+        whole = true;
+    }
+    if (whole || appended > 0) {
+        if (!removed.empty()) {
+            save_outbox();
+        }
+        // Several contacts at the end are written whole, once.
+        write_local(!whole && appended == 1);
+        if (appended > 1) {
+            write_local(false);
+        }
+    }
+}
+
+void EventServerWorker::reconcile_with(const std::set<QString>& uuids) {
+    bool changed = false;
+    std::set<QString> queued;
+    for (const OutboxEntry& entry : outbox_) {
+        if (entry.op == OutboxEntry::Op::insert) {
+            queued.insert(entry.uuid);
+        }
+    }
+    for (qsizetype i = 0; i < mirror_.size(); ++i) {
+        RowMeta& meta = mirror_.meta_at(i);
+        const Json& record = mirror_.records()[static_cast<size_t>(i)];
+        if (meta.state == RowMeta::State::unknown) {
+            // Never seen on the server: this station's contact (logged before the event had a
+            // server, or the rows file was lost). A contact waiting in the outbox keeps its UUID.
+            const std::string key = record_key(record);
+            const auto waiting = std::find_if(outbox_.begin(), outbox_.end(), [&](const OutboxEntry& e) {
+                return e.op == OutboxEntry::Op::insert && record_key(e.record) == key &&
+                       mirror_.find_uuid(e.uuid) < 0;
+            });
+            if (waiting != outbox_.end()) {
+                mirror_.set_uuid(i, waiting->uuid);
+                meta.station = waiting->station;
+            } else {
+                mirror_.set_uuid(i, QUuid::createUuid().toString(QUuid::WithoutBraces));
+                meta.station = config_.station;
+            }
+            meta.state = RowMeta::State::waiting;
+            meta.id = 0;
+            changed = true;
+        }
+        if (uuids.count(meta.uuid) != 0) {
+            continue;
+        }
+        // The server lacks it. Absence is never a removal: this station's contacts are sent again
+        // with their UUIDs; other stations' are kept, marked, until the server says otherwise.
+        const bool own = meta.station == config_.station;
+        const RowMeta::State state = own ? RowMeta::State::waiting : RowMeta::State::absent;
+        if (meta.state != state) {
+            meta.state = state;
+            meta.id = 0;
+            changed = true;
+        }
+        if (own && queued.count(meta.uuid) == 0) {
+            outbox_.push_back(OutboxEntry{OutboxEntry::Op::insert, meta.uuid, meta.station, record, 0, 0});
+            queued.insert(meta.uuid);
+            changed = true;
+        }
+    }
+    if (changed) {
+        save_outbox();
+        mirror_.normalise_order();
+        write_local(false);
+    }
+}
+
+void EventServerWorker::read_notifications() {
+    // Reading the feed can bring in the next notifications, which the socket's notifier will not
+    // tell of: read until nothing is left.
+    while (conn_.is_open() && !reading_) {
+        std::vector<std::string> payloads;
+        if (!conn_.take_notifications(change_channel, payloads)) {
+            lost(QStringLiteral("koneksi ke server terputus"));
+            publish_status();
+            return;
+        }
+        // A hint only: whatever it says, the feed is read from the server.
+        const bool moved = std::any_of(payloads.begin(), payloads.end(), [&](const std::string& payload) {
+            const auto hint = read_change_hint(payload);
+            return hint && hint->event == config_.event && hint->change > mirror_.change;
+        });
+        if (!moved) {
+            return;
+        }
+        poll();
+    }
+}
+
+void EventServerWorker::poll() {
+    if (!conn_.is_open() || reading_) {
+        return;
+    }
+    PgError error;
+    const qsizetype before = mirror_.size();
+    if (!catch_up(false, error)) {
+        if (error.connection_lost || !conn_.is_open()) {
+            lost(error.message);
+        } else {
+            last_error_ = error.message;
+        }
+        publish_status();
+        return;
+    }
+    if (whole_write_ || appended_since_write_ > 0 || before != mirror_.size()) {
+        publish_status();
+    }
+    // A new server found by the read: what it lacks of this station's goes back now.
+    if (!outbox_.empty()) {
+        flush_outbox();
+    }
+}
+
+bool EventServerWorker::first_of_key(const Json& record, QString& station, QString& time, QString& op,
+                                     Json* first) {
+    PgResult result;
+    PgError error;
+    if (!conn_.exec(first_of_key_sql,
+                    {config_.event, member(record, "call"), member(record, "date"), member(record, "band"),
+                     member(record, "freq")},
+                    Clock::now() + statement_time, result, error) ||
+        result.rows() != 1) {
+        station = QStringLiteral("?");
+        time = QStringLiteral("waktu tidak diketahui");
+        return false;
+    }
+    station = result.text(0, 0);
+    time = result.text(0, 1);
+    op = result.text(0, 2);
+    if (first != nullptr) {
+        *first = Json::object();
+        // The columns after the station, in the order of first_of_key_sql.
+        const char* const names[] = {"time", "operator", "date", "time_off", "call",  "name", "prov",
+                                     "mode", "band",     "freq", "rst_s",    "rst_r", "grid"};
+        for (int c = 0; c < 13; ++c) {
+            (*first)[names[c]] = common::utf8(result.text(0, c + 1));
+        }
     }
     return true;
 }
 
-bool EventServerWorker::sync_after_connect(QString& error, bool& fatal) {
+bool EventServerWorker::send_insert(const OutboxEntry& entry, QStringList& refused, PgError& error) {
     PgResult result;
-    PgError failure;
-    const auto deadline = [] { return Clock::now() + statement_time; };
-    // Listening first: a contact saved between the listen and the read below is then read twice,
-    // never missed.
-    if (!conn_.exec("LISTEN station_contacts", {}, deadline(), result, failure)) {
-        error = failure.message;
-        return false;
-    }
-    if (!check_schema(conn_, error, fatal)) {
-        return false;
-    }
-    std::vector<std::pair<RowMeta, Json>> server;
-    if (!fetch_rows(select_rows_sql, {config_.event}, server, failure)) {
-        error = failure.message;
-        return false;
-    }
-
-    // The event as the server holds it, then what only this station has: contacts waiting in the
-    // outbox, contacts the server refused, and contacts logged before the event had a server.
-    std::set<QString> server_uuids;
-    std::unordered_map<std::string, qsizetype> server_keys;
-    for (qsizetype i = 0; i < static_cast<qsizetype>(server.size()); ++i) {
-        server_uuids.insert(server[static_cast<size_t>(i)].first.uuid);
-        server_keys.emplace(duplicate_key(server[static_cast<size_t>(i)].second).toStdString(), i);
-    }
-    std::set<QString> waiting_inserts;
-    std::set<QString> waiting_removals;
-    for (const OutboxEntry& entry : outbox_) {
-        (entry.insert ? waiting_inserts : waiting_removals).insert(entry.uuid);
-    }
-
-    Json records = Json::array();
-    std::vector<RowMeta> meta;
-    std::set<QString> adopted; // UUIDs of the local rows kept below
-    for (auto& [row, record] : server) {
-        if (waiting_removals.count(row.uuid) == 0) {
-            meta.push_back(row);
-            records.push_back(std::move(record));
+    const auto deadline = Clock::now() + statement_time;
+    const qsizetype at = mirror_.find_uuid(entry.uuid);
+    if (conn_.exec(insert_sql, member_params({entry.uuid, config_.event, entry.station}, entry.record),
+                   deadline, result, error)) {
+        // Nothing returned: the row went in before, and its answer was lost with the connection. The
+        // feed brings it in either way.
+        if (at >= 0 && result.rows() == 1) {
+            RowMeta& meta = mirror_.meta_at(at);
+            meta = RowMeta{RowMeta::State::server, entry.uuid, entry.station, result.number(0, 0),
+                           result.number(0, 1)};
         }
+        return true;
     }
-    for (size_t i = 0; i < meta_.size(); ++i) {
-        RowMeta row = meta_[i];
-        const Json& record = records_[i];
-        if (!row.uuid.isEmpty() && server_uuids.count(row.uuid) != 0) {
-            continue; // on the server, already placed
-        }
-        if (row.refused || waiting_inserts.count(row.uuid) != 0) {
-            row.id = 0;
-        } else if (row.id != 0) {
-            continue; // removed on the server by another station
-        } else {
-            // A contact of the local log that the server has never seen.
-            const auto key = server_keys.find(duplicate_key(record).toStdString());
-            if (key != server_keys.end() &&
-                same_contact(server[static_cast<size_t>(key->second)].second, record)) {
-                continue;
+    if (error.connection_lost) {
+        return false;
+    }
+    if (error.sql_state == QStringLiteral("23505")) {
+        QString station, time, op;
+        Json first;
+        first_of_key(entry.record, station, time, op, &first);
+        // This station's own contact under another UUID, or the very same record: the server has it,
+        // and the feed brings it. Never refused, never named "another station".
+        if (station == config_.station || record_key(first) == record_key(entry.record)) {
+            if (at >= 0) {
+                mirror_.erase(at);
             }
-            // Waiting in the outbox already (the rows file was lost): it keeps its UUID.
-            const auto waiting = std::find_if(outbox_.begin(), outbox_.end(), [&](const OutboxEntry& e) {
-                return e.insert && same_contact(e.record, record) && adopted.count(e.uuid) == 0;
-            });
-            if (waiting != outbox_.end()) {
-                row.uuid = waiting->uuid;
-                row.station = waiting->station;
-            } else {
-                row.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-                row.station = config_.station;
-                outbox_.push_back(OutboxEntry{true, row.uuid, row.station, record});
-            }
-            row.id = 0;
+            return true;
         }
-        adopted.insert(row.uuid);
-        meta.push_back(row);
-        records.push_back(record);
+        refused.append(QStringLiteral("%1 (sudah dicatat oleh %2)").arg(contact_text(entry.record), station));
+        refuse(entry.uuid, QStringLiteral("sudah dicatat oleh %1").arg(station), station);
+        return true;
     }
-    const bool changed =
-        records != records_ || meta.size() != meta_.size() ||
-        !std::equal(meta.begin(), meta.end(), meta_.begin(), [](const RowMeta& a, const RowMeta& b) {
-            return a.id == b.id && a.uuid == b.uuid && a.station == b.station && a.refused == b.refused;
-        });
-    records_ = std::move(records);
-    meta_ = std::move(meta);
+    // No right to log it (a login not bound yet, a server set up again without its bindings): the
+    // organiser mends that, so the contact waits in the outbox, and the box says why.
+    if (error.sql_state.startsWith(QStringLiteral("42"))) {
+        last_error_ = error.message;
+        last_fatal_ = true;
+        return false;
+    }
+    // Refused for another reason (a value the server does not take): kept aside like a duplicate,
+    // so that nothing is dropped and nothing is retried forever.
+    refused.append(QStringLiteral("%1 (%2)").arg(contact_text(entry.record), error.message));
+    refuse(entry.uuid, error.message, QString());
+    return true;
+}
+
+void EventServerWorker::refuse(const QString& uuid, const QString& reason, const QString& first_station) {
+    const qsizetype at = mirror_.find_uuid(uuid);
+    if (at < 0) {
+        return;
+    }
+    mirror_.refused().push_back(
+        RefusedContact{mirror_.records()[static_cast<size_t>(at)], uuid, reason, first_station});
+    mirror_.erase(at);
+    // Kept aside before the log lets it go.
+    if (const Status kept = mirror_.write_refused(); !kept) {
+        post([error = kept.error()](EventServerLink& link) { emit link.files_failed(error); });
+    }
+}
+
+void EventServerWorker::flush_outbox() {
+    QStringList refused;
+    bool changed = false;
+    while (!outbox_.empty() && conn_.is_open()) {
+        const OutboxEntry entry = outbox_.front();
+        PgError error;
+        bool sent = true;
+        switch (entry.op) {
+        case OutboxEntry::Op::insert:
+            sent = send_insert(entry, refused, error);
+            break;
+        case OutboxEntry::Op::remove: {
+            PgResult result;
+            sent = conn_.exec(remove_sql, {entry.uuid, config_.event}, Clock::now() + statement_time, result,
+                              error) ||
+                   !error.connection_lost;
+            break;
+        }
+        case OutboxEntry::Op::revise:
+        case OutboxEntry::Op::restore: {
+            ServerRevisionReply reply;
+            reply.request = entry.request;
+            reply.uuid = entry.uuid;
+            sent = send_change(entry.op, entry.uuid, entry.record, entry.base_revision, reply, error);
+            if (sent) {
+                answer(reply);
+            }
+            break;
+        }
+        }
+        if (!sent) {
+            break;
+        }
+        outbox_.erase(outbox_.begin());
+        changed = true;
+    }
+    if (!conn_.is_open()) {
+        lost(QStringLiteral("koneksi ke server terputus"));
+    }
     if (changed) {
-        write_outbox();
+        save_outbox();
+        mirror_.normalise_order();
+        write_local(false);
+        publish_status();
+    }
+    if (!refused.isEmpty()) {
+        post([refused](EventServerLink& link) { emit link.outbox_refused(refused); });
+    }
+    // Contacts of other stations that arrived while sending.
+    drain_notifications();
+}
+
+void EventServerWorker::save_one(const Json& record, quint64 request) {
+    ServerSaveReply reply;
+    reply.request = request;
+    reply.record = record;
+    const auto send = [&] { post([reply](EventServerLink& link) { emit link.save_finished(reply); }); };
+
+    // The whole event as this station knows it, the other stations' contacts included.
+    if (const auto first = find_duplicate(mirror_.records(), member(record, "call"), member(record, "date"),
+                                          member(record, "band"), member(record, "freq"))) {
+        const size_t i = static_cast<size_t>(*first);
+        reply.kind = ServerSaveReply::Kind::duplicate;
+        reply.duplicate_time =
+            common::text_member(mirror_.records()[i], "time", QStringLiteral("waktu tidak diketahui"));
+        reply.duplicate_station = mirror_.meta()[i].station;
+        reply.duplicate_operator = member(mirror_.records()[i], "operator");
+        send();
+        return;
+    }
+
+    RowMeta meta{RowMeta::State::waiting, QUuid::createUuid().toString(QUuid::WithoutBraces), config_.station,
+                 0, 0};
+    if (conn_.is_open()) {
+        PgResult result;
+        PgError error;
+        if (conn_.exec(insert_sql, member_params({meta.uuid, config_.event, meta.station}, record),
+                       Clock::now() + statement_time, result, error) &&
+            result.rows() == 1) {
+            meta.state = RowMeta::State::server;
+            meta.id = result.number(0, 0);
+            meta.revision = result.number(0, 1);
+            const qsizetype at = mirror_.add(meta, record);
+            // Saved once the server has it; the local files follow at once.
+            reply.kind = ServerSaveReply::Kind::saved;
+            send();
+            write_local(at + 1 == mirror_.size());
+            publish_status();
+            return;
+        }
+        if (!error.connection_lost) {
+            if (error.sql_state == QStringLiteral("23505")) {
+                reply.kind = ServerSaveReply::Kind::duplicate;
+                first_of_key(record, reply.duplicate_station, reply.duplicate_time, reply.duplicate_operator);
+            } else {
+                reply.kind = ServerSaveReply::Kind::failed;
+                reply.error =
+                    error.message.isEmpty() ? QStringLiteral("server tidak mengembalikan id") : error.message;
+            }
+            send();
+            return;
+        }
+        lost(error.message);
+    }
+
+    // Offline: the outbox first, so that a contact in the log is always either on the server or
+    // waiting for it.
+    outbox_.push_back(OutboxEntry{OutboxEntry::Op::insert, meta.uuid, meta.station, record, 0, 0});
+    if (const Status queued = save_outbox(); !queued) {
+        outbox_.pop_back();
+        reply.kind = ServerSaveReply::Kind::failed;
+        reply.error = queued.error();
+        send();
+        return;
+    }
+    mirror_.add(meta, record);
+    reply.kind = ServerSaveReply::Kind::queued;
+    send();
+    write_local(true);
+    publish_status();
+}
+
+void EventServerWorker::remove_one(qsizetype position, const RowIdentity& shown, quint64 request) {
+    ServerRemoveReply reply;
+    reply.request = request;
+    const auto send = [&] { post([reply](EventServerLink& link) { emit link.remove_finished(reply); }); };
+    const auto missing = QStringLiteral("-");
+    if (position < 0 || position >= mirror_.size() ||
+        common::text_member(mirror_.records()[static_cast<size_t>(position)], "call", missing) !=
+            shown.call ||
+        common::text_member(mirror_.records()[static_cast<size_t>(position)], "date", missing) !=
+            shown.date ||
+        common::text_member(mirror_.records()[static_cast<size_t>(position)], "time", missing) !=
+            shown.time) {
+        reply.kind = ServerRemoveReply::Kind::stale;
+        send();
+        return;
+    }
+    const RowMeta meta = mirror_.meta()[static_cast<size_t>(position)];
+    const auto waiting = std::find_if(outbox_.begin(), outbox_.end(), [&](const OutboxEntry& e) {
+        return e.op == OutboxEntry::Op::insert && e.uuid == meta.uuid;
+    });
+    reply.kind = ServerRemoveReply::Kind::removed;
+    if (waiting != outbox_.end()) {
+        outbox_.erase(waiting); // never sent: nothing to mark on the server
+    } else if (meta.state == RowMeta::State::server) {
+        bool queue = !conn_.is_open();
+        PgResult result;
+        PgError error;
+        if (!queue && !conn_.exec(remove_sql, {meta.uuid, config_.event}, Clock::now() + statement_time,
+                                  result, error)) {
+            if (!error.connection_lost) {
+                reply.kind = ServerRemoveReply::Kind::failed;
+                reply.error = error.message;
+                send();
+                return;
+            }
+            lost(error.message);
+            queue = true;
+        }
+        if (!queue && result.rows() == 0) {
+            // Not marked: the row is another station's (the server lets only that station, or an
+            // organiser, remove it), or it was removed already.
+            std::optional<ServerRow> row;
+            if (read_row(conn_, config_.event, meta.uuid, row, error) && row && !row->removed) {
+                reply.kind = ServerRemoveReply::Kind::failed;
+                reply.error = QStringLiteral("QSO ini dicatat oleh %1; hanya stasiun itu atau panitia event "
+                                             "yang dapat menghapusnya di server")
+                                  .arg(row->station);
+                send();
+                return;
+            }
+        }
+        if (queue) {
+            outbox_.push_back(OutboxEntry{OutboxEntry::Op::remove, meta.uuid, {}, {}, 0, 0});
+            reply.kind = ServerRemoveReply::Kind::queued;
+        }
+    }
+    if (const Status queued = save_outbox(); !queued) {
+        reply.kind = ServerRemoveReply::Kind::failed;
+        reply.error = queued.error();
+        send();
+        return;
+    }
+    mirror_.erase(position);
+    send();
+    write_local(false);
+    publish_status();
+}
+
+bool EventServerWorker::send_change(OutboxEntry::Op op, const QString& uuid, const Json& record, qint64 base,
+                                    ServerRevisionReply& reply, PgError& error) {
+    const bool revise = op == OutboxEntry::Op::revise;
+    PgResult result;
+    const bool done =
+        revise ? conn_.exec(revise_sql, member_params({uuid, config_.event, QString::number(base)}, record),
+                            Clock::now() + statement_time, result, error)
+               : conn_.exec(restore_sql, {uuid, config_.event}, Clock::now() + statement_time, result, error);
+    if (!done) {
+        if (error.connection_lost) {
+            return false;
+        }
+        reply.kind = ServerRevisionReply::Kind::failed;
+        reply.error = error.message;
+        if (error.sql_state == QStringLiteral("23505")) {
+            reply.error =
+                revise ? QStringLiteral(
+                             "QSO dengan callsign, tanggal, band dan frekuensi ini sudah ada di event")
+                       : QStringLiteral(
+                             "QSO ini sudah dicatat lagi di event; penghapusannya tidak dapat dibatalkan");
+        }
+        return true;
+    }
+    std::optional<ServerRow> row;
+    if (!read_row(conn_, config_.event, uuid, row, error)) {
+        return !error.connection_lost;
+    }
+    if (!row) {
+        reply.kind = ServerRevisionReply::Kind::failed;
+        reply.error = QStringLiteral("QSO tidak ada di server");
+        return true;
+    }
+    reply.row = *row;
+    if (result.rows() == 1 || (!revise && !row->removed)) {
+        reply.kind = ServerRevisionReply::Kind::applied;
+    } else if (revise && (row->removed || row->revision != base)) {
+        reply.kind = ServerRevisionReply::Kind::conflict;
+    } else {
+        // The server let nothing through: the row is another station's.
+        reply.kind = ServerRevisionReply::Kind::failed;
+        reply.error =
+            QStringLiteral("QSO ini dicatat oleh %1; hanya stasiun itu atau panitia event yang dapat %2")
+                .arg(row->station, revise ? QStringLiteral("mengubahnya di server")
+                                          : QStringLiteral("membatalkan penghapusannya"));
+    }
+    apply_rows({*row});
+    // The server's row, not what this station hoped for, whatever waits in the outbox.
+    if (const qsizetype at = mirror_.find_uuid(uuid); at >= 0 && mirror_.record_at(at) != row->record) {
+        mirror_.record_at(at) = row->record;
         write_local(false);
     }
     return true;
 }
 
-qsizetype EventServerWorker::server_row_count() const {
-    return std::count_if(meta_.begin(), meta_.end(), [](const RowMeta& m) { return m.id != 0; });
-}
-
-qsizetype EventServerWorker::find_uuid(const QString& uuid) const {
-    const auto it =
-        std::find_if(meta_.begin(), meta_.end(), [&](const RowMeta& m) { return m.uuid == uuid; });
-    return it == meta_.end() ? -1 : it - meta_.begin();
-}
-
-// Server rows come first, by id; rows that only this station has follow them.
-qsizetype EventServerWorker::insert_server_row(RowMeta meta, Json record) {
-    const auto server_end =
-        std::find_if(meta_.begin(), meta_.end(), [](const RowMeta& m) { return m.id == 0; });
-    const auto at = std::upper_bound(meta_.begin(), server_end, meta.id,
-                                     [](qint64 id, const RowMeta& m) { return id < m.id; });
-    const auto index = at - meta_.begin();
-    meta_.insert(at, std::move(meta));
-    records_.insert(records_.begin() + index, std::move(record));
-    return index;
-}
-
-void EventServerWorker::normalise_order() {
-    std::vector<size_t> order(meta_.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
+void EventServerWorker::revise_one(const QString& uuid, const Json& record, qint64 base_revision,
+                                   quint64 request) {
+    ServerRevisionReply reply;
+    reply.request = request;
+    reply.uuid = uuid;
+    const qsizetype at = mirror_.find_uuid(uuid);
+    if (at < 0) {
+        reply.error = QStringLiteral("QSO tidak ditemukan di log event");
+        answer(reply);
+        return;
     }
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const bool sa = meta_[a].id != 0, sb = meta_[b].id != 0;
-        if (sa != sb) {
-            return sa;
-        }
-        return sa && meta_[a].id < meta_[b].id;
+    // Not on the server yet: the waiting insert carries the corrected contact.
+    const auto waiting = std::find_if(outbox_.begin(), outbox_.end(), [&](const OutboxEntry& e) {
+        return e.op == OutboxEntry::Op::insert && e.uuid == uuid;
     });
-    Json records = Json::array();
-    std::vector<RowMeta> meta;
-    for (size_t i : order) {
-        records.push_back(std::move(records_[i]));
-        meta.push_back(std::move(meta_[i]));
+    if (waiting != outbox_.end()) {
+        waiting->record = record;
+        reply.kind = ServerRevisionReply::Kind::queued;
+    } else if (conn_.is_open()) {
+        PgError error;
+        if (send_change(OutboxEntry::Op::revise, uuid, record, base_revision, reply, error)) {
+            answer(reply);
+            publish_status();
+            return;
+        }
+        lost(error.message);
     }
-    records_ = std::move(records);
-    meta_ = std::move(meta);
+    if (reply.kind != ServerRevisionReply::Kind::queued) {
+        outbox_.push_back(OutboxEntry{OutboxEntry::Op::revise, uuid, {}, record, base_revision, request});
+        reply.kind = ServerRevisionReply::Kind::queued;
+    }
+    if (const Status queued = save_outbox(); !queued) {
+        outbox_.pop_back();
+        reply.kind = ServerRevisionReply::Kind::failed;
+        reply.error = queued.error();
+        answer(reply);
+        return;
+    }
+    mirror_.record_at(at) = record;
+    answer(reply);
+    write_local(false);
+    publish_status();
+}
+
+void EventServerWorker::restore_one(const QString& uuid, quint64 request) {
+    ServerRevisionReply reply;
+    reply.request = request;
+    reply.uuid = uuid;
+    if (conn_.is_open()) {
+        PgError error;
+        if (send_change(OutboxEntry::Op::restore, uuid, {}, 0, reply, error)) {
+            answer(reply);
+            publish_status();
+            return;
+        }
+        lost(error.message);
+    }
+    outbox_.push_back(OutboxEntry{OutboxEntry::Op::restore, uuid, {}, {}, 0, request});
+    if (const Status queued = save_outbox(); !queued) {
+        outbox_.pop_back();
+        reply.error = queued.error();
+        answer(reply);
+        return;
+    }
+    reply.kind = ServerRevisionReply::Kind::queued;
+    answer(reply);
+    publish_status();
+}
+
+void EventServerWorker::list_removed(quint64 request) {
+    std::vector<ServerRow> rows;
+    QString message;
+    PgError error;
+    if (!conn_.is_open()) {
+        message = QStringLiteral("server tidak terhubung");
+    } else if (!read_removed(conn_, config_.event, rows, error)) {
+        message = error.message;
+        if (error.connection_lost) {
+            lost(error.message);
+            publish_status();
+        }
+    }
+    post([request, rows, message](EventServerLink& link) {
+        emit link.removed_listed(request, rows, message);
+    });
 }
 
 void EventServerWorker::write_local(bool appended_last) {
@@ -636,391 +1058,37 @@ void EventServerWorker::write_pending() {
     if (write_timer_ != nullptr) {
         write_timer_->stop();
     }
-    const Status written = write_local_files(one_appended);
+    const Status written = mirror_.write(one_appended);
     if (!written) {
-        // The next write starts from the files as they are.
-        log_bytes_.clear();
-        rows_bytes_.clear();
         post([error = written.error()](EventServerLink& link) { emit link.files_failed(error); });
         return;
     }
     post([](EventServerLink& link) { emit link.files_changed(); });
 }
 
-Status EventServerWorker::write_local_files(bool appended_last) {
-    common::ensure_folder(config_.logs_dir);
-    // The event's files change only under the event's lock, as in every other save and removal.
-    const auto lock = common::take_event_lock(log_json_);
-    if (!lock) {
-        return Status::failure(lock.error());
-    }
-    // The lock rolls back a log write cut short; a rows file write cut short is rolled back here.
-    const QString rows_path = server_rows_path(config_.logs_dir, config_.event);
-    if (Status s = common::roll_back_log_journal(rows_path); !s) {
-        return s;
-    }
-    // A contact added at the end costs its own text: it is spliced into the log as the last write
-    // left it, and its line appended to the ADIF file and to the rows file.
-    // Another program may have written the log meanwhile: then it is written whole.
-    if (appended_last && !records_.empty() && !log_bytes_.isEmpty() && !rows_bytes_.isEmpty() &&
-        QFile::exists(log_adif_) && QFileInfo(log_json_).size() == log_bytes_.size()) {
-        // Over the closing bracket in place, behind the log's journal, as a file save does.
-        if (const auto tail = house_record_tail(log_bytes_, records_.back())) {
-            if (Status s = common::write_log_tail(log_json_, log_bytes_.size() - 2, *tail); !s) {
-                return s;
-            }
-            log_bytes_.chop(2);
-            log_bytes_.append(*tail);
-        } else {
-            auto text = append_house_record(log_bytes_, records_.back(), true);
-            if (!text) {
-                return Status::failure(text.error());
-            }
-            if (Status s = common::write_file_atomically(log_json_, text.value()); !s) {
-                return s;
-            }
-            log_bytes_ = std::move(text.value());
-        }
-        if (Status s = common::export_to_adif(records_.back(), log_adif_, config_.adif_station_call); !s) {
-            return s;
-        }
-        // The rows file gets its line the same way, behind a journal of its own.
-        const QByteArray line = QByteArray::fromStdString(meta_json(meta_.back()).dump()) + '\n';
-        if (Status s = common::write_log_tail(rows_path, rows_bytes_.size(), line); !s) {
-            return s;
-        }
-        rows_bytes_ += line;
-        return Status::success();
-    }
-
-    if (records_.empty() && !QFile::exists(log_json_)) {
-        log_bytes_.clear();
-    } else {
-        if (Status s = write_event_log(log_json_, records_); !s) {
-            return s;
-        }
-        QFile log(log_json_);
-        log_bytes_ = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
-    }
-    if (Status s = common::rebuild_adif(records_, log_adif_, config_.adif_station_call); !s) {
-        return s;
-    }
-    QByteArray rows;
-    for (const RowMeta& meta : meta_) {
-        rows += QByteArray::fromStdString(meta_json(meta).dump()) + '\n';
-    }
-    if (Status s = common::write_file_atomically(rows_path, rows); !s) {
-        return s;
-    }
-    rows_bytes_ = std::move(rows);
-    return Status::success();
-}
-
-Status EventServerWorker::write_outbox() {
-    const QString path = outbox_path(config_.logs_dir, config_.event);
-    if (outbox_.empty()) {
-        if (QFile::exists(path) && !QFile::remove(path)) {
-            return Status::failure(QStringLiteral("tidak dapat menghapus %1").arg(path));
-        }
-        return Status::success();
-    }
-    common::ensure_folder(config_.logs_dir);
-    return common::write_file_atomically(path, common::to_house_json_bytes(outbox_json(outbox_)));
-}
-
 void EventServerWorker::publish_status() {
     ServerStatus status;
     status.connected = conn_.is_open();
     std::set<QString> stations;
-    for (size_t i = 0; i < meta_.size(); ++i) {
-        if (meta_[i].id != 0) {
+    auto rows = std::make_shared<std::vector<ServerRowInfo>>();
+    rows->reserve(mirror_.meta().size());
+    for (const RowMeta& meta : mirror_.meta()) {
+        if (meta.state == RowMeta::State::server) {
             ++status.contacts;
-            stations.insert(meta_[i].station);
+            stations.insert(meta.station);
+        } else if (meta.state == RowMeta::State::absent) {
+            ++status.absent;
         }
-        if (meta_[i].refused) {
-            status.refused_positions.push_back(static_cast<qsizetype>(i));
-        }
+        rows->push_back(ServerRowInfo{meta.state, meta.uuid, meta.station, meta.revision});
     }
+    status.rows = std::move(rows);
     status.stations = static_cast<qsizetype>(stations.size());
     status.waiting = static_cast<qsizetype>(outbox_.size());
-    status.error = last_error_;
+    status.error = mask_secrets(last_error_);
     status.fatal = last_fatal_;
+    status.new_server = new_server_;
+    status.refused = mirror_.refused();
     post([status](EventServerLink& link) { link.take_status(status); });
-}
-
-void EventServerWorker::read_notifications() {
-    // Fetching the rows of one batch can bring in the next one, which the socket's notifier will
-    // not tell of: read until nothing is left.
-    while (conn_.is_open()) {
-        std::vector<std::string> payloads;
-        if (!conn_.take_notifications(channel, payloads)) {
-            lost(QStringLiteral("koneksi ke server terputus"));
-            publish_status();
-            return;
-        }
-        if (payloads.empty()) {
-            return;
-        }
-        apply_notifications(payloads);
-    }
-}
-
-void EventServerWorker::apply_notifications(const std::vector<std::string>& payloads) {
-    QStringList new_ids;
-    bool removed = false;
-    const std::string event = config_.event.toStdString();
-    for (const std::string& payload : payloads) {
-        const auto parsed = common::parse_json(QByteArray::fromStdString(payload));
-        const Json note = parsed ? parsed.value() : Json();
-        if (!note.is_object() || note.value("event", std::string()) != event) {
-            continue;
-        }
-        const QString uuid = member(note, "uuid");
-        if (note.value("op", std::string()) == "delete") {
-            if (const qsizetype at = find_uuid(uuid); at >= 0 && meta_[static_cast<size_t>(at)].id != 0) {
-                meta_.erase(meta_.begin() + at);
-                records_.erase(records_.begin() + at);
-                removed = true;
-            }
-        } else if (find_uuid(uuid) < 0) {
-            new_ids.append(QString::number(note.value("id", 0LL)));
-        }
-    }
-    bool appended_last = !removed;
-    bool added = false;
-    if (!new_ids.isEmpty()) {
-        std::vector<std::pair<RowMeta, Json>> rows;
-        PgError error;
-        if (!fetch_rows(select_ids_sql,
-                        {config_.event, QStringLiteral("{%1}").arg(new_ids.join(QLatin1Char(',')))}, rows,
-                        error)) {
-            if (error.connection_lost) {
-                lost(error.message);
-            }
-        }
-        appended_last = appended_last && rows.size() == 1;
-        for (auto& [meta, record] : rows) {
-            if (find_uuid(meta.uuid) < 0) {
-                const qsizetype at = insert_server_row(std::move(meta), std::move(record));
-                appended_last = appended_last && at + 1 == static_cast<qsizetype>(meta_.size());
-                added = true;
-            }
-        }
-    }
-    if (added || removed) {
-        write_local(appended_last && added);
-    }
-    if (added || removed || !conn_.is_open()) {
-        publish_status();
-    }
-}
-
-void EventServerWorker::flush_outbox() {
-    QStringList refused;
-    bool changed = false;
-    while (!outbox_.empty() && conn_.is_open()) {
-        const OutboxEntry& entry = outbox_.front();
-        PgResult result;
-        PgError error;
-        const auto deadline = Clock::now() + statement_time;
-        if (!entry.insert) {
-            if (!conn_.exec(delete_sql, {entry.uuid, config_.event}, deadline, result, error) &&
-                error.connection_lost) {
-                break;
-            }
-            outbox_.erase(outbox_.begin());
-            changed = true;
-            continue;
-        }
-        QStringList params{entry.uuid, config_.event, entry.station};
-        for (const char* key : record_members) {
-            params.append(member(entry.record, key));
-        }
-        const qsizetype at = find_uuid(entry.uuid);
-        if (conn_.exec(insert_sql, params, deadline, result, error)) {
-            // Nothing returned: the row went in before, and its answer was lost with the connection.
-            if (result.rows() == 0) {
-                conn_.exec(id_of_uuid_sql, {entry.uuid}, deadline, result, error);
-            }
-            if (at >= 0 && result.rows() == 1) {
-                meta_[static_cast<size_t>(at)].id = result.number(0, 0);
-            }
-        } else if (error.connection_lost) {
-            break;
-        } else if (error.sql_state == QStringLiteral("23505")) {
-            PgResult first;
-            conn_.exec(first_of_key_sql,
-                       {config_.event, member(entry.record, "call"), member(entry.record, "date"),
-                        member(entry.record, "band"), member(entry.record, "freq")},
-                       deadline, first, error);
-            const QString station = first.rows() == 1 ? first.text(0, 0) : QStringLiteral("?");
-            refused.append(QStringLiteral("%1 %2 %3 %4 %5 (sudah dicatat oleh %6)")
-                               .arg(member(entry.record, "call"), member(entry.record, "date"),
-                                    member(entry.record, "time"), member(entry.record, "band"),
-                                    member(entry.record, "freq"), station));
-            if (at >= 0) {
-                meta_[static_cast<size_t>(at)].refused = true;
-            }
-        } else {
-            // Refused for another reason (rights, a value the server does not take): kept locally
-            // and marked like a duplicate, so that nothing is dropped and nothing is retried forever.
-            refused.append(QStringLiteral("%1 %2 %3 (%4)")
-                               .arg(member(entry.record, "call"), member(entry.record, "date"),
-                                    member(entry.record, "time"), error.message));
-            if (at >= 0) {
-                meta_[static_cast<size_t>(at)].refused = true;
-            }
-        }
-        outbox_.erase(outbox_.begin());
-        changed = true;
-    }
-    if (!conn_.is_open()) {
-        lost(QStringLiteral("koneksi ke server terputus"));
-    }
-    if (changed) {
-        write_outbox();
-        normalise_order();
-        write_local(false);
-    }
-    if (!refused.isEmpty()) {
-        post([refused](EventServerLink& link) { emit link.outbox_refused(refused); });
-    }
-    // Contacts of other stations that arrived while sending.
-    drain_notifications();
-}
-
-void EventServerWorker::save_one(const Json& record, quint64 request) {
-    ServerSaveReply reply;
-    reply.request = request;
-    reply.record = record;
-    const auto answer = [&] { post([reply](EventServerLink& link) { emit link.save_finished(reply); }); };
-
-    // The whole event as this station knows it, the other stations' contacts included. Server
-    // rows come first, so a contact kept after a refusal never hides the station that was first.
-    if (const auto first = find_duplicate(records_, member(record, "call"), member(record, "date"),
-                                          member(record, "band"), member(record, "freq"))) {
-        const size_t i = static_cast<size_t>(*first);
-        reply.kind = ServerSaveReply::Kind::duplicate;
-        reply.duplicate_time =
-            common::text_member(records_[i], "time", QStringLiteral("waktu tidak diketahui"));
-        reply.duplicate_station = meta_[i].station;
-        reply.duplicate_operator = member(records_[i], "operator");
-        answer();
-        return;
-    }
-
-    RowMeta meta;
-    meta.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    meta.station = config_.station;
-    if (conn_.is_open()) {
-        QStringList params{meta.uuid, config_.event, meta.station};
-        for (const char* name : record_members) {
-            params.append(member(record, name));
-        }
-        PgResult result;
-        PgError error;
-        const auto deadline = Clock::now() + statement_time;
-        if (conn_.exec(insert_sql, params, deadline, result, error) && result.rows() == 1) {
-            meta.id = result.number(0, 0);
-            const qsizetype at = insert_server_row(meta, record);
-            // Saved once the server has it; the local files follow at once.
-            reply.kind = ServerSaveReply::Kind::saved;
-            answer();
-            write_local(at + 1 == static_cast<qsizetype>(meta_.size()));
-            publish_status();
-            return;
-        }
-        if (!error.connection_lost) {
-            if (error.sql_state == QStringLiteral("23505")) {
-                PgResult first;
-                conn_.exec(first_of_key_sql,
-                           {config_.event, member(record, "call"), member(record, "date"),
-                            member(record, "band"), member(record, "freq")},
-                           Clock::now() + statement_time, first, error);
-                reply.kind = ServerSaveReply::Kind::duplicate;
-                reply.duplicate_station = first.rows() == 1 ? first.text(0, 0) : QStringLiteral("?");
-                reply.duplicate_time =
-                    first.rows() == 1 ? first.text(0, 1) : QStringLiteral("waktu tidak diketahui");
-                reply.duplicate_operator = first.rows() == 1 ? first.text(0, 2) : QString();
-            } else {
-                reply.kind = ServerSaveReply::Kind::failed;
-                reply.error =
-                    error.message.isEmpty() ? QStringLiteral("server tidak mengembalikan id") : error.message;
-            }
-            answer();
-            return;
-        }
-        lost(error.message);
-    }
-
-    // Offline: the outbox first, so that a contact in the log is always either on the server or
-    // waiting for it.
-    outbox_.push_back(OutboxEntry{true, meta.uuid, meta.station, record});
-    if (const Status queued = write_outbox(); !queued) {
-        outbox_.pop_back();
-        reply.kind = ServerSaveReply::Kind::failed;
-        reply.error = queued.error();
-        answer();
-        return;
-    }
-    meta_.push_back(meta);
-    records_.push_back(record);
-    reply.kind = ServerSaveReply::Kind::queued;
-    answer();
-    write_local(true);
-    publish_status();
-}
-
-void EventServerWorker::remove_one(qsizetype position, const RowIdentity& shown, quint64 request) {
-    ServerRemoveReply reply;
-    reply.request = request;
-    const auto answer = [&] { post([reply](EventServerLink& link) { emit link.remove_finished(reply); }); };
-    const auto missing = QStringLiteral("-");
-    if (position < 0 || position >= static_cast<qsizetype>(meta_.size()) ||
-        common::text_member(records_[static_cast<size_t>(position)], "call", missing) != shown.call ||
-        common::text_member(records_[static_cast<size_t>(position)], "date", missing) != shown.date ||
-        common::text_member(records_[static_cast<size_t>(position)], "time", missing) != shown.time) {
-        reply.kind = ServerRemoveReply::Kind::stale;
-        answer();
-        return;
-    }
-    const RowMeta meta = meta_[static_cast<size_t>(position)];
-    const auto waiting = std::find_if(outbox_.begin(), outbox_.end(),
-                                      [&](const OutboxEntry& e) { return e.insert && e.uuid == meta.uuid; });
-    reply.kind = ServerRemoveReply::Kind::removed;
-    if (waiting != outbox_.end()) {
-        outbox_.erase(waiting); // never sent: nothing to remove on the server
-    } else if (meta.id != 0) {
-        bool queue = !conn_.is_open();
-        PgResult result;
-        PgError error;
-        if (!queue && !conn_.exec(delete_sql, {meta.uuid, config_.event}, Clock::now() + statement_time,
-                                  result, error)) {
-            if (!error.connection_lost) {
-                reply.kind = ServerRemoveReply::Kind::failed;
-                reply.error = error.message;
-                answer();
-                return;
-            }
-            lost(error.message);
-            queue = true;
-        }
-        if (queue) {
-            outbox_.push_back(OutboxEntry{false, meta.uuid, {}, {}});
-            reply.kind = ServerRemoveReply::Kind::queued;
-        }
-    }
-    if (const Status queued = write_outbox(); !queued) {
-        reply.kind = ServerRemoveReply::Kind::failed;
-        reply.error = queued.error();
-        answer();
-        return;
-    }
-    meta_.erase(meta_.begin() + position);
-    records_.erase(records_.begin() + position);
-    answer();
-    write_local(false);
-    publish_status();
 }
 
 // --- the link, on the UI thread
@@ -1065,6 +1133,12 @@ void EventServerLink::close() {
     worker_ = nullptr;
 }
 
+template <typename Call> void EventServerLink::to_worker(Call call) {
+    EventServerWorker* worker = worker_;
+    QMetaObject::invokeMethod(
+        worker, [worker, call] { worker->run([worker, &call] { call(*worker); }); }, Qt::QueuedConnection);
+}
+
 void EventServerLink::save(const Json& record, quint64 request) {
     if (worker_ == nullptr) {
         ServerSaveReply reply;
@@ -1073,9 +1147,7 @@ void EventServerLink::save(const Json& record, quint64 request) {
         emit save_finished(reply);
         return;
     }
-    EventServerWorker* worker = worker_;
-    QMetaObject::invokeMethod(
-        worker, [worker, record, request] { worker->save(record, request); }, Qt::QueuedConnection);
+    to_worker([record, request](EventServerWorker& worker) { worker.save_one(record, request); });
 }
 
 void EventServerLink::remove(qsizetype position, const RowIdentity& shown, quint64 request) {
@@ -1086,10 +1158,43 @@ void EventServerLink::remove(qsizetype position, const RowIdentity& shown, quint
         emit remove_finished(reply);
         return;
     }
-    EventServerWorker* worker = worker_;
-    QMetaObject::invokeMethod(
-        worker, [worker, position, shown, request] { worker->remove(position, shown, request); },
-        Qt::QueuedConnection);
+    to_worker([position, shown, request](EventServerWorker& worker) {
+        worker.remove_one(position, shown, request);
+    });
+}
+
+void EventServerLink::revise(const QString& uuid, const Json& record, qint64 base_revision, quint64 request) {
+    if (worker_ == nullptr) {
+        ServerRevisionReply reply;
+        reply.request = request;
+        reply.uuid = uuid;
+        reply.error = QStringLiteral("server event tidak aktif");
+        emit revision_finished(reply);
+        return;
+    }
+    to_worker([uuid, record, base_revision, request](EventServerWorker& worker) {
+        worker.revise_one(uuid, record, base_revision, request);
+    });
+}
+
+void EventServerLink::restore(const QString& uuid, quint64 request) {
+    if (worker_ == nullptr) {
+        ServerRevisionReply reply;
+        reply.request = request;
+        reply.uuid = uuid;
+        reply.error = QStringLiteral("server event tidak aktif");
+        emit revision_finished(reply);
+        return;
+    }
+    to_worker([uuid, request](EventServerWorker& worker) { worker.restore_one(uuid, request); });
+}
+
+void EventServerLink::list_removed(quint64 request) {
+    if (worker_ == nullptr) {
+        emit removed_listed(request, {}, QStringLiteral("server event tidak aktif"));
+        return;
+    }
+    to_worker([request](EventServerWorker& worker) { worker.list_removed(request); });
 }
 
 void EventServerLink::take_status(const ServerStatus& status) {
@@ -1100,14 +1205,14 @@ void EventServerLink::take_status(const ServerStatus& status) {
 Result<QString> probe_event_server(const QString& conninfo, const QString& event) {
     const auto options = event_server_options(conninfo);
     if (!options) {
-        return Result<QString>::failure(options.error());
+        return Result<QString>::failure(mask_secrets(options.error()));
     }
     auto connected = PgConnection::connect(options.value(), Clock::now() + connect_time);
     if (!connected) {
-        return Result<QString>::failure(connected.error());
+        return Result<QString>::failure(mask_secrets(connected.error()));
     }
     PgConnection conn = std::move(connected.value());
-    if (!is_local_host(conn.host()) && !conn.ssl_in_use()) {
+    if (!conn.peer_is_local() && !conn.ssl_in_use()) {
         return Result<QString>::failure(QStringLiteral("koneksi ke %1 tanpa TLS ditolak").arg(conn.host()));
     }
     QString mismatch;
@@ -1117,13 +1222,14 @@ Result<QString> probe_event_server(const QString& conninfo, const QString& event
     }
     PgResult result;
     PgError error;
-    if (!conn.exec("SELECT count(*), count(DISTINCT station) FROM contacts WHERE event = $1", {event},
-                   Clock::now() + statement_time, result, error)) {
+    if (!conn.exec(
+            "SELECT count(*), count(DISTINCT station) FROM contacts WHERE event = $1 AND removed_at IS NULL",
+            {event}, Clock::now() + statement_time, result, error)) {
         return Result<QString>::failure(error.message);
     }
     return QStringLiteral("OK: PostgreSQL %1 di %2%3, skema %4; event %5: %6 QSO, %7 stasiun")
         .arg(conn.server_version(), conn.host(), conn.ssl_in_use() ? QStringLiteral(" (TLS)") : QString())
-        .arg(schema_version)
+        .arg(event_schema_version)
         .arg(event, result.text(0, 0), result.text(0, 1));
 }
 

@@ -1,9 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/server/pg_connection.h"
 
+#include "logger/server/secret_mask.h"
+
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstring>
 #include <libpq-fe.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 namespace logger {
 
@@ -31,8 +37,9 @@ bool wait_socket(int fd, bool for_write, Clock::time_point deadline) {
     }
 }
 
+// libpq may quote the connection string in its messages.
 QString libpq_message(pg_conn* conn) {
-    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return mask_secrets(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
 }
 
 } // namespace
@@ -198,7 +205,7 @@ bool PgConnection::exec(const char* sql, const QStringList& params, Clock::time_
         PgResult taken(next);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             if (ok) {
-                error.message = QString::fromUtf8(PQresultErrorMessage(next)).trimmed();
+                error.message = mask_secrets(QString::fromUtf8(PQresultErrorMessage(next)).trimmed());
                 error.sql_state = taken.sql_state();
                 error.constraint = taken.constraint();
             }
@@ -233,6 +240,36 @@ bool PgConnection::take_notifications(const char* channel, std::vector<std::stri
 
 bool PgConnection::ssl_in_use() const {
     return conn_ && PQsslInUse(conn_.get()) != 0;
+}
+
+bool socket_peer_is_local(int fd) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof(peer);
+    if (fd < 0 || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
+        return false;
+    }
+    switch (peer.ss_family) {
+    case AF_UNIX:
+        return true;
+    case AF_INET: {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&peer);
+        return (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+    }
+    case AF_INET6: {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&peer);
+        if (IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr)) {
+            return true;
+        }
+        // ::ffff:127.x.x.x
+        return IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr) && in6->sin6_addr.s6_addr[12] == 127;
+    }
+    default:
+        return false;
+    }
+}
+
+bool PgConnection::peer_is_local() const {
+    return conn_ && socket_peer_is_local(PQsocket(conn_.get()));
 }
 
 QString PgConnection::host() const {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "common/result.h"
@@ -13,6 +14,10 @@ struct pg_conn;
 struct pg_result;
 
 namespace logger {
+
+// Whether the peer of the connected socket `fd` is this machine (a Unix socket or a loopback
+// address).
+bool socket_peer_is_local(int fd);
 
 // One libpq result, cleared when it goes away.
 class PgResult {
@@ -34,7 +39,8 @@ private:
     std::unique_ptr<pg_result, Clear> result_;
 };
 
-// A failed statement: the server's message and its SQLSTATE, and whether the connection is gone.
+// A failed statement: the server's message (passwords masked) and its SQLSTATE, and whether the
+// connection is gone.
 struct PgError {
     QString message;
     QString sql_state;
@@ -77,6 +83,9 @@ public:
 
     // TLS in use on this connection; the server's host as libpq reached it.
     bool ssl_in_use() const;
+    // Whether the connection made ends on this machine: a Unix socket, or a loopback address as
+    // the socket's peer (whatever host, hostaddr, service file or environment named).
+    bool peer_is_local() const;
     QString host() const;
     QString server_version() const;
 

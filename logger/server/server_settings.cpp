@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/server/server_settings.h"
+
+#include "logger/server/secret_mask.h"
 
 #include <QHostAddress>
 #include <QStringList>
@@ -51,7 +54,8 @@ Result<ConnectOptions> event_server_options(const QString& conninfo) {
         const QString message =
             error != nullptr ? QString::fromUtf8(error).trimmed() : QStringLiteral("tidak cukup memori");
         PQfreemem(error);
-        return Result<ConnectOptions>::failure(QStringLiteral("event_server tidak valid: %1").arg(message));
+        return Result<ConnectOptions>::failure(
+            mask_secrets(QStringLiteral("event_server tidak valid: %1").arg(message)));
     }
 
     ConnectOptions options;
@@ -86,6 +90,13 @@ Result<ConnectOptions> event_server_options(const QString& conninfo) {
     // libpq falls back on PGHOST for a string without a host; what it reaches must pass the same
     // check, so the environment's host is looked at too. A service names its host in a file that
     // is not read here: it counts as another machine.
+    // Likewise PGHOSTADDR, which libpq dials whatever host names.
+    if (addresses.isEmpty() && !service) {
+        const QString address = qEnvironmentVariable("PGHOSTADDR");
+        if (!address.isEmpty()) {
+            addresses = address.split(QLatin1Char(','));
+        }
+    }
     if (hosts.isEmpty() && addresses.isEmpty()) {
         if (service) {
             remote.append(QStringLiteral("service %1").arg(QString::fromStdString(*service)));

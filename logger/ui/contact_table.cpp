@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/ui/contact_table.h"
 
 #include "common/ui/theme.h"
@@ -110,8 +111,21 @@ void ContactTableModel::set_marked_positions(std::vector<qsizetype> positions) {
     }
 }
 
+void ContactTableModel::set_kept_aside(const common::Json& records, QStringList reasons) {
+    std::vector<ContactRow> kept = parse_contact_rows(common::to_house_json_bytes(records)).rows;
+    if (kept.size() == kept_.size() && reasons == kept_reasons_ &&
+        std::equal(kept.begin(), kept.end(), kept_.begin(),
+                   [](const ContactRow& a, const ContactRow& b) { return a.texts == b.texts; })) {
+        return;
+    }
+    beginResetModel();
+    kept_ = std::move(kept);
+    kept_reasons_ = std::move(reasons);
+    endResetModel();
+}
+
 int ContactTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows().size());
+    return parent.isValid() ? 0 : static_cast<int>(rows().size() + kept_.size());
 }
 
 int ContactTableModel::columnCount(const QModelIndex& parent) const {
@@ -132,14 +146,22 @@ QString ContactTableModel::cell_text(const ContactRow& row, int column) const {
 }
 
 QVariant ContactTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows().size())) {
+    if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    // Row 0 is the newest record, the last of the file.
-    const ContactRow& row = rows()[rows().size() - 1 - static_cast<size_t>(index.row())];
     const int column = index.column();
+    // Row 0 is the newest record: the contacts kept aside come first, as if after the last record
+    // of the file, then the file from its end.
+    const auto shown = static_cast<size_t>(index.row());
+    const bool kept = shown < kept_.size();
+    const ContactRow& row =
+        kept ? kept_[kept_.size() - 1 - shown] : rows()[rows().size() - 1 - (shown - kept_.size())];
+    const bool marked = kept || std::binary_search(marked_.begin(), marked_.end(), row.position);
     switch (role) {
     case Qt::DisplayRole:
+        if (kept && (column == 0 || column == aksi_column)) {
+            return QStringLiteral("-");
+        }
         return cell_text(row, column);
     case Qt::ForegroundRole:
         if (column == 1) {
@@ -157,17 +179,22 @@ QVariant ContactTableModel::data(const QModelIndex& index, int role) const {
         }
         return QVariant::fromValue(Qt::AlignCenter);
     case Qt::BackgroundRole:
-        if (std::binary_search(marked_.begin(), marked_.end(), row.position)) {
+        if (marked) {
             return QColor(row_marked);
         }
         return QColor(index.row() % 2 == 0 ? row_even : row_odd);
     case Qt::ToolTipRole:
-        if (std::binary_search(marked_.begin(), marked_.end(), row.position)) {
-            return QStringLiteral("Ditolak server: sudah dicatat stasiun lain");
+        if (kept) {
+            const auto at = static_cast<qsizetype>(kept_.size() - 1 - shown);
+            return tr("Ditolak server: %1").arg(at < kept_reasons_.size() ? kept_reasons_[at] : QString());
+        }
+        if (marked) {
+            return tr(
+                "Tidak ada di server: dicatat stasiun lain, disimpan sampai server menyatakannya dihapus");
         }
         return {};
     case file_position_role:
-        return static_cast<int>(row.position);
+        return kept ? -1 : static_cast<int>(row.position);
     default:
         return {};
     }
@@ -199,7 +226,7 @@ void ContactTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
     const QString text = index.data(Qt::DisplayRole).toString();
     const int column = index.column();
-    if (column == aksi_column) {
+    if (column == aksi_column && text != QLatin1String("-")) {
         const QRect button = button_rect(option.rect);
         const bool hover = hovered_ == index && (option.state & QStyle::State_MouseOver);
         painter->setPen(Qt::NoPen);

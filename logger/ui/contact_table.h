@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "logger/log/contact_rows.h"
@@ -55,8 +56,12 @@ public:
     const ContactRow* row_at_position(qsizetype position) const;
     // Every row kept, in file order.
     const std::vector<ContactRow>& kept_rows() const { return rows(); }
-    // File positions of records that the shared event's server refused; their rows are marked.
+    // File positions of records that the shared event's server lacks (another station's contacts
+    // kept until the server says they were removed); their rows are marked.
     void set_marked_positions(std::vector<qsizetype> positions);
+    // Contacts kept beside the log, which the server refused, each with why: shown above the log's
+    // rows (as if after its last record), marked, without a number or a "Hapus" button.
+    void set_kept_aside(const common::Json& records, QStringList reasons);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -71,6 +76,8 @@ private:
     ContactRowsCache cache_; // rows in file order
     LiveAdifCheck adif_check_;
     std::vector<qsizetype> marked_; // sorted
+    std::vector<ContactRow> kept_;
+    QStringList kept_reasons_; // beside kept_
 };
 
 // Paints the rows (alternating backgrounds with a 1 px gap, padded texts) and the "Hapus" button

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/ui/digital_status.h"
 
 #include "logger/ui/logger_app.h"

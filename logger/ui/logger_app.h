@@ -1,12 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "common/settings_store.h"
 #include "common/ui/services.h"
 #include "logger/digital/digital_pipeline.h"
+#include "logger/log/adif_export.h"
 #include "logger/log/contact_removal.h"
 #include "logger/log/contact_rows.h"
 #include "logger/lookup/callsign_cache.h"
 #include "logger/lookup/lookup_worker.h"
+#include "logger/report/logbook_report.h"
 #include "logger/server/event_server.h"
 #include "logger/ui/logic_data.h"
 #include "logger/ui/settings_owner.h"
@@ -22,6 +25,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+
+namespace common {
+class StepRunner;
+}
 
 namespace logger {
 
@@ -118,6 +125,8 @@ public:
     // "SERVER: ..." at the strip's right while the event is on a shared server.
     QLabel* server_label = nullptr;
     EventServerLink* event_server() const { return server_link_; }
+    // The window's whole-file steps (logbook, export, ...) run here, off the window's thread.
+    common::StepRunner* steps() const { return steps_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -129,6 +138,11 @@ private:
 
     common_ui::Services services_;
     bool startup_ok_ = false;
+    common::StepRunner* steps_ = nullptr;
+    bool logbook_running_ = false;
+    bool adif_export_running_ = false;
+    void show_adif_export(const AdifExportOutcome& outcome, const QString& folder);
+    void show_logbook(const common::Result<LogbookReport>& report, const QString& folder);
     QString event_name_;
     ContactTableModel* table_model_ = nullptr;
     ContactTableDelegate* table_delegate_ = nullptr;

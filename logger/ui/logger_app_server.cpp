@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's part of an event on the shared server: the saves and removals go to the
 // event's worker, its answers come back here.
 #include "common/adif_writer.h"
 #include "common/paths.h"
 #include "logger/log/event_log.h"
+#include "logger/server/secret_mask.h"
 #include "logger/server/server_settings.h"
 #include "logger/ui/contact_table.h"
 #include "logger/ui/logger_app.h"
@@ -89,7 +91,7 @@ void LoggerApp::server_saved(const ServerSaveReply& reply) {
     }
     case ServerSaveReply::Kind::failed:
         services_.boxes->error(nullptr, QStringLiteral("Error"),
-                               QStringLiteral("Gagal menyimpan QSO: %1").arg(reply.error));
+                               QStringLiteral("Gagal menyimpan QSO: %1").arg(mask_secrets(reply.error)));
         muat_tabel();
         return;
     case ServerSaveReply::Kind::saved:
@@ -121,7 +123,7 @@ void LoggerApp::server_removed(const ServerRemoveReply& reply) {
         return;
     case ServerRemoveReply::Kind::failed:
         services_.boxes->error(nullptr, QStringLiteral("Error"),
-                               QStringLiteral("Gagal menghapus data: %1").arg(reply.error));
+                               QStringLiteral("Gagal menghapus data: %1").arg(mask_secrets(reply.error)));
         return;
     case ServerRemoveReply::Kind::removed:
     case ServerRemoveReply::Kind::queued:
@@ -133,20 +135,47 @@ void LoggerApp::server_removed(const ServerRemoveReply& reply) {
 
 void LoggerApp::show_server_status(const ServerStatus& status) {
     if (status.connected) {
-        server_label->setText(
-            QStringLiteral("SERVER: %1 QSO, %2 stasiun").arg(status.contacts).arg(status.stations));
+        QString text = status.new_server ? tr("SERVER BARU: %1 QSO, %2 stasiun")
+                                         : QStringLiteral("SERVER: %1 QSO, %2 stasiun");
+        text = text.arg(status.contacts).arg(status.stations);
+        if (status.absent > 0) {
+            text += tr(", %1 tidak ada di server").arg(status.absent);
+        }
+        server_label->setText(text);
         set_label_color(server_label, online_color);
     } else {
         server_label->setText(QStringLiteral("SERVER: offline, %1 menunggu").arg(status.waiting));
         set_label_color(server_label, offline_color);
     }
-    server_label->setToolTip(status.error);
-    table_model_->set_marked_positions(status.refused_positions);
-    // A failure that waiting does not mend (the schema, the setting, TLS) is said once, plainly.
+    QString tip = mask_secrets(status.error);
+    if (status.new_server && tip.isEmpty()) {
+        tip = tr("Server event ini baru bagi log ini (dibuat ulang, dipulihkan dari cadangan, atau database "
+                 "lain). "
+                 "QSO stasiun ini yang tidak ada di server dikirim ulang; QSO stasiun lain yang tidak ada di "
+                 "server tetap disimpan dan ditandai.");
+    }
+    server_label->setToolTip(tip);
+    std::vector<qsizetype> absent;
+    if (status.rows) {
+        for (size_t i = 0; i < status.rows->size(); ++i) {
+            if ((*status.rows)[i].state == RowMeta::State::absent) {
+                absent.push_back(static_cast<qsizetype>(i));
+            }
+        }
+    }
+    table_model_->set_marked_positions(std::move(absent));
+    common::Json kept = common::Json::array();
+    QStringList reasons;
+    for (const RefusedContact& contact : status.refused) {
+        kept.push_back(contact.record);
+        reasons.append(contact.reason);
+    }
+    table_model_->set_kept_aside(kept, reasons);
+    // A failure that waiting does not mend (the schema, the setting, TLS, rights) is said once, plainly.
     if (status.fatal && !status.error.isEmpty() && status.error != server_error_shown_) {
         server_error_shown_ = status.error;
         services_.boxes->error(nullptr, QStringLiteral("Error"),
-                               QStringLiteral("Server event: %1").arg(status.error));
+                               QStringLiteral("Server event: %1").arg(mask_secrets(status.error)));
     }
 }
 
@@ -158,9 +187,9 @@ void LoggerApp::show_files_failed(const QString& error) {
 void LoggerApp::show_outbox_refused(const QStringList& contacts) {
     services_.boxes->warning(
         nullptr, QStringLiteral("Data Duplikat"),
-        QStringLiteral("QSO berikut ditolak server karena sudah dicatat stasiun lain. QSO tetap tersimpan di "
-                       "log lokal dan ditandai di tabel:\n%1")
-            .arg(contacts.join(QLatin1Char('\n'))));
+        tr("QSO berikut ditolak server dan dipindahkan dari log event ke %1 (ditandai di tabel):\n%2")
+            .arg(refused_path(QStringLiteral("logs"), event_name_),
+                 mask_secrets(contacts.join(QLatin1Char('\n')))));
 }
 
 } // namespace logger

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/ui/rig_settings_row.h"
 
 #include "common/band_plan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/ui/settings_window.h"
 
 #include "common/frequency.h"
@@ -6,6 +7,7 @@
 #include "logger/log/current_event.h"
 #include "logger/log/event_files.h"
 #include "logger/server/event_server.h"
+#include "logger/server/secret_mask.h"
 #include "logger/server/server_settings.h"
 #include "logger/ui/rig_settings_row.h"
 
@@ -76,8 +78,9 @@ QLineEdit* make_entry(const QString& object_name, const QString& placeholder, bo
 } // namespace
 
 const common::SettingsKeys& station_settings_keys() {
-    static const common::SettingsKeys keys = {"event_name", "my_call", "operator",  "my_grid", "freq",
-                                              "mode",       "band",    "rig_model", "rig_port", "event_server"};
+    static const common::SettingsKeys keys = {"event_name", "my_call",     "operator", "my_grid",
+                                              "freq",       "mode",        "band",     "rig_model",
+                                              "rig_port",   "event_server"};
     return keys;
 }
 
@@ -251,7 +254,7 @@ void SettingsWindow::add_server_rows(QGridLayout* grid, int row) {
 }
 
 void SettingsWindow::show_server_answer(const QString& text, bool ok) {
-    event_server_answer_->setText(text);
+    event_server_answer_->setText(mask_secrets(text));
     event_server_answer_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                             .arg(ok ? QStringLiteral("#2ecc71") : QStringLiteral("#e74c3c")));
     event_server_answer_->show();
@@ -407,7 +410,7 @@ void SettingsWindow::save_and_close() {
     const QString event_server = event_server_entry_->text().trimmed();
     if (!event_server.isEmpty()) {
         if (const auto options = event_server_options(event_server); !options) {
-            boxes().error(this, QStringLiteral("Error"), options.error());
+            boxes().error(this, QStringLiteral("Error"), mask_secrets(options.error()));
             return;
         }
     }

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tandamo/cards/adif_reader.h"
 
+#include "common/adif_scan.h"
 #include "tandamo/cards/console.h"
 
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <array>
+#include <numeric>
+#include <optional>
 
 namespace tandamo {
 
@@ -18,163 +22,94 @@ constexpr std::array<QStringView, 11> usual_fields = {
     u"RST_SENT", u"RST_RCVD", u"GRIDSQUARE", u"SUBMODE", u"NAME",
 };
 
-// A whole number of digits, blanks around it allowed.
-std::optional<qsizetype> parse_whole_number(QStringView text) {
-    const QStringView digits = text.trimmed();
-    if (digits.isEmpty()) {
-        return std::nullopt;
-    }
-    qsizetype n = 0;
-    for (const QChar c : digits) {
-        if (c < u'0' || c > u'9') {
-            return std::nullopt;
-        }
-        n = n * 10 + (c.unicode() - u'0');
-        if (n > (qsizetype(1) << 40)) {
-            return std::nullopt;
-        }
-    }
-    return n;
-}
-
-// What stands between a tag's name and its ">": a length, optionally followed by ":" and a data
-// type indicator of one letter ("6", "6:S", "8:D"). Anything else skips the field.
-std::optional<qsizetype> parse_length(QStringView spec) {
-    const qsizetype colon = spec.indexOf(u':');
-    if (colon < 0) {
-        return parse_whole_number(spec);
-    }
-    const QStringView type = spec.sliced(colon + 1).trimmed();
-    if (type.size() != 1 || !(type[0] >= u'A' && type[0] <= u'Z')) {
-        return std::nullopt;
-    }
-    return parse_whole_number(spec.first(colon));
-}
-
-// The `n` characters (code points, as the logger counts them) from `start`.
-QStringView take_characters(QStringView text, qsizetype start, qsizetype n) {
-    qsizetype end = start;
-    for (qsizetype taken = 0; taken < n && end < text.size(); ++taken) {
-        end +=
-            (text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate()) ? 2 : 1;
-    }
-    return text.sliced(start, end - start);
-}
-
 struct WantedFields {
     std::vector<QStringView> names;
+    std::vector<QByteArray> latin1_names;
     std::vector<int> indexes; // of the names in the contacts read
-    qsizetype longest = 0;
 };
 
-// Each field is taken from the first "<{name}:" of the piece, wherever it stands. One pass over the
-// piece finds all of them: the text between a "<" and the next ":" is the only name that can start there.
-void parse_record(QStringView piece, const WantedFields& wanted, AdifContacts& contacts) {
-    std::vector<qsizetype> first_at(wanted.names.size(), -1);
-    for (qsizetype at = piece.indexOf(u'<'); at >= 0; at = piece.indexOf(u'<', at + 1)) {
-        // Only as far as the longest name reaches, so that a "<" in a long value costs nothing.
-        const QStringView after = piece.sliced(at + 1, std::min(wanted.longest + 1, piece.size() - at - 1));
-        const qsizetype name_length = after.indexOf(u':');
-        if (name_length < 0) {
-            continue;
-        }
-        const QStringView name = after.first(name_length);
-        for (size_t i = 0; i < wanted.names.size(); ++i) {
-            if (first_at[i] < 0 && wanted.names[i] == name) {
-                first_at[i] = at;
-                break;
-            }
+// The wanted field that `name` is, in any case; -1 for none.
+int wanted_index(const WantedFields& wanted, QByteArrayView name) {
+    for (size_t i = 0; i < wanted.latin1_names.size(); ++i) {
+        if (common::AdifScanner::name_is(name, wanted.latin1_names[i])) {
+            return int(i);
         }
     }
-
-    for (size_t i = 0; i < wanted.names.size(); ++i) {
-        if (first_at[i] < 0) {
-            continue;
-        }
-        const qsizetype spec_start = first_at[i] + 1 + wanted.names[i].size() + 1;
-        const qsizetype close = piece.indexOf(u'>', spec_start);
-        if (close < 0) {
-            continue;
-        }
-        const std::optional<qsizetype> n = parse_length(piece.sliced(spec_start, close - spec_start));
-        if (!n) {
-            continue;
-        }
-        contacts.add_field(wanted.indexes[i], take_characters(piece, close + 1, *n).trimmed());
-    }
-    contacts.end_contact();
+    return -1;
 }
 
-// The upper-cased text of UTF-8 bytes; plain ASCII, as nearly every record is, takes a short cut.
-// Both loops are written so that the compiler can do them many bytes at a time.
-QString upper_case_text(QByteArrayView bytes) {
-    unsigned char any = 0;
-    for (const char c : bytes) {
-        any |= static_cast<unsigned char>(c);
+// The value as the list shows it: upper case, surrounding blanks removed.
+QString shown_value(QByteArrayView value) {
+    bool ascii = true;
+    for (const char c : value) {
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     }
-    if (any >= 0x80) {
-        return QString::fromUtf8(bytes).toUpper();
+    if (!ascii) {
+        return common::upper_case_linear(common::adif_value_text(value)).trimmed();
     }
-    QString text(bytes.size(), Qt::Uninitialized);
+    QString text(value.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const unsigned char c = in[i];
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
         out[i] = char16_t(c - (static_cast<unsigned char>(c - 'a') < 26 ? 0x20 : 0));
     }
-    return text;
+    return text.trimmed();
 }
 
-// Where the next "<EOR>" starts in `text` from `from`, in any case; the size when there is none.
-qsizetype end_of_record(QByteArrayView text, qsizetype from) {
-    for (qsizetype at = text.indexOf('<', from); at >= 0; at = text.indexOf('<', at + 1)) {
-        if (at + 5 <= text.size() && (text[at + 1] | 0x20) == 'e' && (text[at + 2] | 0x20) == 'o' &&
-            (text[at + 3] | 0x20) == 'r' && text[at + 4] == '>') {
-            return at;
+// Reads the records that begin at `from` until the first record end at or after `stop`, and
+// returns where reading ended. Each field is taken from its first occurrence in its record, and
+// the fields go in the wanted order. What stands before "<EOH>" is the header, not a contact; what
+// follows the last "<EOR>" is a contact when it holds a field (a cut-off last line).
+qsizetype read_records(QByteArrayView bytes, qsizetype from, qsizetype stop, const WantedFields& wanted,
+                       AdifContacts& contacts) {
+    std::vector<std::optional<QString>> values(wanted.names.size());
+    bool any = false;
+    const auto end_contact = [&] {
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (values[i]) {
+                contacts.add_field(wanted.indexes[i], *values[i]);
+                values[i].reset();
+            }
+        }
+        if (any) {
+            contacts.end_contact();
+        }
+        any = false;
+    };
+    common::AdifScanner scanner(bytes, from);
+    for (;;) {
+        switch (scanner.next()) {
+        case common::AdifScanner::Item::field: {
+            const int i = wanted_index(wanted, scanner.name());
+            if (i >= 0 && !values[size_t(i)]) {
+                values[size_t(i)] = shown_value(scanner.value());
+                any = true;
+            }
+            break;
+        }
+        case common::AdifScanner::Item::end_of_header:
+            std::fill(values.begin(), values.end(), std::nullopt);
+            any = false;
+            break;
+        case common::AdifScanner::Item::end_of_record:
+            end_contact();
+            if (scanner.position() >= stop) {
+                return scanner.position();
+            }
+            break;
+        case common::AdifScanner::Item::end:
+            end_contact();
+            return bytes.size();
         }
     }
-    return text.size();
 }
 
 // Bytes of text per thread, and the longest text read on several threads: a longer one is read on
-// one, so that its pieces' contacts are never held twice over.
+// one, so that its parts' contacts are never held twice over. More threads gain little against the
+// rest of the start, and take cores from the name reading.
 constexpr qsizetype bytes_per_thread = qsizetype(512) << 10;
 constexpr qsizetype longest_split_text = qsizetype(32) << 20;
-// More threads gain little against the rest of the start, and take cores from the name reading.
 constexpr qsizetype max_threads = 4;
-
-AdifContacts read_records(QByteArrayView bytes, const WantedFields& wanted) {
-    AdifContacts contacts;
-    for (const QStringView name : wanted.names) {
-        contacts.field_index(name.toUtf8().toStdString());
-    }
-    for (qsizetype start = 0; start <= bytes.size();) {
-        const qsizetype end = end_of_record(bytes, start);
-        const QString piece = upper_case_text(bytes.sliced(start, end - start));
-        if (!piece.trimmed().isEmpty()) {
-            parse_record(piece, wanted, contacts);
-        }
-        start = end + 5;
-    }
-    return contacts;
-}
-
-// The text cut into about `count` parts, each ending just after an "<EOR>" (the last at the end).
-std::vector<QByteArrayView> parts_at_record_ends(QByteArrayView bytes, qsizetype count) {
-    std::vector<QByteArrayView> parts;
-    qsizetype start = 0;
-    for (qsizetype i = 1; i < count && start < bytes.size(); ++i) {
-        const qsizetype from = std::max(start, bytes.size() * i / count);
-        const qsizetype end = end_of_record(bytes, from);
-        if (end >= bytes.size()) {
-            break;
-        }
-        parts.push_back(bytes.sliced(start, end + 5 - start));
-        start = end + 5;
-    }
-    parts.push_back(bytes.sliced(start));
-    return parts;
-}
 
 } // namespace
 
@@ -188,30 +123,56 @@ AdifContacts read_adif_text(const QByteArray& text, const QStringList& extra_fie
         }
     }
     for (const QStringView name : wanted.names) {
-        wanted.longest = std::max(wanted.longest, name.size());
+        wanted.latin1_names.push_back(name.toLatin1());
     }
 
-    // The text is cut at every "<EOR>" before it is upper-cased piece by piece: no character's
-    // upper case brings an "<EOR>" that was not there, and a long file is never held whole as
-    // UTF-16 text twice over. A text of some size is read in parts on several threads, each cut
-    // just after an "<EOR>", so that the parts hold the same pieces as the whole.
+    // A text of some size is read in parts on several threads, each part starting just after an
+    // "<EOR>". Such a cut may fall inside a value that holds "<EOR>": each part reads on past its
+    // end to the true end of a record, and where that is not where the next part began, the rest
+    // is read again from there on one thread.
     AdifContacts contacts;
     for (const QStringView name : wanted.names) {
         wanted.indexes.push_back(contacts.field_index(name.toUtf8().toStdString()));
     }
     const QByteArrayView bytes(text);
-    const qsizetype threads =
-        bytes.size() > longest_split_text
-            ? 1
-            : std::min<qsizetype>(QThread::idealThreadCount(), bytes.size() / bytes_per_thread);
+    const qsizetype threads = bytes.size() > longest_split_text
+                                  ? 1
+                                  : std::min<qsizetype>({QThread::idealThreadCount(), max_threads,
+                                                         bytes.size() / bytes_per_thread});
     if (threads <= 1) {
-        return read_records(bytes, wanted);
+        read_records(bytes, 0, bytes.size(), wanted, contacts);
+        return contacts;
     }
-    const std::vector<QByteArrayView> parts = parts_at_record_ends(bytes, threads);
-    const QList<AdifContacts> read = QtConcurrent::blockingMapped<QList<AdifContacts>>(
-        parts, [&wanted](QByteArrayView part) { return read_records(part, wanted); });
-    for (const AdifContacts& part : read) {
-        contacts.append(part);
+    std::vector<qsizetype> cuts = {0};
+    for (qsizetype i = 1; i < threads; ++i) {
+        const qsizetype cut =
+            common::find_end_of_record_text(bytes, std::max(cuts.back(), bytes.size() * i / threads)) + 5;
+        if (cut >= bytes.size()) {
+            break;
+        }
+        cuts.push_back(cut);
+    }
+    cuts.push_back(bytes.size());
+    struct Part {
+        AdifContacts contacts;
+        qsizetype end = 0;
+    };
+    std::vector<size_t> indexes(cuts.size() - 1);
+    std::iota(indexes.begin(), indexes.end(), size_t(0));
+    const QList<Part> read = QtConcurrent::blockingMapped<QList<Part>>(indexes, [&](size_t i) {
+        Part part;
+        for (const QStringView name : wanted.names) {
+            part.contacts.field_index(name.toUtf8().toStdString());
+        }
+        part.end = read_records(bytes, cuts[i], cuts[i + 1], wanted, part.contacts);
+        return part;
+    });
+    for (size_t i = 0; i < size_t(read.size()); ++i) {
+        contacts.append(read[qsizetype(i)].contacts);
+        if (read[qsizetype(i)].end != cuts[i + 1]) {
+            read_records(bytes, read[qsizetype(i)].end, bytes.size(), wanted, contacts);
+            break;
+        }
     }
     return contacts;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "common/house_json.h"
@@ -20,8 +21,9 @@ AdifContacts read_adif_text(const QByteArray& text, const QStringList& extra_fie
 // The same of a file (see parse_adif_to_list).
 AdifContacts read_adif_file(const QString& path, const QStringList& extra_fields = {});
 
-// Reads the contacts of an ADIF text in text order. The whole text is upper-cased first, so every
-// value is upper case too. `extra_fields` (upper-case names) are read as well, after the usual ones.
+// Reads the contacts of an ADIF text in text order, every field by its declared length (see
+// common::AdifScanner); names are matched in any case and every value is read in upper case.
+// `extra_fields` (upper-case names) are read as well, after the usual ones.
 std::vector<AdifContact> parse_adif_text(const QByteArray& text, const QStringList& extra_fields = {});
 
 // Empty when the file is missing; a read failure prints "Error: {error}" and returns what was read.

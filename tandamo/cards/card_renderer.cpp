@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tandamo/cards/card_renderer.h"
 
 #include "common/atomic_file.h"
@@ -48,8 +49,8 @@ constexpr int call_size = 60;
 constexpr int label_size = 10;
 constexpr int value_size = 15;
 constexpr int box_width = card_box_width;
-constexpr int box_height = 35;
-constexpr int box_header = 16;
+constexpr int box_header = card_box_header;
+constexpr int box_row_height = card_box_row_height;
 constexpr QColor box_fill(255, 255, 255, 180);
 constexpr int jpeg_quality = 95;
 
@@ -77,11 +78,6 @@ constexpr int value_smallest_size = 8;
 constexpr int label_smallest_size = 6;
 // Room kept between a box text and its column's lines.
 constexpr qreal text_margin = 4;
-
-QColor setting_color(const Json& settings, const char* key, const char* fallback) {
-    const QColor color = QColor::fromString(common::text_member(settings, key, QLatin1String(fallback)));
-    return color.isValid() ? color : QColor::fromString(QLatin1String(fallback));
-}
 
 QString contact_text(const Json& qso, const char* field, const char* fallback) {
     return common::has_member(qso, field) ? common::text_member(qso, field) : QString::fromLatin1(fallback);
@@ -197,6 +193,36 @@ int setting_int(const Json& settings, const char* key, int fallback) {
     return int(std::clamp(value, low, high));
 }
 
+int card_position(const Json& settings, const char* key) {
+    const std::string_view name(key);
+    if (name == "call_x") {
+        return setting_int(settings, key, 400);
+    }
+    if (name == "name_x") {
+        // The name stands under the callsign unless it was placed on its own.
+        return setting_int(settings, key, card_position(settings, "call_x"));
+    }
+    if (name == "name_y") {
+        return setting_int(settings, key, 100);
+    }
+    if (name == "box_y") {
+        return setting_int(settings, key, 150);
+    }
+    return setting_int(settings, key, 40); // call_y, box_x
+}
+
+QColor card_color(const Json& settings, const char* key) {
+    const QLatin1String fallback(std::string_view(key) == "call_color" ? "#00ff00" : "#ffffff");
+    const QColor color = QColor::fromString(common::text_member(settings, key, fallback));
+    return color.isValid() ? color : QColor::fromString(fallback);
+}
+
+int card_rows(const Json& settings) {
+    const int by = card_position(settings, "box_y") + box_trim_y;
+    // The box's last line stays on the card.
+    return std::max(1, (card_height - 1 - by - box_header) / box_row_height);
+}
+
 std::string make_card_payload(const AdifContact& qso, const common::Json& settings) {
     Json payload = Json::object();
     payload["qso"] = qso.is_object() ? qso : Json::object();
@@ -255,14 +281,19 @@ std::vector<CardColumn> card_columns(const Json& settings) {
 }
 
 QString card_file_name(const AdifContact& qso) {
+    return card_file_name(qso, 1);
+}
+
+QString card_file_name(const AdifContact& qso, int part) {
     const QString call = common::text_member(qso, "CALL").toUpper();
     if (call.isEmpty()) {
         return {};
     }
     QString date = contact_text(qso, "QSO_DATE", "0000");
     date.remove(QLatin1Char('-'));
-    return QStringLiteral("QSL_%1_%2.pdf")
-        .arg(common::to_safe_file_name_part(call), common::to_safe_file_name_part(date));
+    const QString stem = QStringLiteral("QSL_%1_%2")
+                             .arg(common::to_safe_file_name_part(call), common::to_safe_file_name_part(date));
+    return part > 1 ? QStringLiteral("%1_%2.pdf").arg(stem).arg(part) : stem + QStringLiteral(".pdf");
 }
 
 class CardRendererPrivate {
@@ -272,8 +303,9 @@ public:
           input_folders({folders.work_dir, folders.program_dir, folders.resources_dir}),
           fonts(load_card_fonts(input_folders)) {}
 
-    // `name` replaces the event log's holder's name when given.
-    common::Result<QImage> draw(const Json& qso, const Json& settings,
+    // One value row per contact of `rows`, the first one's callsign and name; `name` replaces the
+    // event log's holder's name when given.
+    common::Result<QImage> draw(const std::vector<Json>& rows, const Json& settings,
                                 const std::optional<QString>& name = {});
     common::Result<QImage> background();
     std::optional<QString> guest_name(const QString& call, const QString& event);
@@ -341,8 +373,10 @@ std::optional<QString> CardRendererPrivate::guest_name(const QString& call, cons
     return event_names(event).guest_name(call);
 }
 
-common::Result<QImage> CardRendererPrivate::draw(const Json& qso, const Json& settings,
+common::Result<QImage> CardRendererPrivate::draw(const std::vector<Json>& rows, const Json& settings,
                                                  const std::optional<QString>& given_name) {
+    static const Json no_contact = Json::object();
+    const Json& qso = rows.empty() ? no_contact : rows.front();
     const QString call = common::text_member(qso, "CALL").toUpper();
     const QString event = common::text_member(settings, "event_name", QStringLiteral("DAILY"));
     // The event log's name first; a file from another program may carry the name itself.
@@ -360,29 +394,33 @@ common::Result<QImage> CardRendererPrivate::draw(const Json& qso, const Json& se
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
-    const int call_x = setting_int(settings, "call_x", 400);
-    const QPointF call_at(call_x + call_trim_x, setting_int(settings, "call_y", 40) + call_trim_y);
+    const QPointF call_at(card_position(settings, "call_x") + call_trim_x,
+                          card_position(settings, "call_y") + call_trim_y);
     const QFont call_font = fonts.bold(call_size);
     draw_text_mt(painter, call_font, call_at + QPointF(call_shadow, call_shadow), call, Qt::black);
-    draw_text_mt(painter, call_font, call_at, call, setting_color(settings, "call_color", "#00ff00"));
+    draw_text_mt(painter, call_font, call_at, call, card_color(settings, "call_color"));
 
     const QFont name_font = fitted_font(fonts, true, name_start_size, name_smallest_size, name, name_widest);
-    const QPointF name_at(setting_int(settings, "name_x", call_x) + name_trim_x,
-                          setting_int(settings, "name_y", 100) + name_trim_y);
+    const QPointF name_at(card_position(settings, "name_x") + name_trim_x,
+                          card_position(settings, "name_y") + name_trim_y);
     draw_text_mt(painter, name_font, name_at + QPointF(name_shadow, name_shadow), name, Qt::black);
-    draw_text_mt(painter, name_font, name_at, name, setting_color(settings, "name_color", "#ffffff"));
+    draw_text_mt(painter, name_font, name_at, name, card_color(settings, "name_color"));
 
-    // The box covers pixels bx..bx+420 and by..by+35 inclusive; its fill is blended over whatever
-    // was drawn before, text included.
-    const int bx = setting_int(settings, "box_x", 40) + box_trim_x;
-    const int by = setting_int(settings, "box_y", 150) + box_trim_y;
-    painter.fillRect(QRect(bx, by, box_width + 1, box_height + 1), box_fill);
+    // The box covers pixels bx..bx+420 and by..by+height inclusive: the header and one value row
+    // per contact. Its fill is blended over whatever was drawn before, text included.
+    const int bx = card_position(settings, "box_x") + box_trim_x;
+    const int by = card_position(settings, "box_y") + box_trim_y;
+    const int row_count = std::max<int>(1, int(rows.size()));
+    const int height = box_header + row_count * box_row_height;
+    painter.fillRect(QRect(bx, by, box_width + 1, height + 1), box_fill);
     const QColor white(Qt::white);
     painter.fillRect(QRect(bx, by, box_width + 1, 2), white);
-    painter.fillRect(QRect(bx, by + box_height - 1, box_width + 1, 2), white);
-    painter.fillRect(QRect(bx, by, 2, box_height + 1), white);
-    painter.fillRect(QRect(bx + box_width - 1, by, 2, box_height + 1), white);
-    painter.fillRect(QRect(bx, by + box_header, box_width + 1, 1), white);
+    painter.fillRect(QRect(bx, by + height - 1, box_width + 1, 2), white);
+    painter.fillRect(QRect(bx, by, 2, height + 1), white);
+    painter.fillRect(QRect(bx + box_width - 1, by, 2, height + 1), white);
+    for (int row = 0; row < row_count; ++row) {
+        painter.fillRect(QRect(bx, by + box_header + row * box_row_height, box_width + 1, 1), white);
+    }
 
     const std::vector<CardColumn> columns = card_columns(settings);
     const bool submode_column = std::any_of(
@@ -390,15 +428,18 @@ common::Result<QImage> CardRendererPrivate::draw(const Json& qso, const Json& se
     for (const CardColumn& column : columns) {
         const qreal cx = bx + column.from + (column.to - column.from) / 2.0;
         if (column.to != box_width) {
-            painter.fillRect(QRect(bx + column.to, by, 1, box_height + 1), white);
+            painter.fillRect(QRect(bx + column.to, by, 1, height + 1), white);
         }
         // Texts wider than their column (narrow columns of a long field list) are set smaller.
         const qreal room = column.to - column.from - text_margin;
         draw_text_mm(painter, fitted_font(fonts, false, label_size, label_smallest_size, column.label, room),
                      QPointF(cx, by + box_header / 2.0), column.label, Qt::black);
-        const QString value = column_text(qso, column, submode_column);
-        draw_text_mm(painter, fitted_font(fonts, true, value_size, value_smallest_size, value, room),
-                     QPointF(cx, by + box_header + (box_height - box_header) / 2.0), value, Qt::black);
+        for (int row = 0; row < row_count; ++row) {
+            const QString value = column_text(rows.empty() ? qso : rows[size_t(row)], column, submode_column);
+            const qreal top = by + box_header + row * box_row_height;
+            draw_text_mm(painter, fitted_font(fonts, true, value_size, value_smallest_size, value, room),
+                         QPointF(cx, top + box_row_height / 2.0), value, Qt::black);
+        }
     }
     painter.end();
     return card;
@@ -414,12 +455,17 @@ const CardFolders& CardRenderer::folders() const {
 }
 
 QImage CardRenderer::render_card(const common::Json& qso, const common::Json& settings) {
-    common::Result<QImage> card = d_->draw(qso, settings);
+    common::Result<QImage> card = d_->draw({qso}, settings);
     return card ? card.value() : QImage();
 }
 
 QImage CardRenderer::render_card(const common::Json& qso, const common::Json& settings, const QString& name) {
-    common::Result<QImage> card = d_->draw(qso, settings, name);
+    common::Result<QImage> card = d_->draw({qso}, settings, name);
+    return card ? card.value() : QImage();
+}
+
+QImage CardRenderer::render_card(const std::vector<AdifContact>& contacts, const common::Json& settings) {
+    common::Result<QImage> card = d_->draw(contacts, settings);
     return card ? card.value() : QImage();
 }
 
@@ -428,7 +474,11 @@ NameIndex CardRenderer::event_names(const QString& event) {
 }
 
 common::Status CardRenderer::sync_cards() {
-    return common::sync_folder(QDir(d_->folders.work_dir).filePath(QStringLiteral("qsl_output")));
+    return common::sync_folder(output_folder());
+}
+
+QString CardRenderer::output_folder() const {
+    return QDir(d_->folders.work_dir).filePath(QStringLiteral("qsl_output"));
 }
 
 common::Result<QString> CardRenderer::create_qsl(const std::string& payload_json, CardWrite write) {
@@ -438,17 +488,31 @@ common::Result<QString> CardRenderer::create_qsl(const std::string& payload_json
         return Failure::failure(QStringLiteral("data kartu bukan JSON yang sah"));
     }
     const Json qso = payload.value("qso", Json::object());
-    const Json settings = payload.value("settings", Json::object());
-    const QString call = common::text_member(qso, "CALL").toUpper();
-    if (call.isEmpty()) {
+    const QString file = card_file_name(qso);
+    if (file.isEmpty()) {
         return Failure::failure(QStringLiteral("kontak tidak memiliki field CALL"));
     }
+    const QString pdf_path = QDir(output_folder()).filePath(file);
+    const common::Status made =
+        create_card({qso}, payload.value("settings", Json::object()), pdf_path, write);
+    if (!made) {
+        return Failure::failure(made.error());
+    }
+    return pdf_path;
+}
 
-    const QString output = QDir(d_->folders.work_dir).filePath(QStringLiteral("qsl_output"));
+common::Status CardRenderer::create_card(const std::vector<AdifContact>& contacts,
+                                         const common::Json& settings, const QString& pdf_path,
+                                         CardWrite write) {
+    using Failure = common::Status;
+    if (contacts.empty() || common::text_member(contacts.front(), "CALL").isEmpty()) {
+        return Failure::failure(QStringLiteral("kontak tidak memiliki field CALL"));
+    }
+    const QString output = QFileInfo(pdf_path).absolutePath();
     if (!common::ensure_folder(output)) {
         return Failure::failure(QStringLiteral("folder %1 tidak dapat dibuat").arg(output));
     }
-    common::Result<QImage> card = d_->draw(qso, settings);
+    common::Result<QImage> card = d_->draw(contacts, settings);
     if (!card) {
         return Failure::failure(card.error());
     }
@@ -463,7 +527,6 @@ common::Result<QString> CardRenderer::create_qsl(const std::string& payload_json
     }
 
     // The JPEG goes into the PDF straight from memory.
-    const QString pdf_path = QDir(output).filePath(card_file_name(qso));
     common::Result<QByteArray> pdf = jpeg_page_pdf(jpeg, card_width, card_height);
     if (!pdf) {
         return Failure::failure(pdf.error());
@@ -474,10 +537,10 @@ common::Result<QString> CardRenderer::create_qsl(const std::string& payload_json
                                        ? common::write_file_atomically(pdf_path, pdf.value())
                                        : common::replace_file_unsynced(pdf_path, pdf.value());
     if (!written) {
-        return Failure::failure(written.error());
+        return written;
     }
     console_line(QStringLiteral("Sukses! PDF: %1").arg(pdf_path));
-    return pdf_path;
+    return Failure::success();
 }
 
 } // namespace tandamo

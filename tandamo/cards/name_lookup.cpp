@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tandamo/cards/name_lookup.h"
 
+#include "common/adif_scan.h"
 #include "common/event_lock.h"
 #include "common/house_json.h"
 #include "tandamo/cards/console.h"
@@ -310,7 +312,7 @@ bool read_record(ondemand::object members, Names& names) {
             return false;
         }
     }
-    const QString key = call.value_or(QString()).toUpper();
+    const QString key = common::upper_case_linear(call.value_or(QString()));
     if (!names.contains(key)) {
         names.insert(key, std::move(name));
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tandamo/ui/batch_run.h"
 
 #include <QProgressDialog>
@@ -14,10 +15,12 @@ QString progress_text(int done, int total) {
 }
 } // namespace
 
-BatchRun::BatchRun(CardRenderer& renderer, AdifContacts contacts, common::Json settings, QWidget* window)
-    : QObject(window), renderer_(renderer), contacts_(std::move(contacts)), settings_(std::move(settings)),
+BatchRun::BatchRun(CardRenderer& renderer, AdifContacts contacts, std::vector<CardPlan> plans,
+                   common::Json settings, QString output_folder, QWidget* window)
+    : QObject(window), renderer_(renderer), contacts_(std::move(contacts)), plans_(std::move(plans)),
+      settings_(std::move(settings)), output_folder_(std::move(output_folder)),
       dialog_(new QProgressDialog(window)) {
-    const int total = static_cast<int>(contacts_.size());
+    const int total = static_cast<int>(plans_.size());
     dialog_->setObjectName(QStringLiteral("batch_progress"));
     dialog_->setWindowTitle(QStringLiteral("PDF QSL SEMUA"));
     dialog_->setLabelText(progress_text(0, total));
@@ -58,8 +61,9 @@ void BatchRun::start() {
                 Qt::QueuedConnection);
         }
     };
-    watcher_.setFuture(QtConcurrent::run(
-        &pool_, [this, progress] { return render_all(renderer_, contacts_, settings_, progress, cancel_); }));
+    watcher_.setFuture(QtConcurrent::run(&pool_, [this, progress] {
+        return render_cards(renderer_, contacts_, plans_, settings_, output_folder_, progress, cancel_);
+    }));
 }
 
 void BatchRun::cancel() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "common/house_json.h"
@@ -20,7 +21,9 @@ class BatchRun final : public QObject {
     Q_OBJECT
 
 public:
-    BatchRun(CardRenderer& renderer, AdifContacts contacts, common::Json settings, QWidget* window);
+    // The cards `plans` of `contacts`, written into `output_folder`.
+    BatchRun(CardRenderer& renderer, AdifContacts contacts, std::vector<CardPlan> plans,
+             common::Json settings, QString output_folder, QWidget* window);
     // Cancels a run still going and waits for it, so that nothing outlives the renderer.
     ~BatchRun() override;
 
@@ -40,7 +43,9 @@ private:
 
     CardRenderer& renderer_;
     AdifContacts contacts_;
+    std::vector<CardPlan> plans_;
     common::Json settings_;
+    QString output_folder_;
     std::atomic_bool cancel_{false};
     std::atomic_int latest_done_{0};
     std::atomic_bool update_pending_{false};

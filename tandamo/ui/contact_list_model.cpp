@@ -1,9 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tandamo/ui/contact_list_model.h"
 
-#include "tandamo/cards/card_renderer.h"
+#include "tandamo/cards/station_cards.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSize>
 
 namespace tandamo {
@@ -51,8 +50,8 @@ void ContactListModel::set_contacts(AdifContacts contacts, std::vector<QString> 
     reset(std::move(contacts), std::move(row_names), output_folder, false);
 }
 
-void ContactListModel::reset(AdifContacts contacts, std::vector<QString> row_names, const QString& output_folder,
-                             bool names_pending) {
+void ContactListModel::reset(AdifContacts contacts, std::vector<QString> row_names,
+                             const QString& output_folder, bool names_pending) {
     beginResetModel();
     names_pending_ = names_pending;
     contacts_ = std::move(contacts);
@@ -61,11 +60,13 @@ void ContactListModel::reset(AdifContacts contacts, std::vector<QString> row_nam
     names_.resize(contacts_.size());
     // Existence is checked only for the rows that are shown, so a long event costs no directory scan.
     made_.assign(contacts_.size(), Made::unknown);
+    card_index_.reset();
     endResetModel();
 }
 
 void ContactListModel::cards_written() {
     std::fill(made_.begin(), made_.end(), Made::unknown);
+    card_index_.reset();
     if (!contacts_.empty()) {
         emit dataChanged(index(0, action), index(rowCount() - 1, action));
     }
@@ -74,9 +75,13 @@ void ContactListModel::cards_written() {
 bool ContactListModel::card_made(int row) const {
     Made& made = made_.at(static_cast<size_t>(row));
     if (made == Made::unknown) {
-        const QString file = card_file_name(contact_at(row));
-        made =
-            !file.isEmpty() && QFileInfo(QDir(output_folder_).filePath(file)).isFile() ? Made::yes : Made::no;
+        if (!card_index_) {
+            card_index_ = CardIndex::load(output_folder_);
+        }
+        const size_t contact = contact_index(row);
+        const bool sent =
+            contacts_.value(contact, "QSL_SENT").trimmed().compare(u"Y", Qt::CaseInsensitive) == 0;
+        made = sent || card_index_->lists(card_contact_key(contacts_, contact)) ? Made::yes : Made::no;
     }
     return made == Made::yes;
 }

@@ -1,11 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "tandamo/cards/adif_reader.h"
+#include "tandamo/cards/card_index.h"
 #include "tandamo/cards/name_lookup.h"
 
 #include <QAbstractTableModel>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tandamo {
@@ -16,7 +19,8 @@ class ContactListModel final : public QAbstractTableModel {
 
 public:
     enum Column { date, time, call, name, mode, band, freq, action, column_count };
-    // On the ACTION column: true when the contact's card file is already in the output folder.
+    // On the ACTION column: true when a card in the output folder lists the contact (its card index
+    // says so), or the contact is recorded as sent (QSL_SENT "Y").
     static constexpr int made_role = Qt::UserRole + 1;
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -44,6 +48,8 @@ public:
     const AdifContacts& contact_list() const { return contacts_; }
     AdifContact contact_at(int row) const { return contacts_.at(contact_index(row)); }
     const QString& name_at(int row) const { return names_.at(static_cast<size_t>(row)); }
+    // The contact of `row` in file order.
+    size_t contact_index(int row) const { return contacts_.size() - 1 - static_cast<size_t>(row); }
     // The names by row.
     const std::vector<QString>& names() const { return names_; }
 
@@ -62,16 +68,17 @@ public:
 private:
     void reset(AdifContacts contacts, std::vector<QString> row_names, const QString& output_folder,
                bool names_pending);
-    size_t contact_index(int row) const { return contacts_.size() - 1 - static_cast<size_t>(row); }
 
     AdifContacts contacts_;
     // By row, newest first.
     std::vector<QString> names_;
     QString output_folder_;
     bool names_pending_ = false;
-    // By row: whether the card file exists, looked up when the row is first shown.
+    // By row: whether a card lists the contact, looked up when the row is first shown in the
+    // folder's card index, which is read at the first look.
     enum class Made : std::uint8_t { unknown, no, yes };
     mutable std::vector<Made> made_;
+    mutable std::optional<CardIndex> card_index_;
 };
 
 } // namespace tandamo

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tandamo/ui/logger_app.h"
 
 #include "common/paths.h"
 #include "common/ui/theme.h"
 #include "tandamo/cards/default_settings.h"
 #include "tandamo/cards/name_lookup.h"
+#include "tandamo/cards/station_cards.h"
 #include "tandamo/ui/batch_run.h"
 #include "tandamo/ui/contact_list_view.h"
 #include "tandamo/ui/settings_window.h"
@@ -45,6 +47,12 @@ QPushButton* status_button(const QString& text, const char* name, int width, con
 }
 
 constexpr const char* settings_file_name = "settings.json";
+
+// The fields the list reads beside the usual ones: those a station put in its data box, and
+// whether a card was sent.
+QStringList list_fields(const common::SettingsMap& settings) {
+    return card_field_names(settings) << QStringLiteral("QSL_SENT");
+}
 
 // The settings file into `settings`; the card maker's default map when the file is missing.
 common::Status read_settings(const QString& file, common::SettingsMap& settings) {
@@ -200,7 +208,7 @@ QString LoggerApp::event_log_json() const {
 
 std::vector<AdifContact> LoggerApp::parse_adif_to_list() const {
     // The fields a station put in its data box are read too.
-    return tandamo::parse_adif_to_list(log_file_, card_field_names(app_settings));
+    return tandamo::parse_adif_to_list(log_file_, list_fields(app_settings));
 }
 
 QString LoggerApp::get_name_from_json(const QString& call) const {
@@ -222,7 +230,7 @@ QFuture<AdifContacts> LoggerApp::read_list() {
 QFuture<AdifContacts> LoggerApp::read_list(const common::SettingsMap& settings, QThreadPool* pool) {
     const QString event = text_member(settings, "event_name", QStringLiteral("DAILY"));
     return QtConcurrent::run(pool, &read_adif_file, QStringLiteral("logs/%1.adi").arg(event),
-                             card_field_names(settings));
+                             list_fields(settings));
 }
 
 void LoggerApp::muat_tabel() {
@@ -265,11 +273,21 @@ void LoggerApp::download_qsl_spesifik(const AdifContact& contact) {
     if (batch_ != nullptr && batch_->running()) {
         return;
     }
-    const common::Result<QString> written = renderer_->create_qsl(make_card_payload(contact, app_settings));
+    // The card confirms every contact of the station's day, the row's among them.
+    const AdifContacts* source = &model_->contact_list();
+    StationDay day = station_day_of(*source, contact);
+    AdifContacts alone;
+    if (day.empty() && !text_member(contact, "CALL").isEmpty()) {
+        alone = AdifContacts::from_list({contact});
+        source = &alone;
+        day = {0};
+    }
+    const StationDayCards made =
+        make_station_day_cards(*renderer_, *source, day, app_settings, output_folder());
     model_->cards_written();
-    if (!written) {
+    if (!made.status) {
         services_.boxes->error(this, QStringLiteral("Error"),
-                               QStringLiteral("Gagal membuat QSL: %1").arg(written.error()));
+                               QStringLiteral("Gagal membuat QSL: %1").arg(made.status.error()));
         return;
     }
     services_.boxes->information(
@@ -284,21 +302,24 @@ void LoggerApp::download_qsl_semua() {
     }
     // The run takes the list's compact contacts: a long event is not copied out as maps.
     AdifContacts contacts = model_->contact_list();
-    AdifContacts without_card = contacts_without_card(contacts, output_folder());
-    const size_t made = contacts.size() - without_card.size();
-    if (made > 0) {
+    // A card per station-day; those already in the folder as they would be made now are made again
+    // only when asked.
+    std::vector<CardPlan> plans = batch_plans(contacts, app_settings);
+    CardsInFolder split = cards_in_folder(contacts, plans, output_folder());
+    if (!split.made.empty()) {
         const auto answer = services_.boxes->question_or_close(
             this, QStringLiteral("PDF QSL SEMUA"),
-            QStringLiteral("Buat ulang %1 kartu yang sudah ada?").arg(made));
+            QStringLiteral("Buat ulang %1 kartu yang sudah ada?").arg(split.made.size()));
         if (answer == common_ui::MessageBoxes::Answer::closed) {
             return;
         }
         if (answer == common_ui::MessageBoxes::Answer::no) {
-            contacts = std::move(without_card);
+            plans = std::move(split.to_make);
         }
     }
     delete batch_;
-    batch_ = new BatchRun(*renderer_, std::move(contacts), app_settings, this);
+    batch_ =
+        new BatchRun(*renderer_, std::move(contacts), std::move(plans), app_settings, output_folder(), this);
     connect(batch_, &BatchRun::finished, this, &LoggerApp::on_batch_finished);
     batch_button_->setEnabled(false);
     batch_->start();

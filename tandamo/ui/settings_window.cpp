@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tandamo/ui/settings_window.h"
 
 #include "common/ui/theme.h"
@@ -17,6 +18,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace tandamo {
@@ -39,11 +41,9 @@ void fill_color_button(QPushButton* button, const QString& color) {
                             QStringLiteral("#000000"));
 }
 
-// A colour of the settings as "#rrggbb"; `fallback` when absent or not a colour.
-QString setting_color(const common::Json& settings, const char* key, const char* fallback) {
-    const QColor color = QColor::fromString(text_member(settings, key, QLatin1String(fallback)));
-    return color.isValid() ? color.name(QColor::HexRgb) : QLatin1String(fallback);
-}
+// A stand-in for a worked station when the list is empty; not the station's own call, which a card
+// never shows.
+constexpr const char* sample_call = "YB1ABC";
 
 } // namespace
 
@@ -70,19 +70,25 @@ SettingsWindow::SettingsWindow(LoggerApp* parent)
     }
 
     const common::Json& settings = owner_->app_settings;
-    const QDateTime now = owner_->services().clock->now_utc();
-    sample_contact_ = {
-        {"CALL", common::utf8(text_member(settings, "my_call", QStringLiteral("CALLSIGN")).toUpper())},
-        {"QSO_DATE", common::utf8(now.toString(QStringLiteral("yyyyMMdd")))},
-        {"TIME_ON", common::utf8(now.toString(QStringLiteral("HHmmss")))},
-        {"MODE", "SSB"},
-        {"BAND", "40M"},
-        {"FREQ", "7.135"},
-        {"RST_SENT", "59"},
-        {"RST_RCVD", "59"},
-        {"GRIDSQUARE", "OI33"}};
-    call_color_ = setting_color(settings, "call_color", "#00ff00");
-    name_color_ = setting_color(settings, "name_color", "#ffffff");
+    const AdifContacts& listed = owner_->contact_model().contact_list();
+    if (!listed.empty()) {
+        sample_contact_ = listed.at(listed.size() - 1);
+    } else {
+        const QDateTime now = owner_->services().clock->now_utc();
+        sample_contact_ = {{"CALL", sample_call},
+                           {"QSO_DATE", common::utf8(now.toString(QStringLiteral("yyyyMMdd")))},
+                           {"TIME_ON", common::utf8(now.toString(QStringLiteral("HHmmss")))},
+                           {"MODE", "SSB"},
+                           {"BAND", "40M"},
+                           {"FREQ", "7.135"},
+                           {"RST_SENT", "59"},
+                           {"RST_RCVD", "59"},
+                           {"GRIDSQUARE", "OI33"}};
+        sample_name_ = QStringLiteral("PREVIEW NAME");
+    }
+    // The window starts from the card: what the settings lack starts where the card puts it.
+    call_color_ = card_color(settings, "call_color").name(QColor::HexRgb);
+    name_color_ = card_color(settings, "name_color").name(QColor::HexRgb);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -190,7 +196,7 @@ QPushButton* SettingsWindow::color_button(const QString& text, const char* name,
 }
 
 QWidget* SettingsWindow::create_slider_field(const QString& label, const char* key, int low, int high) {
-    const int start = setting_int(owner_->app_settings, key, low);
+    const int start = std::clamp(card_position(owner_->app_settings, key), low, high);
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("%1_field").arg(QLatin1String(key)));
     frame->setStyleSheet(QStringLiteral("#%1_field { background: #2b2b2b; }").arg(QLatin1String(key)));
@@ -261,7 +267,7 @@ void SettingsWindow::update_preview() {
     }
     // The card as the renderer makes it, shrunk to the canvas: what the sliders show is where the
     // card puts it. The renderer keeps the resized background, so a redraw costs a card's drawing.
-    const QImage card = owner_->renderer().render_card(sample_contact_, current_settings(), sample_name());
+    const QImage card = preview_card(current_settings());
     const QSize size(PreviewCanvas::canvas_width, PreviewCanvas::canvas_height);
     QImage picture;
     if (card.isNull()) {
@@ -272,6 +278,11 @@ void SettingsWindow::update_preview() {
         picture = card.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     preview_->set_picture(std::move(picture));
+}
+
+QImage SettingsWindow::preview_card(const common::Json& settings) const {
+    return sample_name_ ? owner_->renderer().render_card(sample_contact_, settings, *sample_name_)
+                        : owner_->renderer().render_card(sample_contact_, settings);
 }
 
 const common::SettingsKeys& SettingsWindow::layout_keys() {

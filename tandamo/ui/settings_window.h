@@ -1,11 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "common/settings_store.h"
 
+#include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,9 +46,11 @@ public:
 
     // The settings the card would be drawn with now: the saved map with the window's values.
     common::Json current_settings() const;
-    // The contact the preview shows: the station's own call, "PREVIEW NAME", and now as its time.
+    // The contact the preview shows: the newest contact of the list, as its card shows it; in an
+    // empty list a worked station's sample with "PREVIEW NAME", and now as its time.
     const common::Json& sample_contact() const { return sample_contact_; }
-    static QString sample_name() { return QStringLiteral("PREVIEW NAME"); }
+    // The card that the preview shows with `settings`.
+    QImage preview_card(const common::Json& settings) const;
 
     const QString& call_color() const { return call_color_; }
     const QString& name_color() const { return name_color_; }
@@ -65,6 +70,8 @@ private:
     std::vector<std::pair<const char*, QSlider*>> sliders_;
     PreviewCanvas* preview_ = nullptr;
     common::Json sample_contact_;
+    // Replaces the event log's name for the sample of an empty list.
+    std::optional<QString> sample_name_;
 };
 
 } // namespace tandamo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/adif_writer.h"
 #include "tests/support/temp_workdir.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/lookup/callsign_cache.h"
 #include "logger/ui/digital_status.h"
 #include "tests/logger/logger_window_fixture.h"
@@ -83,7 +84,13 @@ TEST_F(DigitalWindowTest, AnOlderSendersContactTakesTheRegistrysNameAndComesOnce
     send(datagram);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 1; }, 10000)) << strip().toStdString();
     // Saved at once, the registry's answer filled in when it comes.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return read_log()[0]["name"] != "-"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QByteArray bytes = workdir.read(QStringLiteral("logs/TEST.json"));
+            const Json log = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+            return log.is_array() && log.size() == 1 && log[0]["name"] != "-";
+        },
+        10000));
     const Json saved = read_log()[0];
     EXPECT_EQ(saved["name"], "SITI S.T.");
     EXPECT_EQ(saved["prov"], "BALI");
@@ -213,8 +220,11 @@ TEST_F(DigitalWindowTest, ARegistryThatDoesNotAnswerDelaysNoSaveAndItsNamesComeW
     fake.set_delay(std::chrono::milliseconds(0));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const Json log = read_log();
-            return std::all_of(log.begin(), log.end(), [](const Json& r) { return r["name"] != "-"; });
+            // Read while the names are being written: a reading cut by a write counts as not yet.
+            const QByteArray bytes = workdir.read(QStringLiteral("logs/TEST.json"));
+            const Json log = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+            return log.is_array() &&
+                   std::all_of(log.begin(), log.end(), [](const Json& r) { return r["name"] != "-"; });
         },
         60000));
     const Json filled = read_log();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/log/event_files.h"
 #include "common/event_lock.h"
 #include "tests/support/temp_workdir.h"

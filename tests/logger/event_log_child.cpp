@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A logger reduced to its core: saves and removes contacts of one event in the current directory
 // through the same functions as the window, and prints a line for every one that succeeded. The
 // tests run several at once or kill it at random moments.

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/adif_writer.h"
 #include "logger/log/event_log.h"
 #include "logger/log/live_adif.h"
 #include "tests/support/temp_workdir.h"
 
 #include <QDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using common::Json;
@@ -104,6 +106,40 @@ TEST_F(ReconcileTest, AMissingLogTakesItsLiveFileAlongAndAnUnreadableOneLeavesBo
     ASSERT_TRUE(logger::reconcile_live_adif(log_json, log_adif, QStringLiteral("YB0ZZ")).ok());
     EXPECT_EQ(workdir.read(log_adif), adif);
     EXPECT_EQ(workdir.read(log_json), "[{\"call\": ");
+}
+
+// Contacts whose values hold ADIF structure: the live file is counted by its fields' lengths, so
+// that it still holds the log afterwards and every later save appends its line (a rebuild would
+// write the header's first line anew).
+TEST_F(ReconcileTest, ValuesHoldingEndsOfRecordLeaveLaterSavesAppending) {
+    const QByteArray kept_header = "ADIF written before\n<EOH>\n";
+    workdir.write(log_adif, kept_header);
+    const char* calls[] = {"YB1<EOR>",         "<EOR><CALL:6>FAKE01<QSO_DATE:8>19990101<EOR>",
+                           "YB3<CALL:5>FAKE2", "<EOR>",
+                           "YB5 <eor>",        "YB6<EOH>",
+                           "YB7<EOR><EOR>",    "YB8ABC"};
+    int second = 0;
+    for (const char* call : calls) {
+        logger::LiveAdifCheck fresh_check;
+        logger::SaveRequest request;
+        request.log_json = log_json;
+        request.log_adif = log_adif;
+        request.call = QString::fromLatin1(call);
+        request.mode = QStringLiteral("FT8 <EOR>");
+        request.rst_s = QStringLiteral("-10<EOR>");
+        request.utc = QDateTime(QDate(2026, 5, 5), QTime(10, 0, second++), QTimeZone::utc());
+        request.draw_seconds = [] { return 12; };
+        request.adif_check = &fresh_check;
+        ASSERT_EQ(logger::save_contact(request, Json{{"my_call", "YB0ZZ"}}).kind,
+                  logger::SaveOutcome::Kind::saved)
+            << call;
+    }
+    const QByteArray adif = workdir.read(log_adif);
+    EXPECT_TRUE(adif.startsWith(kept_header));
+    const logger::AdifTally tally = logger::tally_adif_text(adif);
+    EXPECT_EQ(tally.records, qsizetype(std::size(calls)));
+    EXPECT_TRUE(tally.clean);
+    EXPECT_EQ(tally.last_call, QStringLiteral("YB8ABC"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/atomic_file.h"
 #include "logger/log/event_log.h"
+#include "logger/report/cell_pdf.h"
 #include "logger/report/logbook_report.h"
 #include "tests/support/recorders.h"
 #include "tests/support/temp_workdir.h"
@@ -300,6 +302,57 @@ TEST_F(LogbookReportTest, RefusesAMissingOrEmptyLogAndWritesNothing) {
         EXPECT_TRUE(result->file_name.isEmpty());
         EXPECT_FALSE(workdir.exists("laporan"));
     }
+}
+
+// One page list of a PDF holds at most 8191 pages; a season's logbook has several times that.
+TEST_F(LogbookReportTest, MorePagesThanOnePageListHoldsMakeAValidPdf) {
+    logger::CellPdf pdf;
+    const int pages = 9000;
+    for (int i = 0; i < pages; ++i) {
+        pdf.add_page();
+        pdf.set_font(logger::FontStyle::regular, 9);
+        pdf.cell(30, 8, QString::number(i + 1), logger::Border::all, logger::Align::centre);
+    }
+    const QString path = workdir.file("many.pdf");
+    const common::Status written = pdf.finish_to_file(path);
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    EXPECT_EQ(info_member(path, QStringLiteral("Pages")), QString::number(pages));
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    ASSERT_TRUE(qpdf.waitForFinished(60000));
+    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString()
+                                  << qpdf.readAllStandardError().toStdString();
+    EXPECT_THAT(page_text(path, pages), HasSubstr(std::to_string(pages)));
+}
+
+TEST_F(LogbookReportTest, ProgressGoesToTheLastRowAndStoppingItWritesNothing) {
+    Json records = Json::array();
+    for (int i = 0; i < 2000; ++i) {
+        records.push_back(contact("YB" + std::to_string(i), "BUDI", "101500"));
+    }
+    write_log(records);
+    LogbookRequest request;
+    request.log_json = log_path();
+    request.report_folder = report_folder();
+    request.settings = settings;
+    std::vector<std::pair<qsizetype, qsizetype>> seen;
+    request.progress = [&seen](qsizetype done, qsizetype total) {
+        seen.emplace_back(done, total);
+        return true;
+    };
+    const auto whole = logger::write_logbook_report(request);
+    ASSERT_TRUE(whole.ok()) << whole.error().toStdString();
+    EXPECT_EQ(whole->kind, LogbookReport::Kind::written);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), std::make_pair(qsizetype{0}, qsizetype{2000}));
+    EXPECT_EQ(seen.back(), std::make_pair(qsizetype{2000}, qsizetype{2000}));
+
+    QFile::remove(whole->path);
+    request.progress = [](qsizetype done, qsizetype) { return done < 1000; };
+    const auto stopped = logger::write_logbook_report(request);
+    ASSERT_TRUE(stopped.ok()) << stopped.error().toStdString();
+    EXPECT_EQ(stopped->kind, LogbookReport::Kind::cancelled);
+    EXPECT_EQ(workdir.list("laporan"), QStringList{});
 }
 
 TEST_F(LogbookReportTest, FailsWithTheCauseWhenTheLogOrTheFileCannotBeHandled) {

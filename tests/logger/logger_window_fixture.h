@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "common/atomic_file.h"
 #include "common/house_json.h"
+#include "common/step_runner.h"
 #include "logger/ui/logger_app.h"
 #include "tests/support/recorders.h"
 #include "tests/support/temp_workdir.h"
@@ -141,7 +143,11 @@ protected:
         return widget;
     }
     QLineEdit* entry(const char* name) const { return find<QLineEdit>(name); }
-    void click(const char* button) const { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+    // Clicks `button` and waits until the steps it started on the window's worker are done.
+    void click(const char* button) const {
+        QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
+        EXPECT_TRUE(app->steps() == nullptr || app->steps()->wait_idle());
+    }
     // Clicks `button` of a configured station without a log, with an empty log and with an unreadable
     // one: the first two give just their warnings, the last an error box beginning with
     // `error_prefix` and a cause; none makes `folder` or asks the shell for anything.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/lookup/callsign_cache.h"
 #include "tests/logger/logger_window_fixture.h"
 #include "tests/support/fake_registry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/lookup/callsign_cache.h"
 #include "logger/lookup/lookup_worker.h"
 #include "tests/support/fake_registry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/band_plan.h"
 #include "logger/rig/rig_link.h"
 #include "logger/rig/rig_poller.h"

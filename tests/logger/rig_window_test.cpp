@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/ui/settings_window.h"
 #include "tests/logger/logger_window_fixture.h"
 #include "tests/support/rigctld.h"

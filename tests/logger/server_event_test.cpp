@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared event on a real PostgreSQL server: several logger cores of several stations saving,
 // removing and going offline against one event.
 #include "logger/server/server_settings.h"
@@ -92,28 +93,158 @@ TEST(EventServerSchema, UniqueIndexIsTheDuplicateRuleAcrossStations) {
     }
 }
 
-TEST(EventServerSchema, LoggerRoleMayReadAddAndRemoveOnly) {
-    const QString as_op = QStringLiteral("SET ROLE op; ");
-    server().query(as_op + QStringLiteral("UPDATE contacts SET call = 'X'"));
-    EXPECT_TRUE(server().last_query_error().contains(QStringLiteral("permission denied")))
-        << server().error().toStdString();
-    server().query(as_op + QStringLiteral("UPDATE schema_version SET version = 2"));
+// An insert of one contact as the role of `station`, into `event`, under the name `as_station`.
+QString insert_as(const QString& login, const QString& event, const QString& as_station,
+                  const QString& call) {
+    return server().query(
+        QStringLiteral(
+            "SET ROLE %1; INSERT INTO contacts (uuid, event, station, date, time, time_off, call, name, "
+            "prov, operator, mode, band, freq, rst_s, rst_r, grid) VALUES (gen_random_uuid(), '%2', "
+            "'%3', '20260505', '101010', '101020', '%4', '-', '-', 'OP', 'SSB', '40M', '7.135', '59', "
+            "'59', '') RETURNING 1")
+            .arg(login, event, as_station, call));
+}
+
+TEST(EventServerRights, EachLoginLogsForItsOwnStationAndEventsOnly) {
+    const QString a =
+        server().station_login(QStringLiteral("YA1HAK"), QStringLiteral("station"), QStringLiteral("{HAK}"));
+    const QString b =
+        server().station_login(QStringLiteral("YB2HAK"), QStringLiteral("station"), QStringLiteral("{HAK}"));
+    // Stations connected while another station's login tries what it may not.
+    Station sa(QStringLiteral("YA1HAK"), QStringLiteral("HAK"));
+    Station sb(QStringLiteral("YB2HAK"), QStringLiteral("HAK"));
+    ASSERT_TRUE(wait_until([&] { return sa.status().connected && sb.status().connected; }));
+    sa.save(contact_record(QStringLiteral("YB1SATU")));
+    sb.save(contact_record(QStringLiteral("YB1DUA")));
+    ASSERT_TRUE(sa.wait_for_saves(1) && sb.wait_for_saves(1));
+    ASSERT_EQ(insert_as(QStringLiteral("op"), QStringLiteral("LAIN"), QStringLiteral("YC3LAIN"),
+                        QStringLiteral("YB1LAIN")),
+              QStringLiteral("1"));
+    ASSERT_TRUE(wait_until([&] { return sa.log_size() == 2 && sb.log_size() == 2; }));
+    const Json before = sa.log();
+
+    struct Case {
+        const char* what;
+        QString sql;
+        const char* refusal; // part of the server's error; empty: no error, `output` expected
+        const char* output;
+    };
+    const QString as_b = QStringLiteral("SET ROLE %1; ").arg(b);
+    const std::vector<Case> cases = {
+        {"delete", as_b + QStringLiteral("DELETE FROM contacts WHERE station = 'YA1HAK'"),
+         "permission denied", ""},
+        {"truncate", as_b + QStringLiteral("TRUNCATE contacts"), "permission denied", ""},
+        {"impersonate",
+         as_b + QStringLiteral("INSERT INTO contacts (uuid, event, station, date, time, time_off, "
+                               "call, name, prov, operator, mode, band, freq, rst_s, rst_r, grid) "
+                               "VALUES (gen_random_uuid(), 'HAK', 'YA1HAK', '1', '1', '1', 'X', '', "
+                               "'', '', '', '', '', '', '', '')"),
+         "row-level security", ""},
+        {"another event",
+         as_b + QStringLiteral("INSERT INTO contacts (uuid, event, station, date, time, time_off, "
+                               "call, name, prov, operator, mode, band, freq, rst_s, rst_r, grid) "
+                               "VALUES (gen_random_uuid(), 'LAIN', 'YB2HAK', '1', '1', '1', 'X', "
+                               "'', '', '', '', '', '', '', '', '')"),
+         "row-level security", ""},
+        {"read another event", as_b + QStringLiteral("SELECT count(*) FROM contacts WHERE event = 'LAIN'"),
+         "", "0"},
+        {"remove another station's",
+         as_b + QStringLiteral("UPDATE contacts SET removed_at = now() WHERE "
+                               "station = 'YA1HAK' RETURNING 1"),
+         "", ""},
+        {"move a row to itself", as_b + QStringLiteral("UPDATE contacts SET station = 'YB2HAK'"),
+         "permission denied", ""},
+        {"forge who removed", as_b + QStringLiteral("UPDATE contacts SET removed_login = 'op'"),
+         "permission denied", ""},
+        {"the schema version", as_b + QStringLiteral("UPDATE schema_version SET version = 3"),
+         "permission denied", ""},
+        {"another login's binding",
+         as_b + QStringLiteral("SELECT string_agg(login, ',') FROM station_logins"), "", "yb2hak"},
+        {"bind itself elsewhere", as_b + QStringLiteral("UPDATE station_logins SET station = 'YA1HAK'"),
+         "permission denied", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = server().query(c.sql);
+        if (*c.refusal != '\0') {
+            EXPECT_TRUE(server().last_query_error().contains(QString::fromLatin1(c.refusal)))
+                << server().last_query_error().toStdString();
+        } else {
+            EXPECT_TRUE(server().last_query_error().isEmpty()) << server().last_query_error().toStdString();
+            EXPECT_EQ(out, QString::fromLatin1(c.output));
+        }
+    }
+    EXPECT_EQ(server().query(QStringLiteral("SELECT count(*) FROM contacts WHERE removed_at IS NULL")),
+              server().query(QStringLiteral("SELECT count(*) FROM contacts")));
+
+    // What a station may do, the server says who did it; an organiser may do everything.
+    EXPECT_EQ(server().query(QStringLiteral("SET ROLE %1; UPDATE contacts SET removed_at = now(), "
+                                            "removed_station = 'X' WHERE call = 'YB1SATU' RETURNING "
+                                            "removed_station, removed_login")
+                                 .arg(a)),
+              QString());
     EXPECT_TRUE(server().last_query_error().contains(QStringLiteral("permission denied")));
-    server().query(as_op +
-                   QStringLiteral("INSERT INTO contacts (uuid, event, station, date, time, time_off, call, "
-                                  "name, prov, operator, mode, band, freq, rst_s, rst_r, grid, inserted_at) "
-                                  "VALUES (gen_random_uuid(), 'R', 'S', '', '', '', '', '', '', '', '', '', "
-                                  "'', '', '', '', now())"));
-    EXPECT_TRUE(server().last_query_error().contains(QStringLiteral("permission denied")));
-    EXPECT_EQ(server().query(as_op + QStringLiteral("SELECT count(*) >= 0 FROM contacts")),
-              QStringLiteral("t"));
+    EXPECT_EQ(
+        server().query(QStringLiteral("SET ROLE %1; UPDATE contacts SET removed_at = now() WHERE call = "
+                                      "'YB1SATU' RETURNING removed_station, removed_login")
+                           .arg(a)),
+        QStringLiteral("YA1HAK|%1").arg(a));
+    EXPECT_EQ(server().query(
+                  QStringLiteral("SET ROLE op; UPDATE contacts SET removed_at = NULL WHERE call = "
+                                 "'YB1SATU' RETURNING changed_station, changed_login, removed_at IS NULL")),
+              QStringLiteral("op|op|t"));
+
+    // Nothing the refused attempts tried reached a station; a removal and its undoing did, and went.
+    EXPECT_TRUE(wait_until([&] { return sa.log() == before && sb.log() == before; }));
+    EXPECT_EQ(sa.log(), server_records(QStringLiteral("HAK")));
+}
+
+// A role without any right on the event, as anyone who can log in to the server has.
+TEST(EventServerRights, ForgedNotificationsChangeNothing) {
+    server().query(QStringLiteral("CREATE ROLE tamu LOGIN"), QStringLiteral("postgres"));
+    Station a(QStringLiteral("YA1AAA"), QStringLiteral("PALSU"));
+    Station b(QStringLiteral("YB2BBB"), QStringLiteral("PALSU"));
+    ASSERT_TRUE(wait_until([&] { return a.status().connected && b.status().connected; }));
+    for (int i = 0; i < 5; ++i) {
+        a.save(contact_record(QStringLiteral("YB1P%1").arg(i)));
+    }
+    ASSERT_TRUE(a.wait_for_saves(5));
+    ASSERT_TRUE(wait_until([&] { return b.log_size() == 5; }));
+    const QStringList uuids =
+        server()
+            .query(QStringLiteral("SELECT string_agg(uuid::text, ',') FROM contacts WHERE event = 'PALSU'"))
+            .split(QLatin1Char(','));
+    QStringList notes;
+    for (int i = 0; i < 50; ++i) {
+        const QString uuid = i % 2 == 0
+                                 ? uuids[i % uuids.size()]
+                                 : QStringLiteral("00000000-0000-0000-0000-%1").arg(i, 12, 10, QChar('0'));
+        const QString payload =
+            i % 5 == 4
+                ? QStringLiteral("not json %1").arg(i)
+                : QStringLiteral(R"({"op": "%1", "id": %2, "uuid": "%3", "event": "PALSU", "change": %4})")
+                      .arg(i % 3 == 0 ? QStringLiteral("insert") : QStringLiteral("delete"))
+                      .arg(i % 4 == 0 ? -i : i * 1000)
+                      .arg(uuid)
+                      .arg(1'000'000 + i);
+        notes.append(QStringLiteral("SELECT pg_notify('station_contacts', '%1');").arg(payload));
+    }
+    server().query(QStringLiteral("SET ROLE tamu; ") + notes.join(QLatin1Char(' ')));
+    ASSERT_TRUE(server().last_query_error().isEmpty()) << server().last_query_error().toStdString();
+    // A real change after the forged ones: when it has arrived, the forged ones were read too.
+    b.save(contact_record(QStringLiteral("YB2NYATA")));
+    ASSERT_TRUE(b.wait_for_saves(1));
+    ASSERT_TRUE(wait_until([&] { return a.log_size() == 6; }));
+    EXPECT_EQ(a.log(), server_records(QStringLiteral("PALSU")));
+    EXPECT_EQ(b.log(), server_records(QStringLiteral("PALSU")));
+    EXPECT_TRUE(a.status().error.isEmpty()) << a.status().error.toStdString();
 }
 
 TEST(EventServerLink, ThreeStationsSavingAtOnceKeepOneEvent) {
     const QString event = QStringLiteral("RAME");
-    Station a(QStringLiteral("YA1AAA"), event, server().conninfo());
-    Station b(QStringLiteral("YB2BBB"), event, server().conninfo());
-    Station c(QStringLiteral("YC3CCC"), event, server().conninfo());
+    Station a(QStringLiteral("YA1AAA"), event);
+    Station b(QStringLiteral("YB2BBB"), event);
+    Station c(QStringLiteral("YC3CCC"), event);
     std::vector<Station*> stations = {&a, &b, &c};
     ASSERT_TRUE(
         wait_until([&] { return a.status().connected && b.status().connected && c.status().connected; }));
@@ -153,8 +284,8 @@ TEST(EventServerLink, ThreeStationsSavingAtOnceKeepOneEvent) {
 
 TEST(EventServerLink, SameContactFromTwoStationsAtOnceIsSavedOnceAndNamesTheFirst) {
     const QString event = QStringLiteral("REBUTAN");
-    Station a(QStringLiteral("YA1AAA"), event, server().conninfo());
-    Station b(QStringLiteral("YB2BBB"), event, server().conninfo());
+    Station a(QStringLiteral("YA1AAA"), event);
+    Station b(QStringLiteral("YB2BBB"), event);
     ASSERT_TRUE(wait_until([&] { return a.status().connected && b.status().connected; }));
     constexpr int count = 40;
     for (int i = 0; i < count; ++i) {
@@ -181,41 +312,122 @@ TEST(EventServerLink, SameContactFromTwoStationsAtOnceIsSavedOnceAndNamesTheFirs
     EXPECT_EQ(b.log(), server_records(event));
 }
 
-TEST(EventServerLink, RemovalDeletesTheRowEverywhere) {
+TEST(EventServerLink, RemovalIsAMarkOnTheRowThatEveryStationReadsAndThatCanBeUndone) {
     const QString event = QStringLiteral("HAPUS");
-    Station a(QStringLiteral("YA1AAA"), event, server().conninfo());
-    Station b(QStringLiteral("YB2BBB"), event, server().conninfo());
+    Station a(QStringLiteral("YA1AAA"), event);
+    Station b(QStringLiteral("YB2BBB"), event);
     ASSERT_TRUE(wait_until([&] { return a.status().connected && b.status().connected; }));
     a.save(contact_record(QStringLiteral("YB1ONE")));
     a.save(contact_record(QStringLiteral("YB1TWO")));
     ASSERT_TRUE(a.wait_for_saves(2));
     ASSERT_TRUE(wait_until([&] { return b.log_size() == 2; }));
+    const auto identity = [](const char* call) {
+        return logger::RowIdentity{QString::fromLatin1(call), QStringLiteral("20260505"),
+                                   QStringLiteral("102030")};
+    };
 
     // A row that is no longer what the table showed is left alone.
-    b.link.remove(
-        0,
-        logger::RowIdentity{QStringLiteral("YB1TWO"), QStringLiteral("20260505"), QStringLiteral("102030")},
-        1);
+    b.link.remove(0, identity("YB1TWO"), 1);
     ASSERT_TRUE(wait_until([&] { return b.removals.size() == 1; }));
     EXPECT_EQ(b.removals[0].kind, ServerRemoveReply::Kind::stale);
-
-    b.link.remove(
-        0,
-        logger::RowIdentity{QStringLiteral("YB1ONE"), QStringLiteral("20260505"), QStringLiteral("102030")},
-        2);
+    // Another station's contact: the server refuses, and the box can say why.
+    b.link.remove(0, identity("YB1ONE"), 2);
     ASSERT_TRUE(wait_until([&] { return b.removals.size() == 2; }));
-    EXPECT_EQ(b.removals[1].kind, ServerRemoveReply::Kind::removed);
-    EXPECT_EQ(
-        server().query(QStringLiteral("SELECT string_agg(call, ',') FROM contacts WHERE event = 'HAPUS'")),
-        QStringLiteral("YB1TWO"));
-    ASSERT_TRUE(wait_until([&] { return a.log_size() == 1; }));
+    EXPECT_EQ(b.removals[1].kind, ServerRemoveReply::Kind::failed);
+    EXPECT_TRUE(b.removals[1].error.startsWith(QStringLiteral("QSO ini dicatat oleh YA1AAA")))
+        << b.removals[1].error.toStdString();
+    EXPECT_EQ(b.log_size(), 2u);
+
+    a.link.remove(0, identity("YB1ONE"), 3);
+    ASSERT_TRUE(wait_until([&] { return a.removals.size() == 1; }));
+    EXPECT_EQ(a.removals[0].kind, ServerRemoveReply::Kind::removed);
+    EXPECT_EQ(server().query(QStringLiteral("SELECT call, removed_station, removed_login FROM contacts WHERE "
+                                            "event = 'HAPUS' AND removed_at IS NOT NULL")),
+              QStringLiteral("YB1ONE|YA1AAA|ya1aaa"));
+    ASSERT_TRUE(wait_until([&] { return b.log_size() == 1; }));
     EXPECT_EQ(a.log(), server_records(event));
     EXPECT_EQ(b.log(), server_records(event));
+
+    // The removed rows, and the undoing of one: it comes back to every station.
+    std::vector<logger::ServerRow> listed;
+    QObject::connect(
+        &a.link, &logger::EventServerLink::removed_listed,
+        [&](quint64, const std::vector<logger::ServerRow>& rows, const QString&) { listed = rows; });
+    a.link.list_removed(4);
+    ASSERT_TRUE(wait_until([&] { return !listed.empty(); }));
+    EXPECT_EQ(listed[0].record["call"], "YB1ONE");
+    EXPECT_TRUE(listed[0].removed);
+    a.link.restore(listed[0].uuid, 5);
+    ASSERT_TRUE(wait_until([&] { return a.revisions.size() == 1; }));
+    EXPECT_EQ(a.revisions[0].kind, logger::ServerRevisionReply::Kind::applied)
+        << a.revisions[0].error.toStdString();
+    ASSERT_TRUE(wait_until([&] { return a.log_size() == 2 && b.log_size() == 2; }));
+    EXPECT_EQ(a.log(), server_records(event));
+    EXPECT_EQ(b.log(), server_records(event));
+    EXPECT_EQ(b.log()[0]["call"], "YB1ONE"); // in its place of the server's order
+}
+
+TEST(EventServerLink, RevisionIsAppliedOrAnsweredWithTheServersRow) {
+    const QString event = QStringLiteral("UBAH");
+    Station a(QStringLiteral("YA1AAA"), event);
+    Station b(QStringLiteral("YB2BBB"), event);
+    ASSERT_TRUE(wait_until([&] { return a.status().connected && b.status().connected; }));
+    a.save(contact_record(QStringLiteral("YB1ONE")));
+    ASSERT_TRUE(a.wait_for_saves(1));
+    ASSERT_TRUE(
+        wait_until([&] { return a.status().rows && a.status().rows->size() == 1 && b.log_size() == 1; }));
+    const logger::ServerRowInfo row = a.status().rows->front();
+    EXPECT_EQ(row.revision, 1);
+    EXPECT_EQ(row.state, logger::RowMeta::State::server);
+
+    Json corrected = contact_record(QStringLiteral("YB1ONE"));
+    corrected["name"] = "BUDI SANTOSO";
+    a.link.revise(row.uuid, corrected, 1, 1);
+    ASSERT_TRUE(wait_until([&] { return a.revisions.size() == 1; }));
+    EXPECT_EQ(a.revisions[0].kind, logger::ServerRevisionReply::Kind::applied)
+        << a.revisions[0].error.toStdString();
+    EXPECT_EQ(a.revisions[0].row.revision, 2);
+    ASSERT_TRUE(wait_until([&] { return b.log() == Json::array({corrected}); }));
+    EXPECT_EQ(a.log(), Json::array({corrected}));
+
+    // Started from revision 1, which is no longer the server's: nothing changes, and the answer says
+    // who changed it and how it is now.
+    Json stale = contact_record(QStringLiteral("YB1ONE"));
+    stale["prov"] = "BANTEN";
+    a.link.revise(row.uuid, stale, 1, 2);
+    ASSERT_TRUE(wait_until([&] { return a.revisions.size() == 2; }));
+    const logger::ServerRevisionReply& conflict = a.revisions[1];
+    EXPECT_EQ(conflict.kind, logger::ServerRevisionReply::Kind::conflict);
+    EXPECT_EQ(conflict.row.record, corrected);
+    EXPECT_EQ(conflict.row.revision, 2);
+    EXPECT_EQ(conflict.row.changed_station, QStringLiteral("YA1AAA"));
+    EXPECT_EQ(conflict.row.changed_login, QStringLiteral("ya1aaa"));
+    EXPECT_EQ(a.log(), Json::array({corrected}));
+
+    // Another station's contact is refused by the server.
+    b.link.revise(row.uuid, stale, 2, 3);
+    ASSERT_TRUE(wait_until([&] { return b.revisions.size() == 1; }));
+    EXPECT_EQ(b.revisions[0].kind, logger::ServerRevisionReply::Kind::failed);
+
+    // Offline, it waits in the outbox and is answered when sent.
+    ASSERT_TRUE(server().stop());
+    Json late = corrected;
+    late["grid"] = "OI33";
+    a.link.revise(row.uuid, late, 2, 4);
+    ASSERT_TRUE(wait_until([&] { return a.revisions.size() == 3; }));
+    EXPECT_EQ(a.revisions[2].kind, logger::ServerRevisionReply::Kind::queued);
+    ASSERT_TRUE(wait_until([&] { return a.log() == Json::array({late}); }));
+    ASSERT_TRUE(server().start());
+    ASSERT_TRUE(wait_until([&] { return a.revisions.size() == 4; }));
+    EXPECT_EQ(a.revisions[3].kind, logger::ServerRevisionReply::Kind::applied);
+    EXPECT_EQ(a.revisions[3].request, 4u);
+    EXPECT_TRUE(wait_until([&] { return b.log() == Json::array({late}); }));
+    EXPECT_EQ(server_records(event), Json::array({late}));
 }
 
 TEST(EventServerLink, ServerStoppedMidRunLosesNothing) {
     const QString event = QStringLiteral("PADAM");
-    Station a(QStringLiteral("YA1AAA"), event, server().conninfo());
+    Station a(QStringLiteral("YA1AAA"), event);
     ASSERT_TRUE(wait_until([&] { return a.status().connected; }));
     for (int i = 0; i < 5; ++i) {
         a.save(contact_record(QStringLiteral("YB1%1").arg(i)));
@@ -259,9 +471,12 @@ TEST(EventServerLink, ServerStoppedMidRunLosesNothing) {
     ASSERT_TRUE(server().start());
     ASSERT_TRUE(wait_until([&] { return a.status().connected && a.status().waiting == 0; }));
     EXPECT_FALSE(QFile::exists(a.file(QStringLiteral(".outbox"))));
-    EXPECT_EQ(server().query(QStringLiteral(
-                  "SELECT string_agg(call, ',' ORDER BY id) FROM contacts WHERE event = 'PADAM'")),
+    EXPECT_EQ(server().query(QStringLiteral("SELECT string_agg(call, ',' ORDER BY id) FROM contacts WHERE "
+                                            "event = 'PADAM' AND removed_at IS NULL")),
               QStringLiteral("YB11,YB12,YB13,YB14,YB15,YB16,YB17,YB18"));
+    EXPECT_EQ(server().query(QStringLiteral(
+                  "SELECT call FROM contacts WHERE event = 'PADAM' AND removed_at IS NOT NULL")),
+              QStringLiteral("YB10"));
     EXPECT_TRUE(wait_until([&] { return a.log() == server_records(event); }));
 }
 
@@ -281,7 +496,7 @@ TEST(EventServerLink, SaveDuringASlowConnectionAttemptGoesToTheOutboxAtOnce) {
 
 TEST(EventServerLink, OutboxDuplicateIsKeptMarkedAndListedOnce) {
     const QString event = QStringLiteral("ANTRE");
-    Station a(QStringLiteral("YA1AAA"), event, server().conninfo());
+    Station a(QStringLiteral("YA1AAA"), event);
     Station c(QStringLiteral("YC3CCC"), event, unreachable_conninfo());
     ASSERT_TRUE(wait_until([&] { return a.status().connected && !c.status().error.isEmpty(); }));
     c.save(contact_record(QStringLiteral("YB1SAMA"), QStringLiteral("111111")));
@@ -292,7 +507,7 @@ TEST(EventServerLink, OutboxDuplicateIsKeptMarkedAndListedOnce) {
     a.save(contact_record(QStringLiteral("YB2SAMA")));
     ASSERT_TRUE(a.wait_for_saves(2));
 
-    c.open(server().conninfo());
+    c.open_server();
     ASSERT_TRUE(wait_until([&] { return c.status().connected && c.status().waiting == 0; }));
     ASSERT_EQ(c.refused.size(), 1u);
     ASSERT_EQ(c.refused[0].size(), 2);
@@ -300,27 +515,33 @@ TEST(EventServerLink, OutboxDuplicateIsKeptMarkedAndListedOnce) {
         << c.refused[0][0].toStdString();
     EXPECT_TRUE(c.refused[0][0].contains(QStringLiteral("YA1AAA")));
 
-    // Server rows first, in the server's order, then the two kept ones, marked.
-    ASSERT_TRUE(wait_until([&] { return c.log_size() == 5 && c.log()[0]["time"] == "102030"; }));
-    const Json log = c.log();
-    ASSERT_EQ(log.size(), 5u);
-    std::vector<std::string> calls;
-    for (const Json& r : log) {
-        calls.push_back(r["call"].get<std::string>());
-    }
-    EXPECT_EQ(calls, (std::vector<std::string>{"YB1SAMA", "YB2SAMA", "YB1BEDA", "YB1SAMA", "YB2SAMA"}));
-    EXPECT_EQ(log[3]["time"], "111111");
-    EXPECT_EQ(c.status().refused_positions, (std::vector<qsizetype>{3, 4}));
+    // The log holds the event as the server has it; the two refused ones are kept aside, with the
+    // station that was first.
+    ASSERT_TRUE(wait_until([&] { return c.log_size() == 3 && c.log() == server_records(event); }));
+    const Json kept = read_json(c.file(QStringLiteral(".refused.json")));
+    ASSERT_TRUE(kept.is_array());
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0]["call"], "YB1SAMA");
+    EXPECT_EQ(kept[0]["time"], "111111");
+    EXPECT_EQ(kept[0]["first_station"], "YA1AAA");
+    EXPECT_EQ(kept[0]["reason"], "sudah dicatat oleh YA1AAA");
+    EXPECT_EQ(kept[1]["call"], "YB2SAMA");
+    EXPECT_EQ(c.status().refused.size(), 2u);
     EXPECT_EQ(c.status().contacts, 3);
+    QFile adif(c.file(QStringLiteral(".adi")));
+    ASSERT_TRUE(adif.open(QIODevice::ReadOnly));
+    EXPECT_EQ(adif.readAll().count("<EOR>"), 3);
 
-    // The marks survive a restart, and the refused contacts are not sent again.
+    // They survive a restart, and are not sent again.
     c.link.close();
     c.refused.clear();
-    c.open(server().conninfo());
+    c.open_server();
     ASSERT_TRUE(wait_until([&] { return c.status().connected; }));
-    EXPECT_EQ(c.status().refused_positions, (std::vector<qsizetype>{3, 4}));
+    EXPECT_EQ(c.status().refused.size(), 2u);
     EXPECT_TRUE(c.refused.empty());
-    EXPECT_EQ(c.log_size(), 5u);
+    EXPECT_EQ(c.log_size(), 3u);
+    EXPECT_EQ(server().query(QStringLiteral("SELECT count(*) FROM contacts WHERE event = 'ANTRE'")),
+              QStringLiteral("3"));
 }
 
 TEST(EventServerLink, ContactsLoggedBeforeTheServerAreSentUp) {
@@ -336,7 +557,7 @@ TEST(EventServerLink, ContactsLoggedBeforeTheServerAreSentUp) {
     file.write(common::to_house_json_bytes(local));
     file.close();
 
-    a.open(server().conninfo());
+    a.open_server();
     ASSERT_TRUE(wait_until([&] { return a.status().connected && a.status().waiting == 0; }));
     EXPECT_EQ(server_records(event), local);
     EXPECT_EQ(a.log(), local);
@@ -352,7 +573,7 @@ TEST(EventServerLink, LostRowsFileNeitherDoublesNorDropsAWaitingContact) {
     a.link.close();
     ASSERT_TRUE(QFile::remove(a.file(QStringLiteral(".server"))));
 
-    a.open(server().conninfo());
+    a.open_server();
     ASSERT_TRUE(wait_until([&] { return a.status().connected && a.status().waiting == 0; }));
     EXPECT_TRUE(a.refused.empty());
     EXPECT_EQ(server_records(event), Json::array({contact_record(QStringLiteral("YB1TUNGGU"))}));
@@ -362,12 +583,13 @@ TEST(EventServerLink, LostRowsFileNeitherDoublesNorDropsAWaitingContact) {
 TEST(EventServerLink, WrongSchemaVersionIsSaidPlainly) {
     ASSERT_TRUE(server().create_event_database(QStringLiteral("lama")));
     server().query(QStringLiteral("UPDATE schema_version SET version = 99"), QStringLiteral("lama"));
-    Station a(QStringLiteral("YA1AAA"), QStringLiteral("X"), server().conninfo(QStringLiteral("lama")));
+    Station a(QStringLiteral("YA1AAA"), QStringLiteral("X"),
+              server().station_conninfo(QStringLiteral("YA1AAA"), QStringLiteral("lama")));
     ASSERT_TRUE(wait_until([&] { return !a.status().error.isEmpty(); }));
     EXPECT_FALSE(a.status().connected);
     EXPECT_TRUE(a.status().fatal);
     EXPECT_EQ(a.status().error,
-              QStringLiteral("versi skema server 99, logger ini memerlukan versi 1 (server/schema.sql)"));
+              QStringLiteral("versi skema server 99, logger ini memerlukan versi 2 (server/schema.sql)"));
     const auto probed =
         logger::probe_event_server(server().conninfo(QStringLiteral("lama")), QStringLiteral("X"));
     EXPECT_FALSE(probed.ok());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "common/house_json.h"
@@ -61,7 +62,7 @@ inline Json server_records(const QString& event, const QString& database = QStri
             "SELECT coalesce(json_agg(json_build_object('date', date, 'time', time, 'time_off', "
             "time_off, 'call', call, 'name', name, 'prov', prov, 'operator', operator, 'mode', mode, "
             "'band', band, 'freq', freq, 'rst_s', rst_s, 'rst_r', rst_r, 'grid', grid) ORDER BY id), "
-            "'[]') FROM contacts WHERE event = '%1'")
+            "'[]') FROM contacts WHERE event = '%1' AND removed_at IS NULL")
             .arg(event),
         database);
     return Json::parse(out.toStdString(), nullptr, false);
@@ -95,11 +96,18 @@ public:
                          [this](const logger::ServerSaveReply& reply) { saves.push_back(reply); });
         QObject::connect(&link, &logger::EventServerLink::remove_finished,
                          [this](const logger::ServerRemoveReply& reply) { removals.push_back(reply); });
+        QObject::connect(&link, &logger::EventServerLink::revision_finished,
+                         [this](const logger::ServerRevisionReply& reply) { revisions.push_back(reply); });
         QObject::connect(&link, &logger::EventServerLink::outbox_refused,
                          [this](const QStringList& contacts) { refused.push_back(contacts); });
         open(conninfo);
     }
 
+    // On the shared server, with the station's own login.
+    Station(const QString& call, const QString& event)
+        : Station(call, event, server().station_conninfo(call)) {}
+
+    void open_server() { open(server().station_conninfo(call_)); }
     void open(const QString& conninfo) {
         logger::ServerEventConfig config;
         auto options = logger::event_server_options(conninfo);
@@ -112,6 +120,7 @@ public:
         config.station = call_;
         config.adif_station_call = call_;
         config.retry_ms = 100;
+        config.poll_ms = 500;
         link.open(config);
     }
 
@@ -132,6 +141,7 @@ public:
     logger::EventServerLink link;
     std::vector<logger::ServerSaveReply> saves;
     std::vector<logger::ServerRemoveReply> removals;
+    std::vector<logger::ServerRevisionReply> revisions;
     std::vector<QStringList> refused;
 
 private:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logger's windows on an event of the shared server: the strip, the table of another
 // station's contacts, the duplicate box, and the "Server event" row of the station settings.
 #include "logger/ui/contact_table.h"
@@ -16,6 +17,11 @@ using logger_test::station_settings;
 using test_support::BoxCall;
 
 const auto* environment = ::testing::AddGlobalTestEnvironment(new SharedServerEnvironment);
+
+// The window's station (my_call of the settings) logs in with its own login.
+QString window_conninfo() {
+    return server().station_conninfo(QStringLiteral("YB0XYZ"));
+}
 
 // Grabs `widget` to a PNG in STATION_GRAB_DIR, when that is set, to be looked at.
 void grab(QWidget* widget, const char* name) {
@@ -47,11 +53,11 @@ protected:
 };
 
 TEST_F(ServerWindowTest, AnotherStationsContactReachesTheTableAndItsDuplicateIsRefused) {
-    start_on(QStringLiteral("JENDELA"), server().conninfo());
+    start_on(QStringLiteral("JENDELA"), window_conninfo());
     ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: 0 QSO, 0 stasiun")));
     EXPECT_TRUE(strip()->styleSheet().contains(QStringLiteral("#2ecc71")));
 
-    Station other(QStringLiteral("YA1AAA"), QStringLiteral("JENDELA"), server().conninfo());
+    Station other(QStringLiteral("YA1AAA"), QStringLiteral("JENDELA"));
     other.save(contact_record(QStringLiteral("YB1ABC")));
     ASSERT_TRUE(wait_until([&] { return table_rows() == 1; }));
     EXPECT_TRUE(strip_shows(QStringLiteral("SERVER: 1 QSO, 1 stasiun")));
@@ -78,27 +84,37 @@ TEST_F(ServerWindowTest, AnotherStationsContactReachesTheTableAndItsDuplicateIsR
     EXPECT_EQ(other.log()[1]["operator"], "YC1OP");
     grab(find<QFrame>("info_strip"), "server_strip_online");
 
-    // Removal goes to the server by the row's UUID and leaves the other station's files too.
+    // Another station's contact is that station's to remove: the server refuses, the box says so.
     app->hapus_log(0);
     ASSERT_TRUE(box_shown(3));
-    EXPECT_EQ(rec.boxes.calls[2],
+    EXPECT_EQ(rec.boxes.calls[2].kind, BoxCall::Kind::error);
+    EXPECT_TRUE(rec.boxes.calls[2].text.contains(QStringLiteral("QSO ini dicatat oleh YA1AAA")))
+        << rec.boxes.calls[2].text.toStdString();
+    EXPECT_EQ(table_rows(), 2);
+
+    // Its own goes to the server by the row's UUID as a removal mark, and leaves the other
+    // station's files too.
+    app->hapus_log(1);
+    ASSERT_TRUE(box_shown(5));
+    EXPECT_EQ(rec.boxes.calls[4],
               test_support::information(QStringLiteral("Sukses"), QStringLiteral("Data QSO telah dihapus.")));
     EXPECT_EQ(
-        server().query(QStringLiteral("SELECT string_agg(call, ',') FROM contacts WHERE event = 'JENDELA'")),
-        QStringLiteral("YB2XYZ"));
+        server().query(QStringLiteral(
+            "SELECT string_agg(call, ',') FROM contacts WHERE event = 'JENDELA' AND removed_at IS NULL")),
+        QStringLiteral("YB1ABC"));
     EXPECT_TRUE(wait_until([&] { return other.log_size() == 1 && table_rows() == 1; }));
 }
 
 TEST_F(ServerWindowTest, DigitalModeContactsGoToTheServerAndTheirOutcomeToTheStrip) {
     Json settings = station_settings();
     settings["event_name"] = "DIGI";
-    settings["event_server"] = common::utf8(server().conninfo());
+    settings["event_server"] = common::utf8(window_conninfo());
     const quint16 port = test_support::free_udp_port();
     settings["wsjtx_port"] = port;
     write_settings(settings);
     start_shown();
     ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: 0 QSO, 0 stasiun")));
-    Station other(QStringLiteral("YA1AAA"), QStringLiteral("DIGI"), server().conninfo());
+    Station other(QStringLiteral("YA1AAA"), QStringLiteral("DIGI"));
     Json on_ft8 =
         contact_record(QStringLiteral("YB1ABC"), QStringLiteral("101500"), QStringLiteral("14.074"));
     on_ft8["band"] = "20M";
@@ -150,7 +166,7 @@ TEST_F(ServerWindowTest, OutboxRefusalsAreListedInOneBoxAndMarkedInTheTable) {
         click("save_button");
         ASSERT_TRUE(wait_until([&] { return entry("callsign_entry")->text().isEmpty(); }));
     }
-    Station other(QStringLiteral("YA1AAA"), QStringLiteral("KEMBALI"), server().conninfo());
+    Station other(QStringLiteral("YA1AAA"), QStringLiteral("KEMBALI"));
     // Connected first, so that its contacts reach the server before this station's outbox does.
     ASSERT_TRUE(wait_until([&] { return other.status().connected; }));
     other.save(contact_record(QStringLiteral("YB1ABC")));
@@ -158,7 +174,7 @@ TEST_F(ServerWindowTest, OutboxRefusalsAreListedInOneBoxAndMarkedInTheTable) {
     ASSERT_TRUE(other.wait_for_saves(2));
 
     // The server is back for this station.
-    app->app_settings["event_server"] = common::utf8(server().conninfo());
+    app->app_settings["event_server"] = common::utf8(window_conninfo());
     app->refresh_app_state();
     ASSERT_TRUE(box_shown(1));
     EXPECT_EQ(rec.boxes.calls.size(), 1u);
@@ -203,7 +219,7 @@ TEST_F(ServerWindowTest, PasswordInTheSettingIsRefusedAndTheBoxSaysWhereItBelong
     ASSERT_NE(window, nullptr);
     auto* server_entry = window->findChild<QLineEdit*>(QStringLiteral("event_server_entry"));
     ASSERT_NE(server_entry, nullptr);
-    server_entry->setText(server().conninfo() + QStringLiteral(" password=rahasia"));
+    server_entry->setText(window_conninfo() + QStringLiteral(" password=rahasia"));
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("save_button")), Qt::LeftButton);
     ASSERT_EQ(rec.boxes.calls.size(), 1u);
     EXPECT_EQ(rec.boxes.calls[0].kind, BoxCall::Kind::error);
@@ -217,11 +233,11 @@ TEST_F(ServerWindowTest, PasswordInTheSettingIsRefusedAndTheBoxSaysWhereItBelong
     auto* test_button = window->findChild<QPushButton*>(QStringLiteral("event_server_test_button"));
     QTest::mouseClick(test_button, Qt::LeftButton);
     EXPECT_TRUE(answer->text().contains(QStringLiteral("~/.pgpass")));
-    server_entry->setText(server().conninfo());
+    server_entry->setText(window_conninfo());
     QTest::mouseClick(test_button, Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return answer->text().startsWith(QStringLiteral("OK: PostgreSQL 15.")); }))
         << answer->text().toStdString();
-    EXPECT_TRUE(answer->text().endsWith(QStringLiteral("skema 1; event TEST: 0 QSO, 0 stasiun")))
+    EXPECT_TRUE(answer->text().endsWith(QStringLiteral("skema 2; event TEST: 0 QSO, 0 stasiun")))
         << answer->text().toStdString();
     grab(window, "settings_window_server_row");
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/house_json.h"
 #include "common/settings_store.h"
 #include "logger/ui/logic_data.h"

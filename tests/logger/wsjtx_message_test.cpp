@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/digital/digital_contact.h"
 #include "logger/digital/wsjtx_listener.h"
 #include "logger/digital/wsjtx_message.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaded into an installed program by the package test (LD_PRELOAD), it plays the operator:
 // STATION_DRIVER=list prints the card maker's contact count; STATION_DRIVER=preview opens the card
 // layout window and prints the colour of its preview near the lower right corner, where only the
@@ -84,6 +85,13 @@ private:
     QElapsedTimer clock_;
 };
 
+// What a desktop ties the windows to: the menu entry and the icon's name in the theme.
+void print_identity() {
+    std::fprintf(stderr, "driver: desktop=%s icon=%s\n",
+                 QGuiApplication::desktopFileName().toLocal8Bit().constData(),
+                 QApplication::windowIcon().name().toLocal8Bit().constData());
+}
+
 std::vector<std::function<bool()>> list_steps() {
     return {[] {
         auto* list = find_widget<QAbstractItemView>("contact_list");
@@ -91,6 +99,7 @@ std::vector<std::function<bool()>> list_steps() {
             return false;
         }
         std::fprintf(stderr, "driver: rows=%d\n", list->model()->rowCount());
+        print_identity();
         return true;
     }};
 }
@@ -125,6 +134,7 @@ std::vector<std::function<bool()>> log_steps(const QString& call) {
             if (entry == nullptr || !entry->hasFocus()) {
                 return false;
             }
+            print_identity();
             QTest::keyClicks(entry, call);
             QTest::keyClick(entry, Qt::Key_Return);
             return true;

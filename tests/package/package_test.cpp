@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built Debian package, unpacked into a temporary root and run as a user would: from its
 // menu entries and from a terminal, in a temporary home.
 #include "common/house_json.h"
@@ -153,6 +154,9 @@ protected:
         env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        // As if installed: the icon theme holds the package's icons.
+        env.insert(QStringLiteral("XDG_DATA_DIRS"),
+                   installed(QStringLiteral("/usr/share")) + QStringLiteral(":/usr/share"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(STATION_PACKAGE_DRIVER));
         env.insert(QStringLiteral("STATION_DRIVER"), driver);
@@ -193,20 +197,52 @@ TEST_F(PackageTest, HoldsTheProgramsTheirMenuEntriesAndIconsTheResourcesAndTheRe
         EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n"))) << entry.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("\nType=Application\n")));
         EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=7zqk-%1\n").arg(QLatin1String(command))));
+        // The class of the program's windows.
+        EXPECT_TRUE(text.contains(QStringLiteral("\nStartupWMClass=%1\n").arg(QLatin1String(command))));
         EXPECT_TRUE(QFileInfo(installed(QStringLiteral("/usr/share/icons/hicolor/scalable/apps/7zqk-%1.svg")
                                             .arg(QLatin1String(command))))
                         .isFile());
-        if (const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
-            !validator.isEmpty()) {
-            QProcess validate;
-            validate.setProcessChannelMode(QProcess::MergedChannels);
-            validate.start(validator, {desktop.fileName()});
-            ASSERT_TRUE(validate.waitForFinished(30000));
-            EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
-        }
+        QProcess validate;
+        validate.setProcessChannelMode(QProcess::MergedChannels);
+        validate.start(QStringLiteral("desktop-file-validate"), {desktop.fileName()});
+        ASSERT_TRUE(validate.waitForFinished(30000))
+            << "desktop-file-validate: " << validate.errorString().toStdString();
+        const QString said = QString::fromLocal8Bit(validate.readAll());
+        EXPECT_EQ(validate.exitCode(), 0) << said.toStdString();
+        EXPECT_EQ(said, QString()) << "hints or warnings";
+        EXPECT_TRUE(
+            QFileInfo(
+                installed(QStringLiteral("/usr/share/man/man1/7zqk-%1.1.gz").arg(QLatin1String(command))))
+                .isFile());
     }
     EXPECT_TRUE(QFileInfo(installed(data_dir + QStringLiteral("/resources"))).isDir());
     EXPECT_TRUE(QFileInfo(installed(QStringLiteral("/usr/share/doc/7zqk-station-tools/README.md"))).isFile());
+}
+
+// Debian's own checks of a package find no error, and the package carries its licence and the
+// changelog of its version.
+TEST_F(PackageTest, LintianFindsNoErrorAndTheLicenceAndChangelogAreThere) {
+    QProcess lintian;
+    lintian.start(QStringLiteral("lintian"),
+                  {QStringLiteral("--tag-display-limit"), QStringLiteral("0"), package_file});
+    ASSERT_TRUE(lintian.waitForFinished(240000)) << "lintian: " << lintian.errorString().toStdString();
+    const QString found = QString::fromLocal8Bit(lintian.readAllStandardOutput());
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("^E: "), QRegularExpression::MultilineOption)
+                     .match(found)
+                     .hasMatch())
+        << found.toStdString();
+
+    const QString doc = installed(QStringLiteral("/usr/share/doc/7zqk-station-tools/"));
+    QFile copyright(doc + QStringLiteral("copyright"));
+    ASSERT_TRUE(copyright.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copyright.readAll().contains("License: GPL-3+"));
+    QProcess changelog;
+    changelog.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), doc + QStringLiteral("changelog.gz")});
+    ASSERT_TRUE(changelog.waitForFinished(30000));
+    EXPECT_TRUE(changelog.readAllStandardOutput().startsWith(
+        QByteArrayLiteral("7zqk-station-tools (") +
+        QFileInfo(package_file).fileName().section(QLatin1Char('_'), 1, 1).toUtf8() + ") "))
+        << "the changelog's first entry is not the package's version";
 }
 
 // Every library that an installed program loads belongs to a package that the package depends on.
@@ -284,6 +320,8 @@ TEST_F(PackageTest, MenuEntriesShareTheStationFolderAndTheCacheGoesToTheDataFold
         run(menu_command(QStringLiteral("7zqk-tandamo.desktop")), base.path(), QStringLiteral("list"));
     ASSERT_EQ(first.exit_code, 0) << first.output.toStdString();
     EXPECT_TRUE(first.output.contains(QStringLiteral("driver: rows=0"))) << first.output.toStdString();
+    EXPECT_TRUE(first.output.contains(QStringLiteral("driver: desktop=7zqk-tandamo icon=7zqk-tandamo\n")))
+        << first.output.toStdString();
     for (const char* folder : {"logs", "qsl_output", "image"}) {
         EXPECT_TRUE(QFileInfo(station + QStringLiteral("/") + QLatin1String(folder)).isDir()) << folder;
     }
@@ -303,6 +341,8 @@ TEST_F(PackageTest, MenuEntriesShareTheStationFolderAndTheCacheGoesToTheDataFold
         run(menu_command(QStringLiteral("7zqk-logger.desktop")), base.path(), QStringLiteral("log:YB1AA"));
     ASSERT_EQ(logged.exit_code, 0) << logged.output.toStdString();
     EXPECT_TRUE(logged.output.contains(QStringLiteral("BUDI SANTOSO"))) << logged.output.toStdString();
+    EXPECT_TRUE(logged.output.contains(QStringLiteral("driver: desktop=7zqk-logger icon=7zqk-logger\n")))
+        << logged.output.toStdString();
     EXPECT_EQ(fake.request_count(), 1);
     EXPECT_TRUE(QFileInfo(cache).isFile());
     QFile log(station + QStringLiteral("/logs/TEST.json"));

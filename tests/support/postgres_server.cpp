@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/postgres_server.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ PostgresServer::PostgresServer(bool durable) : durable_(durable) {
         !start() || !create_event_database(QStringLiteral("station"))) {
         return;
     }
-    query(QStringLiteral("CREATE ROLE op LOGIN IN ROLE station_logger"), QStringLiteral("postgres"));
+    query(QStringLiteral("CREATE ROLE op LOGIN IN ROLE station_organiser"), QStringLiteral("postgres"));
 }
 
 PostgresServer::~PostgresServer() {
@@ -75,6 +76,29 @@ QString PostgresServer::bin(const QString& name) const {
 
 QString PostgresServer::conninfo(const QString& database) const {
     return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=op").arg(port_).arg(database);
+}
+
+QString PostgresServer::station_login(const QString& station, const QString& database,
+                                      const QString& events) {
+    const QString login = station.toLower();
+    query(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1') THEN "
+                         "CREATE ROLE %1 LOGIN IN ROLE station_logger; END IF; END $$")
+              .arg(login),
+          database);
+    query(QStringLiteral("INSERT INTO station_logins VALUES ('%1', '%2', '%3') ON CONFLICT (login) DO UPDATE "
+                         "SET station = EXCLUDED.station, events = EXCLUDED.events")
+              .arg(login, station, events),
+          database);
+    bound_.insert(database + QLatin1Char('/') + station);
+    return login;
+}
+
+QString PostgresServer::station_conninfo(const QString& station, const QString& database) {
+    // A binding made before (to some events only) is left as it is.
+    const QString login = bound_.contains(database + QLatin1Char('/') + station)
+                              ? station.toLower()
+                              : station_login(station, database);
+    return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3").arg(port_).arg(database, login);
 }
 
 bool PostgresServer::run(const QString& program, const QStringList& arguments, bool as_server_user,

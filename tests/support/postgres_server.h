@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -23,8 +25,15 @@ public:
     // Empty when the server runs; else what went wrong.
     const QString& error() const { return error_; }
     int port() const { return port_; }
-    // The logger's connection string: role op, database `database`.
+    // The connection string of role op, an organiser of the events (it may log for any station),
+    // on database `database`.
     QString conninfo(const QString& database = QStringLiteral("station")) const;
+    // The connection string of a station's own login (its callsign in lower case), made at the
+    // first use and bound to `station` for every event of `database`.
+    QString station_conninfo(const QString& station, const QString& database = QStringLiteral("station"));
+    // The login of `station` for `database`, bound there (again) to `station` and `events` ("{*}": all).
+    QString station_login(const QString& station, const QString& database = QStringLiteral("station"),
+                          const QString& events = QStringLiteral("{*}"));
 
     bool stop();
     bool start();
@@ -49,6 +58,7 @@ private:
     bool running_ = false;
     QString error_;
     QString query_error_;
+    QSet<QString> bound_; // database and station of the logins made
 };
 
 // The one server of a test executable, started at its first use.

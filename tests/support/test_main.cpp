@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GoogleTest main with a QApplication on the offscreen platform, so that tests can drive the real
 // windows headless.
 #include <QApplication>

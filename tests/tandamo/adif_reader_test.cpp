@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/adif_writer.h"
+#include "logger/log/live_adif.h"
 #include "tandamo/cards/adif_reader.h"
 #include "tests/support/temp_workdir.h"
 
@@ -51,6 +54,13 @@ TEST_F(AdifReaderTest, TakesFieldsByTheirDeclaredLength) {
         {"station_callsign is not CALL", "<STATION_CALLSIGN:6>YC2XYZ <MODE:3>SSB <EOR>", {{"MODE", "SSB"}}},
         {"first occurrence wins", "<CALL:4>YB1A <CALL:4>YB9Z <EOR>", {{"CALL", "YB1A"}}},
         {"submode is not mode", "<SUBMODE:3>FT4 <MODE:4>MFSK <EOR>", {{"MODE", "MFSK"}, {"SUBMODE", "FT4"}}},
+        {"a value holding a tag",
+         "<CALL:12>AB<CALL:3>XYZ <MODE:2>CW <EOR>",
+         {{"CALL", "AB<CALL:3>XY"}, {"MODE", "CW"}}},
+        {"a value holding an end of record", "<CALL:11>YB1<EOR>ABC <EOR>", {{"CALL", "YB1<EOR>ABC"}}},
+        {"a header before the record",
+         "Log\n<PROGRAMID:3>ABC <CALL:3>HDR <EOH>\n<MODE:2>CW <EOR>",
+         {{"MODE", "CW"}}},
         {"no field the card maker reads", "<TX_PWR:3>100 <COMMENT:2>OK <EOR>", nullptr},
         {"only the piece after the last EOR", "<CALL:4>YB1A <EOR>\r\n  \n", {{"CALL", "YB1A"}}},
     };
@@ -66,8 +76,8 @@ TEST_F(AdifReaderTest, TakesFieldsByTheirDeclaredLength) {
     }
 }
 
-// Records end at "<EOR>" in any case; each record is read as upper case, a letter whose upper
-// case is longer (ß is SS) counting as the upper case's characters.
+// Records end at "<EOR>" in any case; a length counts the characters as written, and the value is
+// then read in upper case, a letter whose upper case is longer (ß is SS) growing it.
 TEST_F(AdifReaderTest, CutsAtEveryEndOfRecordInAnyCaseAndReadsItUpperCased) {
     const QByteArray text = "ADIF Export\n<eoh>\n<call:4>yb1a <mode:2>cw <eor>\n"
                             "<Call:3>\xC3\xB1\x61\x62 <BAND:2>2m <eOr>\n"
@@ -76,7 +86,7 @@ TEST_F(AdifReaderTest, CutsAtEveryEndOfRecordInAnyCaseAndReadsItUpperCased) {
     const std::vector<Json> expected = {
         {{"CALL", "YB1A"}, {"MODE", "CW"}},
         {{"CALL", "\u00d1AB"}, {"BAND", "2M"}},
-        {{"CALL", "STRAS"}, {"BAND", "70C"}},
+        {{"CALL", "STRASS"}, {"BAND", "70C"}},
         {{"CALL", "YB4D"}},
     };
     ASSERT_EQ(contacts.size(), expected.size());
@@ -173,6 +183,71 @@ TEST_F(AdifReaderTest, ReadsTheFieldsAStationPutOnItsCards) {
         parse_adif_text("<CALL:4>YB1A <TX_PWR:3>100 <MY_RIG:4>FT-9 <EOR>", {"TX_PWR", "CALL"});
     ASSERT_EQ(contacts.size(), 1u);
     EXPECT_EQ(contacts[0].dump(), Json({{"CALL", "YB1A"}, {"TX_PWR", "100"}}).dump());
+}
+
+// Values a datagram or a typed entry can bring, written by the logger's writer: the card maker and
+// the logger's count of its live file read every field back as written, however long the file.
+TEST_F(AdifReaderTest, ReadsBackEveryValueTheLoggerWrites) {
+    const char* hostile[] = {
+        "<EOR>",
+        "YB1ABC <EOR><CALL:6>FAKE01<QSO_DATE:8>19990101<EOR>",
+        "<CALL:5>FAKE2",
+        "<eor>\n<call:4>FAKE",
+        "<",
+        "YB7\u00dfX<EOH>",
+        "<EOR><EOR><EOR>",
+    };
+    std::string text = common::adif_header();
+    std::vector<Json> records;
+    for (size_t i = 0; i < std::size(hostile); ++i) {
+        const std::string value = QString::fromUtf8(hostile[i]).toStdString();
+        Json record{{"date", "20260505"}, {"time", "1015" + std::to_string(10 + i)},
+                    {"call", value},      {"mode", value},
+                    {"rst_s", value},     {"rst_r", "59"},
+                    {"band", "40M"},      {"freq", "7.135"}};
+        text += common::adif_record_line(record, QStringLiteral("YB0ZZ"));
+        records.push_back(record);
+    }
+    const auto expect_read_back = [&](const QByteArray& adif, size_t copies) {
+        const auto contacts = parse_adif_text(adif);
+        ASSERT_EQ(contacts.size(), records.size() * copies);
+        for (size_t i = 0; i < contacts.size(); ++i) {
+            const Json& record = records[i % records.size()];
+            const QString upper = QString::fromStdString(record["call"]).toUpper().trimmed();
+            ASSERT_EQ(contacts[i].value("CALL", ""), upper.toStdString()) << i;
+            ASSERT_EQ(contacts[i].value("MODE", ""), upper.toStdString()) << i;
+            ASSERT_EQ(contacts[i].value("RST_SENT", ""), upper.toStdString()) << i;
+            ASSERT_EQ(contacts[i].value("TIME_ON", ""), record["time"]) << i;
+        }
+        const logger::AdifTally tally = logger::tally_adif_text(adif);
+        EXPECT_EQ(tally.records, qsizetype(records.size() * copies));
+        EXPECT_TRUE(tally.clean);
+        EXPECT_EQ(tally.last_call.toStdString(), records.back()["call"]);
+        EXPECT_EQ(tally.last_time.toStdString(), records.back()["time"]);
+    };
+    expect_read_back(QByteArray::fromStdString(text), 1);
+
+    // A file long enough to be read in parts on several threads, the parts cut at "<EOR>"s that
+    // stand inside values.
+    QByteArray long_text = QByteArray::fromStdString(common::adif_header());
+    const QByteArray lines = QByteArray::fromStdString(text.substr(common::adif_header().size()));
+    size_t copies = 0;
+    for (; long_text.size() < (qsizetype(3) << 20); ++copies) {
+        long_text += lines;
+    }
+    expect_read_back(long_text, copies);
+}
+
+// One record of a megabyte of a letter whose upper case is longer: read whole, in time that follows
+// its length (upper-casing the text as one string took seconds).
+TEST_F(AdifReaderTest, AMegabyteValueIsReadWhole) {
+    const QString value = QString(qsizetype(1) << 19, QChar(0x00df));
+    const std::string line = common::adif_record_line(
+        Json{{"call", value.toStdString()}, {"date", "20260505"}}, QStringLiteral("YB0ZZ"));
+    const auto contacts = parse_adif_text(QByteArray::fromStdString(common::adif_header() + line));
+    ASSERT_EQ(contacts.size(), 1u);
+    EXPECT_EQ(contacts[0].value("CALL", "").size(), size_t(1) << 20);
+    EXPECT_EQ(contacts[0].value("QSO_DATE", ""), "20260505");
 }
 
 TEST_F(AdifReaderTest, MissingFileGivesNoContacts) {

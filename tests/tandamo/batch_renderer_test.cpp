@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/atomic_file.h"
 #include "tandamo/cards/batch_renderer.h"
+#include "tandamo/cards/card_index.h"
 #include "tandamo/cards/default_settings.h"
 #include "tests/support/temp_workdir.h"
 #include "tests/tandamo/card_test_support.h"
@@ -38,7 +40,12 @@ protected:
     }
     void TearDown() override { common::set_atomic_write_fault_for_testing({}); }
 
-    QStringList output() const { return workdir.list(QStringLiteral("qsl_output")); }
+    // The output folder's files but its card index.
+    QStringList output() const {
+        QStringList files = workdir.list(QStringLiteral("qsl_output"));
+        files.removeAll(CardIndex::file_name());
+        return files;
+    }
 
     CardRenderer renderer{
         {workdir.path(), workdir.file(QStringLiteral("program")), workdir.file(QStringLiteral("res"))}};
@@ -113,14 +120,55 @@ TEST_F(BatchRendererTest, CancelStopsTheRunAndLeavesOnlyWholeFiles) {
     }
 }
 
-TEST_F(BatchRendererTest, TwoContactsWithTheSameCallAndDateEndAsOneFile) {
-    auto contacts = contacts_named(1);
-    contacts.push_back(contacts[0]);
-    contacts[1]["TIME_ON"] = "111111";
+// A station's contacts of one day share its card; another day, or more contacts than the box
+// holds, make further cards, and the index tells which card lists which contact.
+TEST_F(BatchRendererTest, OneCardPerStationAndDayListingItsContacts) {
+    std::vector<AdifContact> contacts;
+    const auto add = [&](const char* call, const char* date, const char* time) {
+        contacts.push_back({{"CALL", call},
+                            {"QSO_DATE", date},
+                            {"TIME_ON", time},
+                            {"MODE", "SSB"},
+                            {"BAND", "40M"},
+                            {"FREQ", "7.135"}});
+    };
+    add("YB0ABC", "20260505", "120000");
+    add("YC1XYZ", "20260505", "090000");
+    add("YB0ABC", "20260505", "101500");
+    add("YB0ABC", "20260506", "010000");
+    // 16 contacts of one day: the box at its default place holds 14 rows.
+    for (int i = 0; i < 16; ++i) {
+        add("YD2QRS", "20260507", QStringLiteral("10%1").arg(i, 2, 10, QChar('0')).append("00").toLatin1());
+    }
+    ASSERT_EQ(card_rows(default_settings()), 14);
     const BatchResult result = render_all(renderer, contacts, default_settings(), {}, cancel);
-    EXPECT_EQ(result.written, 2);
+    EXPECT_EQ(result.total, 5);
+    EXPECT_EQ(result.written, 5);
     EXPECT_TRUE(result.failures.empty());
-    EXPECT_EQ(output(), QStringList{QStringLiteral("QSL_YB0ABC_20260505.pdf")});
+    EXPECT_EQ(output(),
+              QStringList({"QSL_YB0ABC_20260505.pdf", "QSL_YB0ABC_20260506.pdf", "QSL_YC1XYZ_20260505.pdf",
+                           "QSL_YD2QRS_20260507.pdf", "QSL_YD2QRS_20260507_2.pdf"}));
+
+    std::map<QString, std::vector<size_t>> listed;
+    for (const CardPlan& plan : result.made) {
+        listed[plan.file_name] = plan.contacts;
+    }
+    EXPECT_EQ(listed["QSL_YB0ABC_20260505.pdf"], (std::vector<size_t>{2, 0})); // by time
+    EXPECT_EQ(listed["QSL_YB0ABC_20260506.pdf"], (std::vector<size_t>{3}));
+    EXPECT_EQ(listed["QSL_YD2QRS_20260507.pdf"].size(), 14u);
+    EXPECT_EQ(listed["QSL_YD2QRS_20260507_2.pdf"], (std::vector<size_t>{18, 19}));
+
+    const AdifContacts list = AdifContacts::from_list(contacts);
+    const CardIndex index = CardIndex::load(renderer.output_folder());
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_TRUE(index.lists(card_contact_key(list, i))) << i;
+    }
+    EXPECT_TRUE(
+        index.holds("QSL_YB0ABC_20260505.pdf", {card_contact_key(list, 2), card_contact_key(list, 0)}));
+    // A card written over by something else lists nothing any more.
+    workdir.write(QStringLiteral("qsl_output/QSL_YB0ABC_20260506.pdf"), "another file");
+    EXPECT_FALSE(CardIndex::load(renderer.output_folder()).lists(card_contact_key(list, 3)));
+    EXPECT_TRUE(CardIndex::load(renderer.output_folder()).lists(card_contact_key(list, 0)));
 }
 
 // A second run over the cards of the first replaces each of them whole, with the permissions a new

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/atomic_file.h"
 #include "tandamo/cards/adif_reader.h"
 #include "tandamo/cards/card_fonts.h"
+#include "tandamo/cards/card_index.h"
 #include "tandamo/cards/card_renderer.h"
 #include "tandamo/cards/default_settings.h"
 #include "tandamo/cards/resampler.h"
+#include "tandamo/cards/station_cards.h"
 #include "tests/support/temp_workdir.h"
 #include "tests/tandamo/card_test_support.h"
 
@@ -408,6 +411,120 @@ TEST(CardPositions, OutOfRangeNumbersAreClampedToTheSliderRanges) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(tandamo::setting_int(Json{{c.key, c.value}}, c.key, 7), c.expected);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The value row of a one-contact card at the default place, inside its lines.
+const QRect first_value_row(27, 170, 417, 17);
+
+Json at_time(Json qso, const char* time, const char* band, const char* freq) {
+    qso["TIME_ON"] = time;
+    qso["BAND"] = band;
+    qso["FREQ"] = freq;
+    return qso;
+}
+
+// A station-day's card lists its contacts one value row each, downwards from the box's place; each
+// row shows what a card of that contact alone shows in its one row.
+TEST_F(CardRendererTest, AStationDayCardListsEveryContactInARowOfItsOwn) {
+    write_names(Json::array({{{"call", "YB1ABC"}, {"name", "Budi Santoso"}}}));
+    CardRenderer renderer(folders);
+    const Json base = contact(QStringLiteral("YB1ABC"));
+    const std::vector<Json> day = {at_time(base, "011500", "40M", "7.135"),
+                                   at_time(base, "023000", "20M", "14.250"),
+                                   at_time(base, "044500", "15M", "21.300")};
+    const QImage card = renderer.render_card(day, default_settings());
+    ASSERT_FALSE(card.isNull());
+    // Header and three rows of today's height: 16 + 3 x 19.
+    EXPECT_EQ(ink_box(card, is_pure_white, QRect(0, 140, 800, 310)),
+              QRect(QPoint(25, 153), QPoint(445, 226)));
+    for (size_t row = 0; row < day.size(); ++row) {
+        SCOPED_TRACE(row);
+        const QImage alone = renderer.render_card(day[row], default_settings());
+        EXPECT_EQ(card.copy(first_value_row.translated(0, 19 * int(row))), alone.copy(first_value_row));
+        // The rows really differ: the first row of another contact is not this one.
+        EXPECT_NE(
+            alone.copy(first_value_row),
+            renderer.render_card(day[(row + 1) % day.size()], default_settings()).copy(first_value_row));
+    }
+    // Callsign, name and the header row stay where a one-contact card has them.
+    const QImage alone = renderer.render_card(day[0], default_settings());
+    EXPECT_EQ(card.copy(0, 0, 800, 170), alone.copy(0, 0, 800, 170));
+    // One contact in a list is exactly today's one-contact card.
+    EXPECT_EQ(renderer.render_card(std::vector<Json>{day[0]}, default_settings()), alone);
+}
+
+TEST_F(CardRendererTest, TheBoxHoldsAsManyRowsAsFitAboveTheCardsBottom) {
+    struct Case {
+        int box_y;
+        int rows;
+    };
+    // The box starts 3 below box_y; header 16, rows 19, and its last line on the card (y 449 at most).
+    const Case cases[] = {{150, 14}, {0, 22}, {411, 1}, {412, 1}, {450, 1}, {392, 2}, {393, 1}};
+    CardRenderer renderer(folders);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box_y);
+        Json settings = default_settings();
+        settings["box_y"] = c.box_y;
+        EXPECT_EQ(card_rows(settings), c.rows);
+        if (c.rows > 1) {
+            std::vector<Json> day(size_t(c.rows), contact(QStringLiteral("YB1ABC")));
+            const QImage card = renderer.render_card(day, settings);
+            EXPECT_LE(ink_box(card, is_pure_white, QRect(0, c.box_y, 800, 450)).bottom(), 449);
+            EXPECT_GE(ink_box(card, is_pure_white, QRect(0, c.box_y, 800, 450)).bottom(), 449 - 18);
+        }
+    }
+}
+
+TEST_F(CardRendererTest, AStationDayOfMoreContactsThanFitGoesOnFurtherCards) {
+    std::vector<Json> list;
+    for (int i = 0; i < 30; ++i) {
+        list.push_back(at_time(contact(QStringLiteral("YB1ABC")),
+                               QStringLiteral("%1").arg(100000 + i * 100).toLatin1().constData(), "40M",
+                               "7.135"));
+    }
+    list.push_back(contact(QStringLiteral("YC2XYZ")));
+    const AdifContacts contacts = AdifContacts::from_list(list);
+    CardRenderer renderer(folders);
+    const QString output = workdir.file(QStringLiteral("cards"));
+    const StationDayCards made = make_station_day_cards(
+        renderer, contacts, station_day_of(contacts, size_t(3)), default_settings(), output);
+    ASSERT_TRUE(made.status.ok()) << made.status.error().toStdString();
+    ASSERT_EQ(made.made.size(), 3u);
+    EXPECT_EQ(made.made[0].file_name, QStringLiteral("QSL_YB1ABC_20260505.pdf"));
+    EXPECT_EQ(made.made[1].file_name, QStringLiteral("QSL_YB1ABC_20260505_2.pdf"));
+    EXPECT_EQ(made.made[2].file_name, QStringLiteral("QSL_YB1ABC_20260505_3.pdf"));
+    EXPECT_EQ(made.made[0].contacts.size(), 14u);
+    EXPECT_EQ(made.made[1].contacts.front(), 14u);
+    EXPECT_EQ(made.made[2].contacts, (std::vector<size_t>{28, 29}));
+    EXPECT_EQ(workdir.list(QStringLiteral("cards")),
+              QStringList({CardIndex::file_name(), "QSL_YB1ABC_20260505.pdf", "QSL_YB1ABC_20260505_2.pdf",
+                           "QSL_YB1ABC_20260505_3.pdf"}));
+
+    // The last card is the drawing of its two contacts.
+    const QString png = workdir.file(QStringLiteral("last"));
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-singlefile"),
+         QDir(output).filePath(made.made[2].file_name), png});
+    const QImage page(png + QStringLiteral(".png"));
+    ASSERT_EQ(page.size(), QSize(800, 450));
+    const QRect box = ink_box(
+        page, [](QRgb p) { return qRed(p) > 235 && qGreen(p) > 235 && qBlue(p) > 235; },
+        QRect(0, 140, 800, 310));
+    EXPECT_NEAR(box.bottom(), 153 + 16 + 2 * 19, 2);
+
+    // A single contact's station-day card is today's card, byte for byte.
+    const StationDayCards single = make_station_day_cards(
+        renderer, contacts, station_day_of(contacts, size_t(30)), default_settings(), output);
+    ASSERT_TRUE(single.status.ok());
+    const common::Result<QString> today =
+        renderer.create_qsl(make_card_payload(list[30], default_settings()));
+    ASSERT_TRUE(today.ok());
+    EXPECT_EQ(workdir.read(QStringLiteral("cards/QSL_YC2XYZ_20260505.pdf")),
+              workdir.read(QStringLiteral("qsl_output/QSL_YC2XYZ_20260505.pdf")));
 }
 
 } // namespace

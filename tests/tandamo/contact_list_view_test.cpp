@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tandamo/ui/contact_list_model.h"
 #include "tandamo/ui/contact_list_view.h"
 #include "tests/support/temp_workdir.h"

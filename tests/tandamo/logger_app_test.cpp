@@ -1,5 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/paths.h"
+#include "tandamo/cards/card_index.h"
 #include "tandamo/cards/default_settings.h"
+#include "tandamo/cards/station_cards.h"
 #include "tandamo/ui/contact_list_view.h"
 #include "tandamo/ui/logger_app.h"
 #include "tests/support/recorders.h"
@@ -13,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using test_support::BoxCall;
 using test_support::Recorders;
@@ -20,9 +24,15 @@ using test_support::Recorders;
 namespace {
 
 struct Qso {
+    Qso(QString call_, QString date_ = QStringLiteral("20260505"), QString time_ = QStringLiteral("101500"),
+        QString band_ = QStringLiteral("40m"), QString qsl_sent_ = QString())
+        : call(std::move(call_)), date(std::move(date_)), time(std::move(time_)), band(std::move(band_)),
+          qsl_sent(std::move(qsl_sent_)) {}
     QString call;
-    QString date = QStringLiteral("20260505");
-    QString time = QStringLiteral("101500");
+    QString date;
+    QString time;
+    QString band;
+    QString qsl_sent; // written when set
 };
 
 // The logger's live ADIF file: header line, <EOH>, one record per line ending in " <EOR>".
@@ -36,9 +46,9 @@ QByteArray adif_file(const std::vector<Qso>& qsos) {
             text += field("call", qso.call);
         }
         text += field("mode", QStringLiteral("SSB")) + field("rst_sent", QStringLiteral("59")) +
-                field("qso_date", qso.date) + field("time_on", qso.time) +
-                field("band", QStringLiteral("40m")) + field("freq", QStringLiteral("7.135")) +
-                field("station_callsign", QStringLiteral("YB0ZZZ")) + "<EOR>\n";
+                field("qso_date", qso.date) + field("time_on", qso.time) + field("band", qso.band) +
+                field("freq", QStringLiteral("7.135")) + field("station_callsign", QStringLiteral("YB0ZZZ")) +
+                (qso.qsl_sent.isEmpty() ? QByteArray() : field("qsl_sent", qso.qsl_sent)) + "<EOR>\n";
     }
     return text;
 }
@@ -95,6 +105,24 @@ protected:
     }
 
     QString output_folder() const { return QDir(workdir.path()).absoluteFilePath("qsl_output"); }
+
+    // The card files of the output folder, without its card index.
+    QStringList cards() const {
+        QStringList files = workdir.list("qsl_output");
+        files.removeAll(tandamo::CardIndex::file_name());
+        return files;
+    }
+
+    static QStringList marks(const tandamo::LoggerApp& app) {
+        QStringList texts;
+        for (int row = 0; row < app.contact_model().rowCount(); ++row) {
+            const QModelIndex index = app.contact_model().index(row, tandamo::ContactListModel::action);
+            texts << index.data().toString();
+            EXPECT_EQ(index.data(tandamo::ContactListModel::made_role).toBool(),
+                      texts.back().endsWith(u"\u2713"));
+        }
+        return texts;
+    }
 
     Recorders recorders;
 };
@@ -193,7 +221,7 @@ TEST_F(LoggerAppTest, PdfButtonWritesThatRowsCardThenOpensTheOutputFolder) {
     EXPECT_EQ(
         recorders.boxes.calls,
         std::vector<BoxCall>({test_support::information("Success", "QSL untuk YB1ABC berhasil dibuat!")}));
-    EXPECT_EQ(workdir.list("qsl_output"), QStringList({"QSL_YB1ABC_20260501.pdf"}));
+    EXPECT_EQ(cards(), QStringList({"QSL_YB1ABC_20260501.pdf"}));
     EXPECT_EQ(recorders.shell.opened_folders(), QStringList({output_folder()}));
 
     // A click beside the button, in the same cell, does nothing.
@@ -202,37 +230,53 @@ TEST_F(LoggerAppTest, PdfButtonWritesThatRowsCardThenOpensTheOutputFolder) {
     EXPECT_EQ(recorders.boxes.calls.size(), 1u);
 }
 
-// A row whose card file is in qsl_output reads "PDF QSL ✓" on a dimmed button, from the start and
-// as soon as its card is written.
-TEST_F(LoggerAppTest, MarksTheContactsWhoseCardIsMade) {
+// "PDF QSL ✓" on a dimmed button says that a card listing that very contact is in qsl_output, or
+// that the contact is recorded as sent; a card file made by something else says nothing.
+TEST_F(LoggerAppTest, MarksTheContactsThatACardLists) {
     copy_card_fonts();
-    workdir.write("logs/DAILY.adi", adif_file({{"YB1ABC", "20260501"}, {"YC2XYZ", "20260502"}}));
+    workdir.write("logs/DAILY.adi", adif_file({{"YB1ABC", "20260501"},
+                                               {"YC2XYZ", "20260502"},
+                                               {"YD3QRS", "20260502", "120000", "20m", "Y"}}));
     workdir.write("qsl_output/QSL_YB1ABC_20260501.pdf", "made earlier");
     const auto app = make_app();
     tandamo::ContactListView* list = app->contact_list();
-    const auto made = [&] {
-        QStringList marks;
-        for (int row = 0; row < 2; ++row) {
-            const QModelIndex index = app->contact_model().index(row, tandamo::ContactListModel::action);
-            marks << index.data().toString();
-            EXPECT_EQ(index.data(tandamo::ContactListModel::made_role).toBool(),
-                      marks.back().endsWith(u"\u2713"));
-        }
-        return marks;
-    };
     const auto button_fill = [&](int row) {
         const QRect button = list->button_rect(row);
         return list->viewport()->grab().toImage().pixelColor(button.left() + 6, button.center().y());
     };
-
-    EXPECT_EQ(made(), QStringList({"PDF QSL", "PDF QSL \u2713"}));
-    EXPECT_EQ(button_fill(0), QColor(tandamo::list_layout::button_fill));
-    EXPECT_EQ(button_fill(1), QColor(tandamo::list_layout::made_button_fill));
-
-    click_pdf_button(*app, 0);
-    ASSERT_EQ(recorders.boxes.calls.size(), 1u);
-    EXPECT_EQ(made(), QStringList({"PDF QSL \u2713", "PDF QSL \u2713"}));
+    // Rows newest first: YD3QRS (sent), YC2XYZ, YB1ABC.
+    EXPECT_EQ(marks(*app), QStringList({"PDF QSL \u2713", "PDF QSL", "PDF QSL"}));
+    EXPECT_EQ(button_fill(1), QColor(tandamo::list_layout::button_fill));
     EXPECT_EQ(button_fill(0), QColor(tandamo::list_layout::made_button_fill));
+
+    click_pdf_button(*app, 2);
+    ASSERT_EQ(recorders.boxes.calls.size(), 1u);
+    EXPECT_EQ(marks(*app), QStringList({"PDF QSL \u2713", "PDF QSL", "PDF QSL \u2713"}));
+    EXPECT_EQ(button_fill(2), QColor(tandamo::list_layout::made_button_fill));
+}
+
+// A station worked again on another band the same day: the card made before lists the first
+// contact only, so the new row has no mark until the day's card is made again, listing both.
+TEST_F(LoggerAppTest, ACardOfTheSameStationAndDayDoesNotMarkALaterContact) {
+    copy_card_fonts();
+    const Qso first{"YB1ABC", "20260501", "101500", "40m"};
+    const Qso second{"YB1ABC", "20260501", "111500", "20m"};
+    workdir.write("logs/DAILY.adi", adif_file({first}));
+    const auto app = make_app();
+    click_pdf_button(*app, 0);
+    EXPECT_EQ(marks(*app), QStringList({"PDF QSL \u2713"}));
+
+    workdir.write("logs/DAILY.adi", adif_file({first, second}));
+    app->refresh_app_state();
+    EXPECT_EQ(marks(*app), QStringList({"PDF QSL", "PDF QSL \u2713"}));
+
+    click_pdf_button(*app, 1); // the older row makes the whole day's card
+    EXPECT_EQ(marks(*app), QStringList({"PDF QSL \u2713", "PDF QSL \u2713"}));
+    EXPECT_EQ(cards(), QStringList({"QSL_YB1ABC_20260501.pdf"}));
+    const tandamo::CardIndex index = tandamo::CardIndex::load(output_folder());
+    const auto& contacts = app->contact_model().contact_list();
+    EXPECT_TRUE(index.holds("QSL_YB1ABC_20260501.pdf", {tandamo::card_contact_key(contacts, 0),
+                                                        tandamo::card_contact_key(contacts, 1)}));
 }
 
 TEST_F(LoggerAppTest, ContactWithoutCallShowsTheErrorBoxAndWritesNothing) {
@@ -303,7 +347,7 @@ TEST_F(LoggerAppBatchTest, WritesEveryCardAndNamesTheOnesThatFailed) {
     }
     expected << "QSL_YB9BAD_20260505.pdf";
     expected.sort();
-    EXPECT_EQ(workdir.list("qsl_output"), expected);
+    EXPECT_EQ(cards(), expected);
     EXPECT_EQ(recorders.shell.opened_folders(), QStringList({output_folder()}));
 
     ASSERT_FALSE(progress_values.empty());
@@ -336,7 +380,7 @@ TEST_F(LoggerAppBatchTest, CancelStopsTheRunAndLeavesOnlyWholeCards) {
         }
     });
     const QString text = only_box(BoxCall::Kind::information, "Selesai").text;
-    const QStringList files = workdir.list("qsl_output");
+    const QStringList files = cards();
     EXPECT_EQ(text, QStringLiteral("Dibatalkan: %1 dari 400 QSL dibuat.").arg(files.size()));
     EXPECT_GE(files.size(), 1);
     EXPECT_LT(files.size(), 400);
@@ -346,53 +390,69 @@ TEST_F(LoggerAppBatchTest, CancelStopsTheRunAndLeavesOnlyWholeCards) {
     EXPECT_TRUE(recorders.shell.opened_folders().isEmpty());
 }
 
-// "PDF QSL SEMUA" where some cards exist asks whether to make them again: "Ya" makes every card,
-// "Tidak" only the missing ones, and closing the box makes none.
+// "PDF QSL SEMUA" where some cards are already made as they would be now asks whether to make them
+// again: "Ya" makes every card, "Tidak" only the missing and the out-of-date ones, and closing the
+// box makes none.
 TEST_F(LoggerAppBatchTest, AsksBeforeMakingExistingCardsAgain) {
     using Answer = common_ui::MessageBoxes::Answer;
     copy_card_fonts();
-    workdir.write("logs/DAILY.adi", adif_file({{"YB1ABC"}, {"YC2XYZ"}, {"YD3QRS"}}));
+    const std::vector<Qso> qsos = {{"YB1ABC"}, {"YC2XYZ"}, {"YD3QRS"}};
     const QStringList all = {"QSL_YB1ABC_20260505.pdf", "QSL_YC2XYZ_20260505.pdf", "QSL_YD3QRS_20260505.pdf"};
-    const auto question = test_support::question("PDF QSL SEMUA", "Buat ulang 2 kartu yang sudah ada?");
     struct Case {
         const char* what;
         Answer answer;
+        bool later_contact; // YB1ABC worked again after its card was made
+        const char* question;
         const char* summary; // nullptr: no run
         int made_again;
     };
     const Case cases[] = {
-        {"Ya", Answer::yes, "3 QSL berhasil dibuat.", 2},
-        {"Tidak", Answer::no, "1 QSL berhasil dibuat.", 0},
-        {"closed", Answer::closed, nullptr, 0},
+        {"Ya", Answer::yes, false, "Buat ulang 2 kartu yang sudah ada?", "3 QSL berhasil dibuat.", 2},
+        {"Tidak", Answer::no, false, "Buat ulang 2 kartu yang sudah ada?", "1 QSL berhasil dibuat.", 0},
+        {"closed", Answer::closed, false, "Buat ulang 2 kartu yang sudah ada?", nullptr, 0},
+        {"Tidak with a card out of date", Answer::no, true, "Buat ulang 1 kartu yang sudah ada?",
+         "2 QSL berhasil dibuat.", 1},
+    };
+    // A card made again is a new file in the folder.
+    const auto file_id = [&](const QString& file) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(workdir.file("qsl_output/" + file)).constData(), &info) == 0
+                   ? info.st_ino
+                   : ino_t(0);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile::remove(workdir.file("qsl_output/" + all[2]));
-        workdir.write("qsl_output/" + all[0], "made earlier");
-        workdir.write("qsl_output/" + all[1], "made earlier");
+        QDir(workdir.file("qsl_output")).removeRecursively();
+        workdir.write("logs/DAILY.adi", adif_file(qsos));
+        const auto app = make_app();
+        click_pdf_button(*app, 2); // YB1ABC
+        click_pdf_button(*app, 1); // YC2XYZ
+        ASSERT_EQ(cards(), all.mid(0, 2));
+        const ino_t before[] = {file_id(all[0]), file_id(all[1])};
+        if (c.later_contact) {
+            std::vector<Qso> more = qsos;
+            more.push_back({"YB1ABC", "20260505", "111500", "20m"});
+            workdir.write("logs/DAILY.adi", adif_file(more));
+            app->refresh_app_state();
+        }
         recorders.boxes.calls.clear();
         recorders.boxes.choices = {c.answer};
-        const auto app = make_app();
+        const auto question = test_support::question("PDF QSL SEMUA", c.question);
 
         if (c.summary != nullptr) {
             run_batch(*app);
             EXPECT_EQ(recorders.boxes.calls,
                       std::vector<BoxCall>({question, test_support::information("Selesai", c.summary)}));
-            EXPECT_EQ(workdir.list("qsl_output"), all);
-            EXPECT_EQ(row_texts(*app, tandamo::ContactListModel::action),
-                      QStringList({"PDF QSL \u2713", "PDF QSL \u2713", "PDF QSL \u2713"}));
+            EXPECT_EQ(cards(), all);
+            EXPECT_EQ(marks(*app), QStringList(app->contact_model().rowCount(), "PDF QSL \u2713"));
         } else {
             QTest::mouseClick(app->findChild<QPushButton*>("batch_button"), Qt::LeftButton);
             EXPECT_EQ(recorders.boxes.calls, std::vector<BoxCall>({question}));
             EXPECT_EQ(app->findChild<QProgressDialog*>(), nullptr);
             EXPECT_TRUE(app->findChild<QPushButton*>("batch_button")->isEnabled());
-            EXPECT_EQ(workdir.list("qsl_output"), all.mid(0, 2));
+            EXPECT_EQ(cards(), all.mid(0, 2));
         }
-        int again = 0;
-        for (const QString& file : all.mid(0, 2)) {
-            again += workdir.read("qsl_output/" + file) != "made earlier" ? 1 : 0;
-        }
-        EXPECT_EQ(again, c.made_again);
+        EXPECT_EQ(int(file_id(all[0]) != before[0]) + int(file_id(all[1]) != before[1]), c.made_again);
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tandamo/ui/logger_app.h"
 #include "tandamo/ui/preview_canvas.h"
 #include "tandamo/ui/settings_window.h"
@@ -104,11 +105,78 @@ TEST_F(SettingsWindowTest, DefaultMapStartsTheSliders) {
     EXPECT_EQ(middle_pixel(window->findChild<QPushButton*>("name_color_button")), QColor("#ffffff"));
 }
 
-TEST_F(SettingsWindowTest, WithoutCardKeysEverySliderStartsAtZero) {
-    tandamo::SettingsWindow* window = open(R"({"event_name": "HUT_RI_81", "my_call": "YB0ZZZ"})");
+// The window starts from the card: every slider and colour starts where the card puts its
+// element, whatever the settings hold, so that a save without a move changes no card.
+TEST_F(SettingsWindowTest, SlidersStartWhereTheCardIsDrawnAndASaveWithoutAMoveChangesNoCard) {
+    struct Case {
+        const char* what;
+        QByteArray settings;
+        std::vector<int> sliders;
+        const char* call_color;
+        const char* name_color;
+    };
+    const Case cases[] = {
+        {"no card keys (the logger wrote the file)",
+         R"({"event_name": "HUT_RI_81", "my_call": "YB0ZZZ"})",
+         {400, 40, 400, 100, 40, 150},
+         "#00ff00",
+         "#ffffff"},
+        {"the card maker's defaults",
+         R"({"call_color": "#00ff00", "name_color": "#ffffff", "call_x": 40, "call_y": 40, "name_x": 40,
+             "name_y": 100, "box_x": 40, "box_y": 150})",
+         {40, 40, 40, 100, 40, 150},
+         "#00ff00",
+         "#ffffff"},
+        {"only the callsign placed: the name follows it",
+         R"({"call_x": 200, "call_color": "#FF8800"})",
+         {200, 40, 200, 100, 40, 150},
+         "#ff8800",
+         "#ffffff"},
+        {"hand-edited values",
+         R"({"call_x": "123.9", "box_y": 1e300, "name_y": -5, "name_color": "not a colour"})",
+         {123, 40, 123, 0, 40, 450},
+         "#00ff00",
+         "#ffffff"},
+    };
+    const common::Json qso = {{"CALL", "YC2XYZ"}, {"QSO_DATE", "20260505"}, {"TIME_ON", "101500"},
+                              {"MODE", "SSB"},    {"BAND", "40M"},          {"FREQ", "7.135"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<tandamo::SettingsWindow> window = open(c.settings);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(slider_values(window), c.sliders);
+        EXPECT_EQ(window->findChild<QLabel*>("call_x_value")->text(), QString::number(c.sliders[0]));
+        EXPECT_EQ(window->call_color(), c.call_color);
+        EXPECT_EQ(window->name_color(), c.name_color);
+        EXPECT_EQ(middle_pixel(window->findChild<QPushButton*>("call_color_button")), QColor(c.call_color));
+
+        const QImage before = app->renderer().render_card(qso, app->app_settings);
+        QTest::mouseClick(window->findChild<QPushButton*>("save_settings_button"), Qt::LeftButton);
+        QTRY_VERIFY(window.isNull());
+        EXPECT_EQ(app->renderer().render_card(qso, app->app_settings), before);
+        recorders.boxes.calls.clear();
+    }
+}
+
+// The preview shows a worked station, never the station's own call: the newest contact of the list
+// as its card shows it, or a sample when the list is empty.
+TEST_F(SettingsWindowTest, PreviewShowsAWorkedStation) {
+    tandamo::SettingsWindow* empty = open(R"({"my_call": "YB0ZZZ"})");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_NE(common::text_member(empty->sample_contact(), "CALL"), "YB0ZZZ");
+    EXPECT_FALSE(common::text_member(empty->sample_contact(), "CALL").isEmpty());
+    empty->close();
+
+    workdir.write("logs/DAILY.adi", "<EOH>\n<call:6>YC2XYZ <qso_date:8>20260501 <band:3>20m <EOR>\n"
+                                    "<call:6>YD3QRS <qso_date:8>20260502 <time_on:6>101500 <band:3>40m "
+                                    "<freq:5>7.135 <mode:3>SSB <EOR>\n");
+    workdir.write("logs/DAILY.json", R"([{"call": "YD3QRS", "name": "Siti Rahayu"}])");
+    tandamo::SettingsWindow* window = open(R"({"my_call": "YB0ZZZ"})");
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(slider_values(window), std::vector<int>({0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(window->findChild<QLabel*>("box_y_value")->text(), "0");
+    EXPECT_EQ(common::text_member(window->sample_contact(), "CALL"), "YD3QRS");
+    const QImage card = app->renderer().render_card(window->sample_contact(), app->app_settings);
+    EXPECT_EQ(window->preview()->picture(),
+              card.scaled(480, 270, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 TEST_F(SettingsWindowTest, MovingASliderMovesThePreviewAndItsValue) {
@@ -174,10 +242,10 @@ TEST_F(SettingsWindowTest, SaveStoresTheLayoutInOrderKeepsOtherKeysRebuildsTheLi
     "call_color": "#abcdef",
     "name_color": "#ffffff",
     "call_x": 123,
-    "call_y": 0,
-    "name_x": 0,
+    "call_y": 40,
+    "name_x": 400,
     "name_y": 450,
-    "box_x": 0
+    "box_x": 40
 })"));
     ASSERT_EQ(recorders.boxes.calls.size(), 1u);
     EXPECT_EQ(recorders.boxes.calls.front(),
@@ -208,11 +276,11 @@ TEST_F(SettingsWindowTest, LayoutSaveAfterAnEventSwitchInTheLoggerKeepsTheNewEve
     "mode": "CW",
     "call_color": "#00ff00",
     "name_color": "#ffffff",
-    "call_y": 0,
-    "name_x": 0,
-    "name_y": 0,
-    "box_x": 0,
-    "box_y": 0
+    "call_y": 40,
+    "name_x": 5,
+    "name_y": 100,
+    "box_x": 40,
+    "box_y": 150
 })"));
     // The card maker follows the logger to the new event.
     EXPECT_EQ(app->app_settings["event_name"], "NEW");
@@ -274,8 +342,7 @@ TEST_F(SettingsWindowTest, PreviewShowsTheCardTheSlidersMake) {
         for (size_t i = 0; i < layout.values.size(); ++i) {
             slider(window, slider_keys[i])->setValue(layout.values[i]);
         }
-        card = app->renderer().render_card(window->sample_contact(), window->current_settings(),
-                                           tandamo::SettingsWindow::sample_name());
+        card = window->preview_card(window->current_settings());
         ASSERT_FALSE(card.isNull());
         const QImage preview = window->preview()->picture();
         EXPECT_EQ(preview, card.scaled(480, 270, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -296,8 +363,7 @@ TEST_F(SettingsWindowTest, PreviewShowsTheCardTheSlidersMake) {
 
     const common::Json sample = window->sample_contact();
     QTest::mouseClick(window->findChild<QPushButton*>("save_settings_button"), Qt::LeftButton);
-    EXPECT_EQ(app->renderer().render_card(sample, app->app_settings, tandamo::SettingsWindow::sample_name()),
-              card);
+    EXPECT_EQ(app->renderer().render_card(sample, app->app_settings, QStringLiteral("PREVIEW NAME")), card);
 }
 
 // On a 1366 x 768 screen the window is 652 px high, on a 1024 x 600 one 510 px: the form scrolls,

@@ -1,0 +1,19 @@
+// What the main window's files (logger_app*.cpp) share among themselves; not for other users.
+#pragma once
+
+#include "logger/log/contact_removal.h"
+#include "logger/log/contact_rows.h"
+
+#include <QString>
+
+namespace logger {
+
+inline const QString missing_detail = QStringLiteral("-");
+inline const QString default_report = QStringLiteral("59");
+inline const QString name_color = QStringLiteral("#3498db");
+inline const QString prov_color = QStringLiteral("#bdc3c7");
+
+// What a removal checks that the log still holds at the row's place.
+RowIdentity identity_of(const ContactRow& row);
+
+} // namespace logger
