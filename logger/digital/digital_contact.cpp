@@ -34,7 +34,8 @@ SaveRequest digital_save_request(const WsjtxQsoLogged& qso, const ContactDetails
     return request;
 }
 
-common::Result<qsizetype> fill_contact_details(const std::vector<DetailsFill>& fills, ContactRowsCache& rows) {
+common::Result<qsizetype> fill_contact_details(const std::vector<DetailsFill>& fills,
+                                               ContactRowsCache& rows) {
     if (fills.empty()) {
         return qsizetype(0);
     }
@@ -54,7 +55,8 @@ common::Result<qsizetype> fill_contact_details(const std::vector<DetailsFill>& f
             if (!parsed) {
                 parsed = read_event_log(first.log_json);
             }
-            if (parsed->state != EventLog::State::ok || index >= static_cast<qsizetype>(parsed->records.size())) {
+            if (parsed->state != EventLog::State::ok ||
+                index >= static_cast<qsizetype>(parsed->records.size())) {
                 return std::nullopt;
             }
             return parsed->records[static_cast<size_t>(index)];
@@ -86,8 +88,9 @@ common::Result<qsizetype> fill_contact_details(const std::vector<DetailsFill>& f
         if (request.changes.empty()) {
             return qsizetype(0);
         }
-        std::sort(request.changes.begin(), request.changes.end(),
-                  [](const common::RecordChange& a, const common::RecordChange& b) { return a.index < b.index; });
+        std::sort(
+            request.changes.begin(), request.changes.end(),
+            [](const common::RecordChange& a, const common::RecordChange& b) { return a.index < b.index; });
         const auto same_place = [](const common::RecordChange& a, const common::RecordChange& b) {
             return a.index == b.index;
         };

@@ -3,6 +3,7 @@
 
 #include "common/adif_writer.h"
 #include "logger/digital/digital_contact.h"
+#include "logger/log/batch_save.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/live_adif.h"
 #include "logger/lookup/callsign_cache.h"
@@ -10,6 +11,7 @@
 
 #include <QMetaObject>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -22,6 +24,9 @@ namespace logger {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Contacts saved together at most, when that many wait.
+constexpr qsizetype batch_limit = 500;
 
 // How long the end of the program waits for contacts still queued.
 constexpr auto drain_limit = std::chrono::seconds(3);
@@ -45,7 +50,7 @@ struct DigitalPipeline::Shared {
 
     void arrive(const WsjtxQsoLogged& qso);
     void run_saver();
-    void save(const WsjtxQsoLogged& qso, const DigitalSaveContext& context);
+    void save(const std::vector<WsjtxQsoLogged>& batch, const DigitalSaveContext& context);
     void fill(const std::deque<Fill>& answers);
     // Tells the window, once until it takes the news.
     void post_news();
@@ -95,11 +100,15 @@ void DigitalPipeline::Shared::run_saver() {
                 arrivals.clear();
                 return;
             }
-            const WsjtxQsoLogged qso = std::move(arrivals.front());
-            arrivals.pop_front();
+            // Whatever waits goes in one save, so that a burst costs about what one contact does.
+            std::vector<WsjtxQsoLogged> batch;
+            while (!arrivals.empty() && static_cast<qsizetype>(batch.size()) < batch_limit) {
+                batch.push_back(std::move(arrivals.front()));
+                arrivals.pop_front();
+            }
             const std::shared_ptr<const DigitalSaveContext> now = context;
             lock.unlock();
-            save(qso, *now);
+            save(batch, *now);
             lock.lock();
             continue;
         }
@@ -118,72 +127,99 @@ void DigitalPipeline::Shared::run_saver() {
     }
 }
 
-void DigitalPipeline::Shared::save(const WsjtxQsoLogged& qso, const DigitalSaveContext& context) {
-    const QString callsign = qso.dx_call.trimmed().toUpper();
-    ContactDetails details;
-    bool cached = false;
-    if (const auto found = find_in_local_db(context.db_file, callsign); found && found->has_value()) {
-        details.name = _decode_text((*found)->nama_pemilik, context.salt);
-        details.prov = _decode_text((*found)->provinsi, context.salt);
-        cached = true;
+void DigitalPipeline::Shared::save(const std::vector<WsjtxQsoLogged>& batch,
+                                   const DigitalSaveContext& context) {
+    struct Pending {
+        QString callsign;
+        QString contact;
+        bool cached = false;
+    };
+    std::vector<Pending> pending;
+    std::vector<SaveRequest> requests;
+    pending.reserve(batch.size());
+    requests.reserve(batch.size());
+    for (const WsjtxQsoLogged& qso : batch) {
+        Pending p;
+        p.callsign = qso.dx_call.trimmed().toUpper();
+        ContactDetails details;
+        if (const auto found = find_in_local_db(context.db_file, p.callsign); found && found->has_value()) {
+            details.name = _decode_text((*found)->nama_pemilik, context.salt);
+            details.prov = _decode_text((*found)->provinsi, context.salt);
+            p.cached = true;
+        }
+        SaveRequest request = digital_save_request(qso, details);
+        request.log_json = context.log_json;
+        request.log_adif = context.log_adif;
+        request.rows_cache = &rows;
+        request.adif_check = &adif_check;
+        p.contact = contact_text(request);
+        pending.push_back(std::move(p));
+        requests.push_back(std::move(request));
     }
-    SaveRequest request = digital_save_request(qso, details);
-    const QString contact = contact_text(request);
+    const auto lookup = [&context](const QString& callsign) {
+        LookupJob job;
+        job.callsign = callsign;
+        job.db_file = context.db_file;
+        job.salt = context.salt;
+        job.registry = context.registry;
+        return job;
+    };
+
     if (context.settings.empty()) {
-        ++failed;
-        note({contact, SaveOutcome::Kind::failed, QStringLiteral("lakukan setting terlebih dahulu"), {}});
+        failed += batch.size();
+        note({pending.back().contact,
+              SaveOutcome::Kind::failed,
+              QStringLiteral("lakukan setting terlebih dahulu"),
+              {}});
         return;
     }
-    LookupJob job;
-    job.callsign = callsign;
-    job.db_file = context.db_file;
-    job.salt = context.salt;
-    job.registry = context.registry;
-
-    request.log_json = context.log_json;
-    request.log_adif = context.log_adif;
     if (context.server) {
-        // The server's duplicate rule decides; its answer is counted when the window has it.
-        const Json record = new_contact_record(request, context.settings).to_json();
-        {
-            std::lock_guard lock(mutex);
-            news.server_saves.push_back({contact, record});
-            post_news();
-        }
-        if (!cached) {
-            pool->submit(std::move(job)); // for the cache, and so for the next contact
-        }
-        return;
-    }
-
-    request.rows_cache = &rows;
-    request.adif_check = &adif_check;
-    const SaveOutcome outcome = save_contact(request, context.settings);
-    switch (outcome.kind) {
-    case SaveOutcome::Kind::saved:
-        ++saved;
-        if (!cached) {
-            FilledContact target;
-            target.log_json = context.log_json;
-            target.log_adif = context.log_adif;
-            target.station_call = common::station_callsign(context.settings);
-            target.call = common::text_member(outcome.record, "call");
-            target.date = common::text_member(outcome.record, "date");
-            target.time = common::text_member(outcome.record, "time");
-            if (pool->submit(std::move(job))) {
-                awaiting[callsign].push_back(std::move(target));
+        // The server's duplicate rule decides; its answers are counted when the window has them.
+        std::lock_guard lock(mutex);
+        for (size_t i = 0; i < requests.size(); ++i) {
+            news.server_saves.push_back(
+                {pending[i].contact, new_contact_record(requests[i], context.settings).to_json()});
+            if (!pending[i].cached) {
+                pool->submit(lookup(pending[i].callsign)); // for the cache, and so for the next contact
             }
         }
-        break;
-    case SaveOutcome::Kind::duplicate:
-        ++duplicates;
-        break;
-    case SaveOutcome::Kind::empty_call:
-    case SaveOutcome::Kind::failed:
-        ++failed;
-        break;
+        post_news();
+        return;
     }
-    note({contact, outcome.kind, outcome.error, outcome.moved_aside_to});
+
+    const std::vector<SaveOutcome> outcomes = save_contacts(requests, context.settings);
+    const QString station_call = common::station_callsign(context.settings);
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        const SaveOutcome& outcome = outcomes[i];
+        switch (outcome.kind) {
+        case SaveOutcome::Kind::saved:
+            ++saved;
+            if (!pending[i].cached && pool->submit(lookup(pending[i].callsign))) {
+                FilledContact target;
+                target.log_json = context.log_json;
+                target.log_adif = context.log_adif;
+                target.station_call = station_call;
+                target.call = common::text_member(outcome.record, "call");
+                target.date = common::text_member(outcome.record, "date");
+                target.time = common::text_member(outcome.record, "time");
+                awaiting[pending[i].callsign].push_back(std::move(target));
+            }
+            break;
+        case SaveOutcome::Kind::duplicate:
+            ++duplicates;
+            break;
+        case SaveOutcome::Kind::empty_call:
+        case SaveOutcome::Kind::failed:
+            ++failed;
+            break;
+        }
+    }
+    // The strip shows the latest; a log moved aside is worth more than that.
+    const auto shown = std::find_if(outcomes.begin(), outcomes.end(),
+                                    [](const SaveOutcome& o) { return !o.moved_aside_to.isEmpty(); });
+    const size_t i =
+        shown != outcomes.end() ? static_cast<size_t>(shown - outcomes.begin()) : outcomes.size() - 1;
+    note({pending[i].contact, outcomes[i].kind, outcomes[i].error, outcomes[i].moved_aside_to});
 }
 
 void DigitalPipeline::Shared::fill(const std::deque<Fill>& answers) {
