@@ -60,6 +60,7 @@ struct DigitalPipeline::Shared {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<WsjtxQsoLogged> arrivals;
+    qsizetype in_flight = 0; // taken from arrivals and being saved
     std::deque<Fill> fills;
     std::shared_ptr<const DigitalSaveContext> context = std::make_shared<DigitalSaveContext>();
     bool stopping = false;
@@ -107,9 +108,11 @@ void DigitalPipeline::Shared::run_saver() {
                 arrivals.pop_front();
             }
             const std::shared_ptr<const DigitalSaveContext> now = context;
+            in_flight = static_cast<qsizetype>(batch.size());
             lock.unlock();
             save(batch, *now);
             lock.lock();
+            in_flight = 0;
             continue;
         }
         if (stopping) {
@@ -336,7 +339,7 @@ DigitalCounts DigitalPipeline::counts() const {
     counts.queue_full = shared_->queue_full;
     counts.failed = shared_->failed;
     std::lock_guard lock(shared_->mutex);
-    counts.waiting = shared_->arrivals.size();
+    counts.waiting = shared_->arrivals.size() + static_cast<size_t>(shared_->in_flight);
     return counts;
 }
 
