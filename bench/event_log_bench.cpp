@@ -16,7 +16,7 @@
 namespace {
 
 // state.range(1): 1 keeps the rows and the live ADIF file's tally of the previous save, as the
-// window does; 0 reads both afresh.
+// window does; 0 reads both afresh; 2 as 1, after another logger's save.
 void BM_SaveContact(benchmark::State& state) {
     QTemporaryDir dir;
     bench_support::write_event_files(dir.path(), QStringLiteral("EV"), static_cast<int>(state.range(0)));
@@ -28,15 +28,32 @@ void BM_SaveContact(benchmark::State& state) {
     request.draw_seconds = [] { return 12; };
     logger::ContactRowsCache rows;
     logger::LiveAdifCheck adif;
-    if (state.range(1) == 1) {
+    if (state.range(1) >= 1) {
         request.rows_cache = &rows;
         request.adif_check = &adif;
         // As the window has it from its start.
         rows.reload(request.log_json);
     }
+    // Argument 2 = 2: before each save another logger in the same folder saved a contact (with
+    // caches of its own), so that the kept rows and tally are one record behind the files.
+    logger::SaveRequest other = request;
+    logger::ContactRowsCache other_rows;
+    logger::LiveAdifCheck other_adif;
+    other.rows_cache = &other_rows;
+    other.adif_check = &other_adif;
     QDateTime when(QDate(2026, 6, 1), QTime(0, 0, 0), QTimeZone::utc());
     int n = 0;
     for (auto _ : state) {
+        if (state.range(1) == 2) {
+            state.PauseTiming();
+            other.call = QStringLiteral("YD%1").arg(n);
+            other.utc = when;
+            if (logger::save_contact(other, settings).kind != logger::SaveOutcome::Kind::saved) {
+                state.SkipWithError("other save failed");
+                break;
+            }
+            state.ResumeTiming();
+        }
         request.call = QStringLiteral("YC%1").arg(n++);
         request.utc = when;
         when = when.addSecs(1);
@@ -52,6 +69,7 @@ BENCHMARK(BM_SaveContact)
     ->Args({10000, 1})
     ->Args({100000, 0})
     ->Args({100000, 1})
+    ->Args({100000, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 
@@ -80,15 +98,14 @@ void BM_PythonJsonLoad(benchmark::State& state) {
     QTemporaryDir dir;
     bench_support::write_event_files(dir.path(), QStringLiteral("EV"), static_cast<int>(state.range(0)));
     const QString path = dir.path() + QStringLiteral("/EV.json");
-    const QString script = QStringLiteral(
-        "import json, sys, time\n"
-        "p, n = sys.argv[1], int(sys.argv[2])\n"
-        "for _ in range(2):\n"
-        "    with open(p, encoding='utf-8') as f: json.load(f)\n"
-        "for _ in range(n):\n"
-        "    t = time.perf_counter()\n"
-        "    with open(p, encoding='utf-8') as f: json.load(f)\n"
-        "    print(time.perf_counter() - t)\n");
+    const QString script = QStringLiteral("import json, sys, time\n"
+                                          "p, n = sys.argv[1], int(sys.argv[2])\n"
+                                          "for _ in range(2):\n"
+                                          "    with open(p, encoding='utf-8') as f: json.load(f)\n"
+                                          "for _ in range(n):\n"
+                                          "    t = time.perf_counter()\n"
+                                          "    with open(p, encoding='utf-8') as f: json.load(f)\n"
+                                          "    print(time.perf_counter() - t)\n");
     QProcess python;
     python.start(QStringLiteral("python3"),
                  {QStringLiteral("-c"), script, path, QString::number(python_loads)});

@@ -1,19 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The logger window with a 10,000-contact event: table rebuild from the file, a whole save through
 // the window (log, live ADIF append, table rebuild), and the resident memory with that table; and
-// the window's start on events of 10,000 and 100,000 contacts.
+// the window's start on events of 10,000 and 100,000 contacts; the longest stop of its event loop
+// while a whole-file step runs on a 100,000-contact event.
 #include "common/adif_writer.h"
 #include "common/house_json.h"
+#include "common/step_runner.h"
 #include "common/ui/services.h"
 #include "logger/ui/logger_app.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
@@ -32,6 +38,15 @@ public:
     void warning(QWidget*, const QString& title, const QString& text) override { last = title + ": " + text; }
     void error(QWidget*, const QString& title, const QString& text) override { last = title + ": " + text; }
     bool question(QWidget*, const QString&, const QString&) override { return true; }
+};
+
+// Folders asked to be shown are not: a benchmark opens no file browser.
+class SilentShell final : public common_ui::DesktopShell {
+public:
+    common::Status open_folder(const QString&) override { return common::Status::success(); }
+    common::Status start_program(const QString&, const QString&) override {
+        return common::Status::success();
+    }
 };
 
 Json settings() {
@@ -75,6 +90,7 @@ struct Station {
     QTemporaryDir dir;
     QString previous = QDir::currentPath();
     FailingBoxes boxes;
+    SilentShell shell;
     std::unique_ptr<logger::LoggerApp> app;
 
     explicit Station(int count = contact_count, bool open = true) {
@@ -91,6 +107,7 @@ struct Station {
     void start() {
         common_ui::Services services = common_ui::Services::production();
         services.boxes = &boxes;
+        services.shell = &shell;
         app = std::make_unique<logger::LoggerApp>(services);
     }
     ~Station() {
@@ -185,5 +202,36 @@ void BM_LoggerStart(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoggerStart)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The longest stop of the window's event loop (a timer asking to run every millisecond) while
+// "Create PDF" (0) or "Create ADIF" (1) runs on a 100,000-contact event, from the click to the
+// step's result shown.
+void BM_WindowStepGap(benchmark::State& state) {
+    Station station(100000);
+    station.app->show();
+    auto* button = station.app->findChild<QPushButton*>(
+        QString::fromLatin1(state.range(0) == 0 ? "pdf_button" : "adif_button"));
+    double longest = 0;
+    for (auto _ : state) {
+        qint64 gap = 0;
+        QElapsedTimer since;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] { gap = std::max(gap, since.restart()); });
+        since.start();
+        tick.start();
+        button->click();
+        while (station.app->steps()->busy()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        longest = std::max(longest, static_cast<double>(std::max(gap, since.elapsed())));
+    }
+    if (!station.boxes.last.isEmpty()) {
+        state.SkipWithError(station.boxes.last.toStdString().c_str());
+    }
+    state.counters["longest_gap_ms"] = longest;
+}
+BENCHMARK(BM_WindowStepGap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The masking of connection strings and libpq's messages on any text: never a crash, and a
 // password put into the text in any of the ways a connection string holds one never shows in the
-// masked text, whatever comes before and after it.
+// masked text, whatever comes after it and whatever comes before it but an open quote or keyword.
 #include "logger/server/secret_mask.h"
 
 #include <cstdint>
@@ -13,10 +13,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) {
         return 0;
     }
-    // The first byte picks the form; the rest is split around the password.
-    const QString rest = text.mid(1);
-    const QString before = rest.left(rest.size() / 2);
-    const QString after = rest.mid(rest.size() / 2);
+    // The first byte picks the form; the rest is split around the password. Each piece is decoded
+    // on its own, as every text that reaches the masking is whole UTF-16 (no half of a pair).
+    const char* rest = reinterpret_cast<const char*>(data) + 1;
+    const auto half = static_cast<qsizetype>((size - 1) / 2);
+    // A quote opened before, or a keyword still waiting for its value, would make the password
+    // part of another value (or a string that libpq refuses), so the text before holds neither.
+    QString before = QString::fromUtf8(rest, half);
+    for (const char c : {'\'', '"', '\\', '='}) {
+        before.remove(QLatin1Char(c));
+    }
+    const QString after = QString::fromUtf8(rest + half, static_cast<qsizetype>(size - 1) - half);
     const QString secret = QStringLiteral("Zq7Secret9");
     if (before.contains(secret) || after.contains(secret)) {
         return 0;

@@ -3,16 +3,47 @@
 #include "common/ui/services.h"
 #include "common/ui/theme.h"
 #include "tandamo/ui/logger_app.h"
+#include "tandamo/web/publish_command.h"
+
+#include <QDir>
+#include <QTextStream>
 
 int main(int argc, char** argv) {
+    const QString publish_option = QStringLiteral("publish");
     common::CommandLine command_line(
         QStringLiteral("7zqk-tandamo"),
         QT_TRANSLATE_NOOP("CommandLine", "Pembuat kartu QSL stasiun event 7ZQK: daftar QSO event dan "
-                                         "kartu QSL sebagai PDF."));
+                                         "kartu QSL sebagai PDF."),
+        [&](QCommandLineParser& parser) {
+            parser.addOption(QCommandLineOption(
+                publish_option,
+                QCoreApplication::translate("CommandLine",
+                                            "Tulis halaman web event ke folder DIR, tanpa jendela."),
+                QStringLiteral("DIR")));
+        });
+    // A publish from a timer or cron has no display: its cards are drawn off screen. Its folder is
+    // taken from where the command was given, before --station-folder changes the current folder.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    QString publish_folder;
+    if (command_line.parse(arguments) == common::CommandLine::Next::run &&
+        command_line.parser().isSet(publish_option)) {
+        publish_folder = QDir::current().absoluteFilePath(command_line.parser().value(publish_option));
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
     std::unique_ptr<QApplication> app;
     if (const std::optional<int> status = common_ui::start_program(
             argc, argv, {QStringLiteral("7zqk-tandamo"), QStringLiteral("tandamo")}, command_line, app)) {
         return *status;
+    }
+    if (!publish_folder.isEmpty()) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return tandamo::publish_command(publish_folder, out, err);
     }
     // The event's files are read while the look is set up and the window is built.
     std::shared_ptr<tandamo::LoggerApp::Beginning> beginning = tandamo::LoggerApp::begin();

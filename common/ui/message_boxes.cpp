@@ -18,6 +18,10 @@ void QtMessageBoxes::error(QWidget* parent, const QString& title, const QString&
     QMessageBox::critical(parent, title, text);
 }
 
+void QtMessageBoxes::about(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::about(parent, title, text);
+}
+
 bool QtMessageBoxes::question(QWidget* parent, const QString& title, const QString& text) {
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }

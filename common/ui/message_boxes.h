@@ -23,6 +23,11 @@ public:
     virtual Answer question_or_close(QWidget* parent, const QString& title, const QString& text) {
         return question(parent, title, text) ? Answer::yes : Answer::no;
     }
+
+    // The About box of a program, with its icon.
+    virtual void about(QWidget* parent, const QString& title, const QString& text) {
+        information(parent, title, text);
+    }
 };
 
 class QtMessageBoxes final : public MessageBoxes {
@@ -32,6 +37,7 @@ public:
     void error(QWidget* parent, const QString& title, const QString& text) override;
     bool question(QWidget* parent, const QString& title, const QString& text) override;
     Answer question_or_close(QWidget* parent, const QString& title, const QString& text) override;
+    void about(QWidget* parent, const QString& title, const QString& text) override;
 };
 
 } // namespace common_ui

@@ -569,8 +569,17 @@ void ContactRowsCache::take_stamp(bool written) {
 }
 
 const ContactRows& ContactRowsCache::reload(const QString& path) {
-    if (path == path_ && stamp_ && stamp_of(path) == stamp_) {
-        return rows_;
+    if (path == path_ && stamp_) {
+        const std::optional<Stamp> now = stamp_of(path);
+        if (now == stamp_) {
+            return rows_;
+        }
+        // Another program's save (a second logger, the shared event's mirror) only appends: the
+        // kept rows then take the new records without the file being read again.
+        if (now && read_appended(*now)) {
+            take_stamp(false);
+            return rows_;
+        }
     }
     if (path == path_ && QFile::exists(path)) {
         if (auto read = read_log_bytes(path); read) {
@@ -602,23 +611,40 @@ const ContactRows& ContactRowsCache::reload(const QString& path) {
 }
 
 void ContactRowsCache::took_tail(qsizetype offset, const QByteArray& tail) {
+    took_splice(rows_.elements, offset, tail);
+}
+
+void ContactRowsCache::took_splice(qsizetype first_element, qsizetype offset, const QByteArray& tail) {
+    if (offset <= 0 || offset > bytes_.size() || first_element > rows_.elements) {
+        forget();
+        return;
+    }
     bytes_.truncate(offset);
     bytes_.append(tail);
-    // The tail holds the new records: ",\n" and their house text at one level of indentation, "\n]".
+    // The tail holds the elements from first_element on: "," unless they are the first, their house
+    // text at one level of indentation, and "\n]" (or "]" for an empty array).
+    const qsizetype skip = tail.startsWith(',') ? 1 : 0;
     QByteArray records;
     records.reserve(tail.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
-    records.append('[').append(tail.constData() + 1, tail.size() - 1);
+    records.append('[').append(tail.constData() + skip, tail.size() - skip);
     ContactRows added = parse_contact_rows(records);
     if (added.state != EventLog::State::ok) {
         forget();
         return;
     }
+    const auto kept_end =
+        std::lower_bound(rows_.rows.begin(), rows_.rows.end(), first_element,
+                         [](const ContactRow& row, qsizetype p) { return row.position < p; });
+    rows_.rows.erase(kept_end, rows_.rows.end());
     for (ContactRow& row : added.rows) {
-        row.position += rows_.elements;
+        row.position += first_element;
         rows_.rows.push_back(std::move(row));
     }
-    rows_.elements += added.elements;
-    rows_.house_style = rows_.house_style && added.house_style;
+    rows_.elements = first_element + added.elements;
+    // "[\n]" is how a log whose last elements went ends; it is not the house text of an empty array.
+    if (added.elements > 0) {
+        rows_.house_style = rows_.house_style && added.house_style;
+    }
     take_stamp(true);
 }
 
@@ -634,25 +660,39 @@ void ContactRowsCache::take_whole(QByteArray bytes) {
     bytes_ = rows_.state == EventLog::State::ok ? std::move(bytes) : QByteArray();
 }
 
-// The earlier text was "[e1, ..., en" followed by blanks and "]"; when the new text begins with
-// "[e1, ..., en" and a ",", it is valid exactly when "[" and the rest is an array of at least one
-// element, which holds the new records ("[e1, ..., en,]" is not an array).
-bool ContactRowsCache::append_new_records(const QByteArray& bytes) {
+// Where the kept text's last element ends: before the blanks and the closing bracket.
+qsizetype ContactRowsCache::kept_end() const {
     if (rows_.elements == 0 || !bytes_.endsWith(']')) {
-        return false;
+        return -1;
     }
     qsizetype kept = bytes_.size() - 1;
     while (kept > 0 && std::isspace(static_cast<unsigned char>(bytes_[kept - 1]))) {
         --kept;
     }
-    if (bytes.size() <= kept || bytes[kept] != ',' ||
+    return kept;
+}
+
+// The earlier text was "[e1, ..., en" followed by blanks and "]"; when the new text begins with
+// "[e1, ..., en" and a ",", it is valid exactly when "[" and the rest is an array of at least one
+// element, which holds the new records ("[e1, ..., en,]" is not an array).
+bool ContactRowsCache::append_new_records(const QByteArray& bytes) {
+    const qsizetype kept = kept_end();
+    if (kept < 0 || bytes.size() <= kept ||
         std::memcmp(bytes.constData(), bytes_.constData(), static_cast<size_t>(kept)) != 0) {
         return false;
     }
-    QByteArray rest;
-    rest.reserve(bytes.size() - kept + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
-    rest.append('[').append(bytes.constData() + kept + 1, bytes.size() - kept - 1);
-    ContactRows added = parse_contact_rows(rest);
+    return append_rest(kept, bytes.constData() + kept, bytes.size() - kept);
+}
+
+// `rest`: the new text from the kept end on, "," and the new records, blanks and "]".
+bool ContactRowsCache::append_rest(qsizetype kept, const char* rest, qsizetype size) {
+    if (size < 2 || rest[0] != ',') {
+        return false;
+    }
+    QByteArray records;
+    records.reserve(size + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+    records.append('[').append(rest + 1, size - 1);
+    ContactRows added = parse_contact_rows(records);
     if (added.state != EventLog::State::ok || added.elements == 0) {
         return false;
     }
@@ -664,18 +704,55 @@ bool ContactRowsCache::append_new_records(const QByteArray& bytes) {
     // The earlier text being the house text of its array, the new one is that of the grown array
     // exactly when "[" and the rest is that of the new records.
     rows_.house_style = rows_.house_style && added.house_style;
+    bytes_.truncate(kept);
+    bytes_.append(rest, size);
     return true;
 }
 
+// A file that only grew is the same file (device and inode), longer, with the kept text where it
+// was. Reading all of it to prove that costs what the parse of the new records saves, so the
+// bytes around both ends of the kept text stand for it: any change before the kept end that is not
+// an append (a rewrite, a removal, a save rolled back) either makes a new file or moves or changes
+// those bytes.
+bool ContactRowsCache::read_appended(const Stamp& now) {
+    constexpr qsizetype checked = 64 * 1024;
+    const qsizetype kept = kept_end();
+    if (kept < 0 || now.device != stamp_->device || now.inode != stamp_->inode || now.size <= bytes_.size()) {
+        return false;
+    }
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const qsizetype head = std::min(checked, kept);
+    const QByteArray start = file.read(head);
+    if (start.size() != head ||
+        std::memcmp(start.constData(), bytes_.constData(), static_cast<size_t>(head)) != 0) {
+        return false;
+    }
+    const qsizetype from = std::max(head, kept - checked);
+    if (!file.seek(from)) {
+        return false;
+    }
+    const QByteArray end = file.readAll();
+    const qsizetype before = kept - from;
+    if (end.size() <= before ||
+        std::memcmp(end.constData(), bytes_.constData() + from, static_cast<size_t>(before)) != 0) {
+        return false;
+    }
+    return append_rest(kept, end.constData() + before, end.size() - before);
+}
+
 const ContactRow* find_duplicate_row(const std::vector<ContactRow>& rows, const QString& call,
-                                     const QString& date, const QString& band, const QString& freq) {
+                                     const QString& date, const QString& band, const QString& freq,
+                                     std::optional<qsizetype> skip) {
     const std::string c = call.toStdString(), d = date.toStdString(), b = band.toStdString(),
                       f = freq.toStdString();
     const auto equals = [](const ContactRow& row, RowField field, const std::string& value) {
         return row.is_string(field) && row.value(field) == value;
     };
     for (const ContactRow& row : rows) {
-        if (equals(row, RowField::call, c) && equals(row, RowField::date, d) &&
+        if (row.position != skip && equals(row, RowField::call, c) && equals(row, RowField::date, d) &&
             equals(row, RowField::band, b) && equals(row, RowField::freq, f)) {
             return &row;
         }

@@ -27,11 +27,11 @@ inline constexpr size_t row_field_count = static_cast<size_t>(RowField::count);
 // for a missing member. Values stay UTF-8 until a cell is painted, and they share one buffer, so
 // that a big event costs one parse, no conversions and one allocation per record.
 struct ContactRow {
-    qsizetype position = 0; // 0-based place in the file's array
-    std::string texts;      // the values one after another
+    qsizetype position = 0;                            // 0-based place in the file's array
+    std::string texts;                                 // the values one after another
     std::array<std::uint32_t, row_field_count> ends{}; // where each value ends in texts
-    std::uint32_t strings = 0; // bit per field whose member is a JSON string
-    std::uint32_t numbers = 0; // bit per field whose member is a JSON number
+    std::uint32_t strings = 0;                         // bit per field whose member is a JSON string
+    std::uint32_t numbers = 0;                         // bit per field whose member is a JSON number
 
     std::string_view value(RowField field) const {
         const auto i = static_cast<size_t>(field);
@@ -68,7 +68,8 @@ ContactRows parse_contact_rows(const QByteArray& bytes, StyleCheck style = Style
 common::Result<QByteArray> read_log_bytes(const QString& path);
 
 // Rows read again after every change of the file. A file that only grew by appended records (as a
-// save leaves it) costs a comparison and the parse of the new records; anything else is read whole.
+// save of another program leaves it) costs the reading and the parse of the new records and a look
+// at the bytes around the kept text's ends; anything else is read whole.
 // A file as this program last wrote it, under the event's lock, is not read again while its size,
 // times and inode stay as they were then; nor is one read once its time stamps lay in the past.
 class ContactRowsCache {
@@ -77,6 +78,12 @@ public:
     // After this program wrote `tail` over the file read last from `offset` to its end: the kept
     // bytes and rows follow without reading the file.
     void took_tail(qsizetype offset, const QByteArray& tail);
+    // After this program wrote `tail` over the file read last from `offset` to its end, the tail
+    // holding the elements from `first_element` on (common::update_records): the kept bytes and
+    // rows follow, those before first_element untouched.
+    void took_splice(qsizetype first_element, qsizetype offset, const QByteArray& tail);
+    // Whether the file is as this cache last read or wrote it, without reading it.
+    bool unchanged(const QString& path) const { return path == path_ && stamp_ && stamp_of(path) == stamp_; }
     // The file changed in a way that only a new reading tells.
     void forget();
     const ContactRows& rows() const { return rows_; }
@@ -87,6 +94,8 @@ public:
 
 private:
     bool append_new_records(const QByteArray& bytes);
+    bool append_rest(qsizetype kept, const char* rest, qsizetype size);
+    qsizetype kept_end() const;
     void take_whole(QByteArray bytes);
 
     // What stat() says of the file, to see that it did not change.
@@ -96,6 +105,7 @@ private:
         bool operator==(const Stamp&) const = default;
     };
     static std::optional<Stamp> stamp_of(const QString& path);
+    bool read_appended(const Stamp& now);
     void take_stamp(bool written);
 
     QString path_;
@@ -104,10 +114,29 @@ private:
     std::optional<Stamp> stamp_; // none: read the file at the next reload
 };
 
+// How a change under the event's lock left the log's text, for whoever keeps its rows to follow:
+// from `offset` on it is `tail`, holding the elements from `first_index` on. An offset of 0 means
+// that the file must be read again.
+struct LogSplice {
+    qsizetype first_index = 0;
+    qsizetype offset = 0;
+    QByteArray tail;
+
+    void apply_to(ContactRowsCache& cache) const {
+        if (offset > 0) {
+            cache.took_splice(first_index, offset, tail);
+        } else {
+            cache.forget();
+        }
+    }
+};
+
 // The duplicate rule over rows: the first row, in file order, whose call, date, band and frequency
 // are JSON strings equal to these.
+// The row at file position `skip`, when given, is not compared (the record being corrected).
 const ContactRow* find_duplicate_row(const std::vector<ContactRow>& rows, const QString& call,
-                                     const QString& date, const QString& band, const QString& freq);
+                                     const QString& date, const QString& band, const QString& freq,
+                                     std::optional<qsizetype> skip = std::nullopt);
 
 // Whether `bytes` are exactly what writing the JSON value they hold in the house style gives.
 bool is_house_text(const QByteArray& bytes);

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <utility>
 
 namespace logger {
@@ -67,6 +68,36 @@ void LiveAdifCheck::stamp(const QString& adif) {
     path_ = adif;
     size_ = info.exists() ? info.size() : -1;
     modified_ = info.lastModified();
+    end_.clear();
+    QFile file(adif);
+    if (size_ > 0 && file.open(QIODevice::ReadOnly) &&
+        file.seek(std::max<qint64>(0, size_ - kept_end_bytes))) {
+        end_ = file.read(kept_end_bytes);
+    }
+}
+
+// Another program's save (a second logger, the shared event's mirror) appends its line: the
+// tally then takes the new lines alone, when the bytes before them are the end kept at the stamp.
+// A file rebuilt or cut moves or changes those bytes.
+bool LiveAdifCheck::tally_appended(QFile& file) {
+    const qint64 size = file.size();
+    if (path_ != file.fileName() || size_ <= 0 || size <= size_ || end_.isEmpty() ||
+        !file.seek(size_ - end_.size())) {
+        return false;
+    }
+    const QByteArray grown = file.readAll();
+    if (!grown.startsWith(end_) || !end_.endsWith('\n') || !tally_.clean) {
+        return false;
+    }
+    const AdifTally added = tally_adif_text(QByteArrayLiteral("<EOH>\n") + grown.sliced(end_.size()));
+    tally_.records += added.records;
+    tally_.clean = added.clean;
+    if (added.records > 0) {
+        tally_.last_call = added.last_call;
+        tally_.last_date = added.last_date;
+        tally_.last_time = added.last_time;
+    }
+    return true;
 }
 
 bool LiveAdifCheck::holds(const QString& adif, const ContactRows& log) {
@@ -86,7 +117,10 @@ bool LiveAdifCheck::holds(const QString& adif, const ContactRows& log) {
             path_.clear();
             return false;
         }
-        tally_ = tally_adif_text(file.readAll());
+        if (!tally_appended(file)) {
+            file.seek(0);
+            tally_ = tally_adif_text(file.readAll());
+        }
         stamp(adif);
     }
     if (!tally_.clean || tally_.records != elements) {

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QString>
 
+class QFile;
+
 namespace logger {
 
 // What a live ADIF file holds, counted without reading its records in full.
@@ -37,11 +39,15 @@ public:
 private:
     bool is_current(const QString& adif) const;
     void stamp(const QString& adif);
+    bool tally_appended(QFile& file);
+
+    static constexpr qint64 kept_end_bytes = 4096;
 
     QString path_;
     qint64 size_ = -1;
     QDateTime modified_;
     AdifTally tally_;
+    QByteArray end_; // the file's last bytes at the stamp
 };
 
 // Rebuilds the live ADIF file from the log when it does not hold the log's records, under the

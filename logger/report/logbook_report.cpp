@@ -170,11 +170,13 @@ Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
         log = &request.rows_cache->reload(request.log_json);
     } else if (QFileInfo::exists(request.log_json)) {
         // The file's bytes go as soon as its rows are read.
-        const auto bytes = read_log_bytes(request.log_json);
+        auto bytes = read_log_bytes(request.log_json);
         if (!bytes) {
             return Result<LogbookReport>::failure(bytes.error());
         }
-        fresh = parse_contact_rows(bytes.value(), StyleCheck::skip);
+        QByteArray text = std::move(bytes).value();
+        fresh = parse_contact_rows(text, StyleCheck::skip);
+        text = QByteArray();
     }
     if (log->state == EventLog::State::missing) {
         report.kind = LogbookReport::Kind::no_log;

@@ -22,6 +22,7 @@ constexpr const char* header_fill = "#1f538d";
 constexpr const char* row_even = "#2b2b2b";
 constexpr const char* row_odd = "#333333";
 constexpr const char* row_marked = "#6e2323";
+constexpr const char* row_selected = "#1f538d";
 constexpr const char* call_color = "#ffcc00";
 constexpr const char* operator_color = "#1abc9c";
 constexpr const char* button_fill = "#c0392b";
@@ -90,6 +91,49 @@ common::Status ContactTableModel::reconcile_adif(const QString& path, const QStr
     common::Status status = reconcile_live_adif(path, log_adif, station_call, &cache_, &adif_check_);
     endResetModel();
     return status;
+}
+
+void ContactTableModel::follow_file(const QString& path) {
+    if (cache_.unchanged(path)) {
+        return;
+    }
+    // Read again; the rows are told to the view only when the file did change, so that a view
+    // keeps its place and selection over a file that only looks newer than its last reading.
+    const QByteArray before = cache_.bytes();
+    const EventLog::State state = cache_.rows().state;
+    cache_.reload(path);
+    if (cache_.bytes() != before || cache_.rows().state != state) {
+        beginResetModel();
+        endResetModel();
+    }
+}
+
+EditOutcome ContactTableModel::edit(ContactEdit edit) {
+    follow_file(edit.log_json);
+    edit.rows_cache = &cache_;
+    const size_t count = rows().size();
+    EditOutcome outcome = edit_contact(edit);
+    if (outcome.kind == EditOutcome::Kind::saved) {
+        outcome.splice.apply_to(cache_);
+    }
+    if (!cache_.unchanged(edit.log_json)) {
+        cache_.reload(edit.log_json);
+    }
+    if (rows().size() == count) {
+        if (count > 0) {
+            emit dataChanged(index(0, 0), index(static_cast<int>(count) - 1, table_column_count - 1));
+        }
+    } else {
+        // Only another program's change of the file, read under the lock, changes the count.
+        beginResetModel();
+        endResetModel();
+    }
+    return outcome;
+}
+
+std::optional<Json> ContactTableModel::record_at(const QString& path, qsizetype position) {
+    follow_file(path);
+    return read_contact_record(path, position, &cache_);
 }
 
 const ContactRow* ContactTableModel::row_at_position(qsizetype position) const {
@@ -201,7 +245,7 @@ QVariant ContactTableModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags ContactTableModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
 ContactTableDelegate::ContactTableDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {
@@ -223,6 +267,9 @@ void ContactTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     // Square row frames with a 1 px gap below each, as separate frames would look.
     const QRect band = option.rect.adjusted(0, 0, 0, -1);
     painter->fillRect(band, index.data(Qt::BackgroundRole).value<QColor>());
+    if (option.state & QStyle::State_Selected) {
+        painter->fillRect(band, QColor(row_selected));
+    }
 
     const QString text = index.data(Qt::DisplayRole).toString();
     const int column = index.column();
@@ -321,9 +368,11 @@ void configure_table_view(QTableView* view) {
     view->verticalHeader()->hide();
     view->setShowGrid(false);
     view->setFrameShape(QFrame::NoFrame);
-    view->setSelectionMode(QAbstractItemView::NoSelection);
+    // One row is chosen at a time, for its correction; the entry form's keys never reach the table.
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setFocusPolicy(Qt::NoFocus);
+    view->setFocusPolicy(Qt::ClickFocus);
     view->setWordWrap(false);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

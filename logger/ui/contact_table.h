@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "logger/log/contact_edit.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
 #include "logger/log/live_adif.h"
@@ -52,6 +53,11 @@ public:
     // Rebuilds the live ADIF file `log_adif` from the log at `path` when it does not hold the
     // log's records; the table then shows the log.
     common::Status reconcile_adif(const QString& path, const QString& log_adif, const QString& station_call);
+    // A correction of one record through the rows kept here; its row changes in place, so that the
+    // view keeps its scroll position and selection.
+    EditOutcome edit(ContactEdit edit);
+    // The record at `position` as the file holds it now, read through the rows kept here.
+    std::optional<Json> record_at(const QString& path, qsizetype position);
     // The row that shows the record at `position` of the file, if any.
     const ContactRow* row_at_position(qsizetype position) const;
     // Every row kept, in file order.
@@ -70,6 +76,8 @@ public:
 
 private:
     QString cell_text(const ContactRow& row, int column) const;
+    // Reads the log again, with a reset of the model, when it changed since the last reading.
+    void follow_file(const QString& path);
 
     const std::vector<ContactRow>& rows() const { return cache_.rows().rows; }
 

@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,7 @@ namespace logger {
 class ContactTableDelegate;
 class ContactTableModel;
 class DigitalStatus;
+class EditWindow;
 class RigStatus;
 
 // Width 1350, height min(850, 85 % of the screen), centred on a screen of `screen` size.
@@ -68,6 +70,11 @@ public:
     void simpan_log();
     void muat_tabel();
     void hapus_log(int index);
+    // Opens the edit window on the record at `index` of the file.
+    void edit_log(int index);
+    // The edit window's "Simpan": the correction through the core, its refusals in boxes over the
+    // window, which closes once the record is written.
+    void simpan_edit(EditWindow* window);
     void manual_generate_adif();
     void generate_pdf();
     void start_lookup_thread();
@@ -122,6 +129,8 @@ public:
     QLabel* digital_label = nullptr;
     QLabel* rig_label = nullptr;
     QTableView* contact_table = nullptr;
+    // On the table's selected row (also its context menu; Enter and a double-click do the same).
+    QAction* edit_action = nullptr;
     // "SERVER: ..." at the strip's right while the event is on a shared server.
     QLabel* server_label = nullptr;
     EventServerLink* event_server() const { return server_link_; }
@@ -130,11 +139,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Enter on the table's selected row opens its correction.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Removes the record at `index` of the log if it is still the one `shown` describes; nothing
     // shown means that the table no longer has the row.
     void remove_row(int index, const std::optional<RowIdentity>& shown);
+    // The table's keys, double-click and context menu (logger_app_table.cpp).
+    void connect_table();
+    // The file position of the table's selected row, if one is selected.
+    std::optional<int> selected_position() const;
 
     common_ui::Services services_;
     bool startup_ok_ = false;

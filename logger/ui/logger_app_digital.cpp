@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Contacts logged by the digital-mode program: read and saved off the UI thread (see
 // digital_pipeline.h), with their outcome in the strip instead of a box. The window tells that work
 // where the event's files are and sends the contacts of a shared event to its server.

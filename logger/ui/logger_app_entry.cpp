@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry form: the callsign's lookup, the strip that shows its outcome, and the save of the
 // typed contact.
 #include "logger/log/event_log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's widgets: the entry form, the information strip and the contact table, and what
 // each control is connected to.
 #include "common/step_runner.h"
@@ -7,6 +8,7 @@
 #include "logger/ui/digital_status.h"
 #include "logger/ui/logger_app.h"
 #include "logger/ui/logger_app_parts.h"
+#include "logger/ui/main_menu.h"
 #include "logger/ui/rig_status.h"
 
 #include <QFrame>
@@ -14,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -58,6 +61,7 @@ void LoggerApp::setup_ui() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    root->setMenuBar(make_main_menu(*this));
 
     heading_label = new QLabel(QStringLiteral("7ZQK LOGGER AMATIR"), this);
     heading_label->setObjectName(QStringLiteral("heading_label"));
@@ -204,6 +208,7 @@ void LoggerApp::setup_ui() {
         const RowIdentity shown = identity_of(*row);
         QTimer::singleShot(0, this, [this, position, shown] { remove_row(position, shown); });
     });
+    connect_table();
 }
 
 } // namespace logger

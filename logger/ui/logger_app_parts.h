@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window's files (logger_app*.cpp) share among themselves; not for other users.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event's paperwork: the ADIF export and the logbook PDF.
 #include "common/adif_writer.h"
 #include "common/paths.h"

@@ -1,14 +1,160 @@
-// The contact table's operations: its rebuild from the log and the removal of a contact.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The contact table's operations: its rebuild from the log, the removal and the correction of a
+// contact.
 #include "common/adif_writer.h"
 #include "logger/log/contact_removal.h"
 #include "logger/ui/contact_table.h"
+#include "logger/ui/edit_window.h"
 #include "logger/ui/logger_app.h"
 #include "logger/ui/logger_app_parts.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTableView>
 
 namespace logger {
 
 RowIdentity identity_of(const ContactRow& row) {
     return RowIdentity{row.text(RowField::call), row.text(RowField::date), row.text(RowField::time)};
+}
+
+void LoggerApp::connect_table() {
+    edit_action = new QAction(tr("Edit"), this);
+    edit_action->setObjectName(QStringLiteral("edit_action"));
+    connect(edit_action, &QAction::triggered, this, [this] {
+        if (const auto position = selected_position()) {
+            edit_log(*position);
+        }
+    });
+    // A double-click, and Enter on the selected row (table_key_filter); the "Hapus" button's cell
+    // only removes.
+    connect(contact_table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.column() != aksi_column) {
+            edit_log(index.data(ContactTableModel::file_position_role).toInt());
+        }
+    });
+    contact_table->installEventFilter(this);
+    contact_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(contact_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = contact_table->indexAt(at);
+        if (!index.isValid()) {
+            return;
+        }
+        contact_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                    QItemSelectionModel::Rows);
+        QMenu menu(this);
+        menu.addAction(edit_action);
+        menu.exec(contact_table->viewport()->mapToGlobal(at));
+    });
+}
+
+bool LoggerApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == contact_table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            edit_action->trigger();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::optional<int> LoggerApp::selected_position() const {
+    const QModelIndexList rows = contact_table->selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return rows.front().data(ContactTableModel::file_position_role).toInt();
+}
+
+namespace {
+
+// The bands a record may be given: those of every mode in the table, upper case as records hold them.
+QStringList all_bands(const LogicData& logic) {
+    QStringList bands;
+    for (const auto& [mode, of_mode] : logic) {
+        for (const QString& band : of_mode) {
+            if (!bands.contains(band.toUpper())) {
+                bands.append(band.toUpper());
+            }
+        }
+    }
+    return bands;
+}
+
+QStringList all_modes(const LogicData& logic) {
+    QStringList modes;
+    for (const auto& [mode, of_mode] : logic) {
+        modes.append(mode);
+    }
+    return modes;
+}
+
+} // namespace
+
+void LoggerApp::edit_log(int index) {
+    const std::optional<Json> record = table_model_->record_at(log_json, index);
+    if (!record || !record->is_object()) {
+        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
+                                 tr("Data QSO ini tidak ada lagi di file log. Tabel telah dimuat ulang."));
+        muat_tabel();
+        return;
+    }
+    const QString band = common::text_member(*record, "band");
+    auto* window = new EditWindow(index, *record, choices_with(all_bands(logic_data), band),
+                                  all_modes(logic_data), this);
+    connect(window, &EditWindow::simpan_requested, this, [this, window] { simpan_edit(window); });
+    window->show();
+}
+
+void LoggerApp::simpan_edit(EditWindow* window) {
+    if (server_link_->is_open()) {
+        // The shared event's files follow the server, which would take a correction made here back.
+        services_.boxes->warning(window, QStringLiteral("Peringatan"),
+                                 tr("QSO pada event bersama belum dapat diubah dari logger ini."));
+        return;
+    }
+    ContactEdit edit;
+    edit.log_json = log_json;
+    edit.log_adif = log_adif;
+    edit.station_call = common::station_callsign(app_settings);
+    edit.position = window->position();
+    edit.before = window->before();
+    edit.values = window->values();
+    edit.bands = choices_with(all_bands(logic_data), common::text_member(edit.before, "band"));
+    const EditOutcome outcome = table_model_->edit(edit);
+    switch (outcome.kind) {
+    case EditOutcome::Kind::invalid:
+        services_.boxes->error(window, QStringLiteral("Error"), outcome.error);
+        return;
+    case EditOutcome::Kind::duplicate:
+        services_.boxes->warning(window, QStringLiteral("Data Duplikat"),
+                                 QStringLiteral("Data dengan %1 sudah tersimpan pada %2")
+                                     .arg(outcome.call, outcome.duplicate_time));
+        return;
+    case EditOutcome::Kind::stale:
+    case EditOutcome::Kind::missing_log:
+        window->close();
+        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
+                                 tr("File log telah berubah, tidak ada data yang diubah. "
+                                    "Tabel telah dimuat ulang."));
+        return;
+    case EditOutcome::Kind::failed:
+        services_.boxes->error(window, QStringLiteral("Error"),
+                               tr("Gagal menyimpan perubahan: %1").arg(outcome.error));
+        return;
+    case EditOutcome::Kind::saved:
+        window->close();
+        if (!outcome.adif_error.isEmpty()) {
+            services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
+                                     tr("QSO telah diubah, tetapi file ADIF belum mengikuti: %1\n"
+                                        "File ADIF akan dibuat ulang saat logger dibuka lagi.")
+                                         .arg(outcome.adif_error));
+        }
+        return;
+    }
 }
 
 void LoggerApp::muat_tabel() {

@@ -4,6 +4,7 @@
 #include "common/frequency.h"
 #include "common/paths.h"
 #include "common/ui/theme.h"
+#include "common/ui/window_keys.h"
 #include "logger/log/current_event.h"
 #include "logger/log/event_files.h"
 #include "logger/server/event_server.h"
@@ -96,6 +97,7 @@ SettingsWindow::SettingsWindow(SettingsOwner* owner, QWidget* parent)
     : QWidget(parent != nullptr ? parent : owner->owner_widget(), Qt::Window | Qt::WindowStaysOnTopHint),
       owner_(owner) {
     setObjectName(QStringLiteral("settings_window"));
+    common_ui::close_on_escape(this);
     setWindowTitle(QStringLiteral("Station & Event Settings"));
 
     QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();

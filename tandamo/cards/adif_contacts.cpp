@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tandamo/cards/adif_contacts.h"
 
+#include "common/band_plan.h"
+#include "common/frequency.h"
+
 #include <algorithm>
+#include <optional>
 
 namespace tandamo {
 
@@ -24,6 +28,28 @@ size_t take_number(const std::string& text, size_t& at) {
             return n;
         }
     }
+}
+
+// A FREQ text (MHz) in Hz; none when it is no frequency.
+std::optional<quint64> frequency_hz(std::string_view mhz) {
+    const std::optional<QString> normal =
+        common::normalized_frequency(QString::fromUtf8(mhz.data(), qsizetype(mhz.size())));
+    if (!normal) {
+        return std::nullopt;
+    }
+    const qsizetype dot = normal->indexOf(QLatin1Char('.'));
+    const QString whole = dot < 0 ? *normal : normal->left(dot);
+    const QString fraction =
+        (dot < 0 ? QString() : normal->mid(dot + 1)).left(6).leftJustified(6, QLatin1Char('0'));
+    bool whole_ok = false;
+    bool fraction_ok = false;
+    const quint64 megahertz = whole.toULongLong(&whole_ok);
+    const quint64 hertz = fraction.toULongLong(&fraction_ok);
+    // Far beyond every band, and safe from overflow.
+    if (!whole_ok || !fraction_ok || megahertz > 1'000'000) {
+        return std::nullopt;
+    }
+    return megahertz * 1'000'000 + hertz;
 }
 
 } // namespace
@@ -63,7 +89,36 @@ void AdifContacts::add_field(int field, QStringView value) {
     text_.append(utf8.constData(), size_t(utf8.size()));
 }
 
+void AdifContacts::add_band_of_frequency() {
+    // Some programs write FREQ without BAND: the band follows from the frequency by the band plan
+    // that the logger saves with, so that the card and the list show it.
+    const int band = known_field("BAND");
+    const int freq = known_field("FREQ");
+    if (freq < 0) {
+        return;
+    }
+    bool has_band = false;
+    std::optional<std::string_view> frequency;
+    scan_range(open_start_, text_.size(), [&](size_t field, std::string_view value) {
+        if (band >= 0 && field == size_t(band)) {
+            has_band = true;
+        } else if (field == size_t(freq) && !frequency) {
+            frequency = value;
+        }
+        return has_band;
+    });
+    if (has_band || !frequency) {
+        return;
+    }
+    const std::optional<quint64> hz = frequency_hz(*frequency);
+    const std::optional<QString> name = hz ? common::band_of_frequency(*hz) : std::nullopt;
+    if (name) {
+        add_field("BAND", name->toStdString());
+    }
+}
+
 void AdifContacts::end_contact(bool keep_empty) {
+    add_band_of_frequency();
     if (keep_empty || text_.size() > open_start_) {
         starts_.push_back(open_start_);
     }
@@ -84,8 +139,10 @@ void AdifContacts::append(const AdifContacts& other) {
 }
 
 template <typename Found> void AdifContacts::scan(size_t i, Found&& found) const {
-    size_t at = starts_.at(i);
-    const size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
+    scan_range(starts_.at(i), i + 1 < starts_.size() ? starts_[i + 1] : text_.size(), found);
+}
+
+template <typename Found> void AdifContacts::scan_range(size_t at, size_t end, Found&& found) const {
     while (at < end) {
         const size_t field = take_number(text_, at);
         const size_t length = take_number(text_, at);

@@ -28,7 +28,7 @@ public:
     bool has(size_t i, std::string_view field) const;
 
     // Building: the fields of one contact, then end_contact. A contact without a field is kept
-    // only when `keep_empty`.
+    // only when `keep_empty`. A contact with FREQ but without BAND gets BAND from the band plan.
     void add_field(std::string_view field, std::string_view utf8_value);
     // The same for a field already known by its index (see field_index) and a value as text.
     void add_field(int field, QStringView value);
@@ -45,6 +45,10 @@ private:
     int known_field(std::string_view field) const;
     // Calls `found(field_index, value)` for each field of contact `i` until it returns true.
     template <typename Found> void scan(size_t i, Found&& found) const;
+    // The same for the fields stored from `at` to `end`.
+    template <typename Found> void scan_range(size_t at, size_t end, Found&& found) const;
+    // A contact being built with FREQ but without BAND gets the band of its frequency.
+    void add_band_of_frequency();
 
     std::vector<std::string> names_;
     // Per contact, per field: its index and its value's length, each as a variable-length number,

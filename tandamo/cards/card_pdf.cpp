@@ -29,7 +29,8 @@ QString describe(const HpdfError& error) {
 
 } // namespace
 
-common::Result<QByteArray> jpeg_page_pdf(const QByteArray& jpeg, int width, int height) {
+common::Result<QByteArray> jpeg_page_pdf(const QByteArray& jpeg, int width, int height,
+                                         const QString& hidden_text) {
     HpdfError error;
     std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, decltype(&HPDF_Free)> pdf(HPDF_New(record_error, &error),
                                                                                &HPDF_Free);
@@ -50,6 +51,16 @@ common::Result<QByteArray> jpeg_page_pdf(const QByteArray& jpeg, int width, int 
     if (image != nullptr) {
         HPDF_Page_DrawImage(page, image, 0, 0, HPDF_REAL(width), HPDF_REAL(height));
     }
+    // Invisible text over the picture, so that a viewer can find and copy what the card says.
+    const QByteArray text = hidden_text.toLatin1();
+    if (image != nullptr && !text.isEmpty() && error.code == HPDF_OK) {
+        HPDF_Font font = HPDF_GetFont(pdf.get(), "Helvetica", "WinAnsiEncoding");
+        HPDF_Page_BeginText(page);
+        HPDF_Page_SetTextRenderingMode(page, HPDF_INVISIBLE);
+        HPDF_Page_SetFontAndSize(page, font, 10);
+        HPDF_Page_TextOut(page, 10, HPDF_REAL(height - 20), text.constData());
+        HPDF_Page_EndText(page);
+    }
     if (error.code == HPDF_OK) {
         HPDF_SaveToStream(pdf.get());
     }
@@ -66,6 +77,10 @@ common::Result<QByteArray> jpeg_page_pdf(const QByteArray& jpeg, int width, int 
         return common::Result<QByteArray>::failure(describe(error));
     }
     return bytes;
+}
+
+QString libharu_version() {
+    return QString::fromLatin1(HPDF_GetVersion());
 }
 
 } // namespace tandamo

@@ -526,8 +526,15 @@ common::Status CardRenderer::create_card(const std::vector<AdifContact>& contact
         return Failure::failure(QStringLiteral("JPEG gagal dibuat: %1").arg(writer.errorString()));
     }
 
-    // The JPEG goes into the PDF straight from memory.
-    common::Result<QByteArray> pdf = jpeg_page_pdf(jpeg, card_width, card_height);
+    // The JPEG goes into the PDF straight from memory, with what the card lists as its text.
+    QStringList words{QStringLiteral("QSL"), common::text_member(contacts.front(), "CALL").toUpper()};
+    for (const AdifContact& contact : contacts) {
+        for (const char* field : {"QSO_DATE", "TIME_ON", "BAND", "MODE", "FREQ"}) {
+            words << common::text_member(contact, field);
+        }
+    }
+    words.removeAll(QString());
+    common::Result<QByteArray> pdf = jpeg_page_pdf(jpeg, card_width, card_height, words.join(u' '));
     if (!pdf) {
         return Failure::failure(pdf.error());
     }

@@ -3,11 +3,13 @@
 
 #include "common/paths.h"
 #include "common/ui/theme.h"
+#include "tandamo/cards/card_folders.h"
 #include "tandamo/cards/default_settings.h"
 #include "tandamo/cards/name_lookup.h"
 #include "tandamo/cards/station_cards.h"
 #include "tandamo/ui/batch_run.h"
 #include "tandamo/ui/contact_list_view.h"
+#include "tandamo/ui/main_menu.h"
 #include "tandamo/ui/settings_window.h"
 
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -96,12 +99,7 @@ LoggerApp::LoggerApp(common_ui::Services services, std::shared_ptr<Beginning> be
     app_settings = std::move(begun->settings);
     first_list_ = std::move(begun->first_list);
     const QDir work(common::working_dir());
-    // Installed, the program directory holds only the executables: the installed resources
-    // take its place in the search for the background and the fonts.
-    const QString installed = common::installed_data_dir(common::program_dir());
-    const QString resources = common::resources_dir();
-    renderer_ = std::make_unique<CardRenderer>(
-        CardFolders{work.absolutePath(), installed.isEmpty() ? common::program_dir() : resources, resources});
+    renderer_ = std::make_unique<CardRenderer>(station_card_folders());
     for (const char* folder : {"logs", "qsl_output", "image"}) {
         common::ensure_folder(work.absoluteFilePath(QLatin1String(folder)));
     }
@@ -137,6 +135,7 @@ void LoggerApp::setup_ui() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    root->setMenuBar(make_main_menu(*this));
 
     auto* status = new QHBoxLayout;
     status->setContentsMargins(30, 20, 30, 10);

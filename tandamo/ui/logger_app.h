@@ -16,6 +16,7 @@
 #include <vector>
 
 class QLabel;
+class QMenuBar;
 class QPushButton;
 
 namespace tandamo {
@@ -78,6 +79,7 @@ private:
     void read_names();
     void take_names(quint64 reading, const NameIndex& names);
     void setup_ui();
+    friend QMenuBar* make_main_menu(LoggerApp& app);
     void list_painted();
     void open_settings_window();
     void open_output_folder();

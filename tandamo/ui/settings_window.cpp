@@ -2,6 +2,7 @@
 #include "tandamo/ui/settings_window.h"
 
 #include "common/ui/theme.h"
+#include "common/ui/window_keys.h"
 #include "tandamo/cards/card_renderer.h"
 #include "tandamo/ui/logger_app.h"
 #include "tandamo/ui/preview_canvas.h"
@@ -56,6 +57,7 @@ QRect layout_window_geometry(const QSize& screen) {
 SettingsWindow::SettingsWindow(LoggerApp* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), owner_(parent) {
     setObjectName(QStringLiteral("settings_window"));
+    common_ui::close_on_escape(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Settings & QSL Preview"));
     // Kept inside the screen, so that SAVE SETTINGS is reachable on a small one: the left panel scrolls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/adif_writer.h"
 #include "common/log_journal.h"
 #include "common/record_update.h"

@@ -3,9 +3,15 @@
 #include "logger/log/contact_rows.h"
 #include "tests/support/temp_workdir.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 
 using common::Json;
 using logger::ContactRow;
@@ -28,8 +34,8 @@ Json record(int i) {
 std::vector<std::pair<qsizetype, std::string>> summary(const ContactRows& rows) {
     std::vector<std::pair<qsizetype, std::string>> out;
     for (const ContactRow& row : rows.rows) {
-        out.emplace_back(row.position,
-                         std::string(row.value(RowField::call)) + "|" + std::string(row.value(RowField::prov)));
+        out.emplace_back(row.position, std::string(row.value(RowField::call)) + "|" +
+                                           std::string(row.value(RowField::prov)));
     }
     return out;
 }
@@ -98,7 +104,8 @@ TEST(ContactRows, OnlyOneArrayNoDeeperThanTheLimitIsReadable) {
         {"as deep as the limit, the innermost not empty", nested(logger::max_log_depth, true)},
         {"blanks after the array", "[]\n\t\r "},
         {"byte order mark", "\xef\xbb\xbf[]"},
-        {"whole numbers beyond 64 bits", "[{\"band\": 123456789012345678901234567890, \"freq\": -9223372036854775809}]"},
+        {"whole numbers beyond 64 bits",
+         "[{\"band\": 123456789012345678901234567890, \"freq\": -9223372036854775809}]"},
     };
     for (const auto& [what, text] : readable) {
         SCOPED_TRACE(what);
@@ -138,8 +145,9 @@ public:
         }
         for (int faults = pick(3) == 0 ? 0 : 1 + pick(3); faults > 0 && !text.empty(); --faults) {
             const size_t at = static_cast<size_t>(pick(static_cast<int>(text.size())));
-            static const std::vector<std::string> pieces = {",", "]", "}", "[", "{", "\"", " ", "\n", "\\",
-                                                            "0", "-", "e", ".", ":", "\t", "1", "\"a\": 1"};
+            static const std::vector<std::string> pieces = {",", "]",  "}",  "[", "{",       "\"",
+                                                            " ", "\n", "\\", "0", "-",       "e",
+                                                            ".", ":",  "\t", "1", "\"a\": 1"};
             switch (pick(3)) {
             case 0:
                 text.erase(at, 1);
@@ -159,10 +167,28 @@ private:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
 
     Json scalar() {
-        static const std::vector<Json> scalars = {
-            "YB1ABC", "", "-", "7.135", "MU\u00d1OZ", "\U0001F4FB", "a\"b\\c/d", "tab\there", "\x01\x7f",
-            0, -0.0, 7, -3, 7.135, 1e300, 1e-300, 18446744073709551615u, -9223372036854775807 - 1, 0.5,
-            true, false, nullptr};
+        static const std::vector<Json> scalars = {"YB1ABC",
+                                                  "",
+                                                  "-",
+                                                  "7.135",
+                                                  "MU\u00d1OZ",
+                                                  "\U0001F4FB",
+                                                  "a\"b\\c/d",
+                                                  "tab\there",
+                                                  "\x01\x7f",
+                                                  0,
+                                                  -0.0,
+                                                  7,
+                                                  -3,
+                                                  7.135,
+                                                  1e300,
+                                                  1e-300,
+                                                  18446744073709551615u,
+                                                  -9223372036854775807 - 1,
+                                                  0.5,
+                                                  true,
+                                                  false,
+                                                  nullptr};
         return scalars[static_cast<size_t>(pick(static_cast<int>(scalars.size())))];
     }
     Json value(int depth) {
@@ -180,9 +206,9 @@ private:
         return scalar();
     }
     Json record(int depth) {
-        static const std::vector<const char*> keys = {"call", "name", "prov", "operator", "date", "band",
-                                                      "mode", "freq", "rst_s", "rst_r", "time", "grid",
-                                                      "time_off", "x", "CALL", "call "};
+        static const std::vector<const char*> keys = {"call",     "name", "prov",  "operator", "date", "band",
+                                                      "mode",     "freq", "rst_s", "rst_r",    "time", "grid",
+                                                      "time_off", "x",    "CALL",  "call "};
         Json object = Json::object();
         for (int n = pick(8); n > 0; --n) {
             object[keys[static_cast<size_t>(pick(static_cast<int>(keys.size())))]] =
@@ -319,6 +345,71 @@ TEST_F(ContactRowsCacheTest, AppendedRecordsReadAsTheWholeFile) {
     QFile::remove(workdir.file(QStringLiteral("log.json")));
     EXPECT_EQ(reload().state, logger::EventLog::State::missing);
     EXPECT_TRUE(reload().rows.empty());
+}
+
+// The kept rows after another program changed the log equal a fresh read, whether the change was an
+// append (read by its new records alone) or anything else that grew the file. The log is big enough
+// for its middle to lie outside the bytes looked at around its ends.
+TEST_F(ContactRowsCacheTest, RowsAfterAnotherProgramsChangeEqualAFreshRead) {
+    const QString log = QStringLiteral("logs/EV.json");
+    Json records = Json::array();
+    for (int i = 0; i < 2000; ++i) {
+        records.push_back(record(i));
+    }
+    const auto in_place = [&](const Json& now) { workdir.write(log, common::to_house_json_bytes(now)); };
+    const auto removed_at = [&](size_t at, int appended) {
+        Json now = Json::parse(workdir.read(log).toStdString());
+        now.erase(now.begin() + static_cast<std::ptrdiff_t>(at));
+        for (int i = 0; i < appended; ++i) {
+            now.push_back(record(5000 + static_cast<int>(now.size()) + i));
+        }
+        in_place(now);
+    };
+    // A logger in another process saving `count` contacts into the log.
+    const auto another_logger_saves = [](const char* count, const char* prefix) {
+        QProcess child;
+        child.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("event_log_child")),
+                    {QStringLiteral("save"), QString::fromLatin1(count), QString::fromLatin1(prefix)});
+        ASSERT_TRUE(child.waitForFinished(30000));
+        ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"first read", [&] { in_place(records); }},
+        {"another logger appended", [&] { another_logger_saves("3", "YD"); }},
+        {"unchanged", [] {}},
+        {"last record removed in place, two appended", [&] { removed_at(2002, 2); }},
+        {"first record removed in place, three appended", [&] { removed_at(0, 3); }},
+        {"a middle record removed in place, three appended", [&] { removed_at(1000, 3); }},
+        {"rewritten as a new file",
+         [&] {
+             QSaveFile file(workdir.file(log));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             Json now = Json::parse(workdir.read(log).toStdString());
+             now.push_back(record(9999));
+             file.write(common::to_house_json_bytes(now));
+             ASSERT_TRUE(file.commit());
+         }},
+        {"another logger appended again", [&] { another_logger_saves("2", "YE"); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        // File times within the clock's current tick prove nothing; these lie in the past.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const ContactRows& kept = cache.reload(workdir.file(log));
+        const QByteArray bytes = workdir.read(log);
+        const ContactRows fresh = logger::parse_contact_rows(bytes);
+        ASSERT_EQ(fresh.state, logger::EventLog::State::ok);
+        EXPECT_EQ(kept.state, fresh.state);
+        EXPECT_EQ(kept.elements, fresh.elements);
+        EXPECT_EQ(summary(kept), summary(fresh));
+        EXPECT_EQ(kept.house_style, fresh.house_style);
+        EXPECT_EQ(cache.bytes(), bytes);
+    }
 }
 
 TEST(ContactRows, DuplicateRowMatchesTextMembersOnly) {

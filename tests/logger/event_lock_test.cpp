@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/adif_writer.h"
 #include "common/event_lock.h"
+#include "common/log_journal.h"
+#include "common/record_update.h"
 #include "logger/log/event_log.h"
 #include "logger/log/live_adif.h"
-#include "common/log_journal.h"
 #include "tests/support/temp_workdir.h"
 
 #include <QCoreApplication>
@@ -11,6 +13,8 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -129,6 +133,73 @@ TEST_F(EventLockTest, KilledWhileSavingOrRemovingNoContactIsLostAndTheFilesAgree
     EXPECT_GT(removals_begun, 0);
 }
 
+TEST_F(EventLockTest, KilledWhileCorrectingARecordTheLogHoldsTheOldOrTheNewAndTheAdifFollows) {
+    std::mt19937 random(19);
+    std::map<int, int> reports; // position: the report of its last acknowledged correction
+    int corrections = 0;
+    for (int kill = 0; kill < 20; ++kill) {
+        SCOPED_TRACE(kill);
+        QProcess child;
+        child.start(child_program(), {QStringLiteral("edit"), QString::number(100 + kill * 100000)});
+        ASSERT_TRUE(child.waitForStarted(20000));
+        // Past the first saves, into the corrections.
+        QByteArray output;
+        while (!output.contains("editing ") && child.waitForReadyRead(20000)) {
+            output += child.readAllStandardOutput();
+        }
+        ASSERT_TRUE(output.contains("editing ")) << child.readAllStandardError().toStdString();
+        QThread::msleep(random() % 30);
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(20000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+        output += child.readAllStandardOutput();
+        std::optional<std::pair<int, int>> pending;
+        for (const QByteArray& line : output.left(output.lastIndexOf('\n') + 1).split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() != 3) {
+                continue;
+            }
+            if (words[0] == "editing") {
+                pending = std::pair(words[1].toInt(), words[2].toInt());
+            } else if (words[0] == "edited") {
+                reports[words[1].toInt()] = words[2].toInt();
+                pending.reset();
+                ++corrections;
+            }
+        }
+        const common::Status started =
+            logger::reconcile_live_adif(log_json, log_adif, QStringLiteral("YB0ZZ"));
+        ASSERT_TRUE(started.ok()) << started.error().toStdString();
+        const QByteArray log = workdir.read(log_json);
+        const Json records = Json::parse(log.toStdString());
+        ASSERT_EQ(records.size(), 20u);
+        EXPECT_EQ(log.toStdString(), common::to_house_json(records));
+        for (int position = 0; position < 20; ++position) {
+            const Json& record = records[static_cast<size_t>(position)];
+            EXPECT_EQ(record["call"], "ED" + std::to_string(position));
+            const QString report = common::text_member(record, "rst_s");
+            const QString acknowledged =
+                reports.count(position) ? QString::number(reports[position]) : QStringLiteral("59");
+            if (pending && pending->first == position) {
+                EXPECT_TRUE(report == acknowledged || report == QString::number(pending->second))
+                    << position << ": " << report.toStdString();
+                reports[position] = report.toInt();
+            } else {
+                EXPECT_EQ(report, acknowledged) << position;
+            }
+        }
+        // The live file line for line as the log gives it, the middle records too.
+        ASSERT_TRUE(common::rebuild_adif(records, workdir.file(QStringLiteral("logs/expected.adi")),
+                                         QStringLiteral("YB0ZZ")));
+        EXPECT_EQ(workdir.read(log_adif), workdir.read(QStringLiteral("logs/expected.adi")));
+        EXPECT_FALSE(common::adif_pending(log_adif));
+        if (HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(corrections, 0);
+}
+
 TEST_F(EventLockTest, KilledInTheMiddleOfWritingARecordTheLogIsRolledBackAtTheNextStart) {
     QProcess child;
     child.start(child_program(), {QStringLiteral("stall"), QStringLiteral("5"), QStringLiteral("YB3C")});
@@ -144,7 +215,8 @@ TEST_F(EventLockTest, KilledInTheMiddleOfWritingARecordTheLogIsRolledBackAtTheNe
     child.kill();
     ASSERT_TRUE(child.waitForFinished(20000));
 
-    start_and_expect_files_agree({QStringLiteral("YB3C0"), QStringLiteral("YB3C4")}, {QStringLiteral("YB3C5")});
+    start_and_expect_files_agree({QStringLiteral("YB3C0"), QStringLiteral("YB3C4")},
+                                 {QStringLiteral("YB3C5")});
     EXPECT_FALSE(workdir.exists(common::log_journal_path(log_json)));
     const QByteArray log = workdir.read(log_json);
     EXPECT_EQ(calls_of_log().size(), 5);
@@ -156,7 +228,8 @@ TEST_F(EventLockTest, KilledInTheMiddleOfWritingARecordTheLogIsRolledBackAtTheNe
     ASSERT_TRUE(next.waitForFinished(20000));
     EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
     EXPECT_EQ(calls_of_log().size(), 6);
-    EXPECT_EQ(workdir.read(log_json).toStdString(), common::to_house_json(Json::parse(workdir.read(log_json).toStdString())));
+    EXPECT_EQ(workdir.read(log_json).toStdString(),
+              common::to_house_json(Json::parse(workdir.read(log_json).toStdString())));
 }
 
 TEST_F(EventLockTest, AnEventHeldByAnotherProgramFailsTheSaveAndWritesNothing) {

@@ -7,11 +7,16 @@
 //   event_log_child churn FIRST         saves FIRST, FIRST+1, ... and removes the oldest contact
 //                                       after every third save, until killed; "removing CALL"
 //                                       comes before a removal, "removed CALL" after it
+//   event_log_child edit FIRST          saves 20 contacts ED0 to ED19 into a new log, then corrects
+//                                       them in turn, one report after the other, FIRST, FIRST+1,
+//                                       ..., until killed; "editing POSITION REPORT" comes before a
+//                                       correction, "edited POSITION REPORT" after it
 //   event_log_child stall COUNT PREFIX  saves COUNT contacts, then stops in the middle of writing
 //                                       the next one into the log, says "writing CALL" and waits
 //                                       to be killed
 #include "common/adif_writer.h"
 #include "common/log_journal.h"
+#include "logger/log/contact_edit.h"
 #include "logger/log/contact_removal.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
@@ -19,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QThread>
 #include <cstdio>
 
@@ -75,6 +81,37 @@ bool remove_oldest() {
     return outcome.kind == logger::RemovalOutcome::Kind::stale;
 }
 
+// Corrects the report sent of the record at `position` to `report`, through the kept rows as the
+// window does.
+bool edit(qsizetype position, int report, logger::ContactRowsCache& rows) {
+    const std::optional<common::Json> before = logger::read_contact_record(log_json, position, &rows);
+    if (!before) {
+        std::fprintf(stderr, "no record at %lld\n", static_cast<long long>(position));
+        return false;
+    }
+    logger::ContactEdit change;
+    change.log_json = log_json;
+    change.log_adif = log_adif;
+    change.station_call = common::station_callsign(settings);
+    change.position = position;
+    change.before = *before;
+    change.values = logger::contact_values(*before);
+    change.values.rst_s = QString::number(report);
+    change.bands = {QStringLiteral("40M")};
+    change.rows_cache = &rows;
+    const QString what = QStringLiteral("%1 %2").arg(position).arg(report);
+    say("editing", what);
+    const logger::EditOutcome outcome = logger::edit_contact(change);
+    if (outcome.kind != logger::EditOutcome::Kind::saved || !outcome.adif_error.isEmpty()) {
+        std::fprintf(stderr, "edit %s: %s%s\n", what.toLatin1().constData(),
+                     outcome.error.toLocal8Bit().constData(), outcome.adif_error.toLocal8Bit().constData());
+        return false;
+    }
+    outcome.splice.apply_to(rows);
+    say("edited", what);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +141,20 @@ int main(int argc, char** argv) {
             }
         }
     }
+    if (args.size() == 3 && args[1] == QLatin1String("edit")) {
+        if (!QFile::exists(log_json)) {
+            for (int i = 0; i < 20; ++i) {
+                if (!save(QStringLiteral("ED%1").arg(i), rows, adif)) {
+                    return 1;
+                }
+            }
+        }
+        for (int i = args[2].toInt();; ++i) {
+            if (!edit(i % 20, i, rows)) {
+                return 1;
+            }
+        }
+    }
     if (args.size() == 4 && args[1] == QLatin1String("stall")) {
         const int count = args[2].toInt();
         for (int i = 0; i < count; ++i) {
@@ -122,6 +173,7 @@ int main(int argc, char** argv) {
         save(last, rows, adif);
         return 1;
     }
-    std::fprintf(stderr, "usage: event_log_child save COUNT PREFIX | churn FIRST | stall COUNT PREFIX\n");
+    std::fprintf(
+        stderr, "usage: event_log_child save COUNT PREFIX | churn FIRST | edit FIRST | stall COUNT PREFIX\n");
     return 2;
 }

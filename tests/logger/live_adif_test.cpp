@@ -63,6 +63,57 @@ protected:
     const QString log_adif = QStringLiteral("logs/EV.adi");
 };
 
+// A check kept from save to save agrees with a fresh one after every change of the live file by
+// another program: lines appended (tallied alone), a half line, a rebuild, a removal.
+TEST_F(ReconcileTest, KeptLiveFileCheckAgreesWithAFreshOneAfterOtherProgramsChanges) {
+    const QString& adif = log_adif;
+    Json records = Json::array();
+    for (int i = 0; i < 200; ++i) {
+        records.push_back(contact(("YB" + std::to_string(i)).c_str(), "090000"));
+    }
+    const auto with = [&records](int more) {
+        Json now = records;
+        for (int i = 0; i < more; ++i) {
+            now.push_back(contact(("YC" + std::to_string(i)).c_str(), "100000"));
+        }
+        return now;
+    };
+    const auto line_of = [](const Json& record) {
+        return QByteArray::fromStdString(common::adif_record_line(record, QStringLiteral("YB0ZZ")));
+    };
+    struct Step {
+        const char* what;
+        QByteArray adif;
+        Json log;
+        bool holds;
+    };
+    const QByteArray whole = QByteArray::fromStdString(adif_of(records));
+    const QByteArray one_more = whole + line_of(with(1).back());
+    const QByteArray half = one_more + line_of(with(2).back()).left(20);
+    Json removed = with(3);
+    removed.erase(removed.begin());
+    const std::vector<Step> steps = {
+        {"first", whole, records, true},
+        {"a line appended", one_more, with(1), true},
+        {"a half line appended", half, with(2), false},
+        {"rebuilt whole", QByteArray::fromStdString(adif_of(with(2))), with(2), true},
+        {"two lines appended", QByteArray::fromStdString(adif_of(with(4))), with(4), true},
+        {"the first removed and rebuilt, longer",
+         QByteArray::fromStdString(adif_of(removed)) + line_of(with(5).back()) + line_of(with(6).back()) +
+             line_of(with(7).back()),
+         with(4), false},
+    };
+    logger::LiveAdifCheck kept;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        workdir.write(adif, step.adif);
+        const logger::ContactRows log = logger::parse_contact_rows(common::to_house_json_bytes(step.log));
+        logger::LiveAdifCheck fresh;
+        EXPECT_EQ(fresh.holds(workdir.file(adif), log), step.holds);
+        EXPECT_EQ(kept.holds(workdir.file(adif), log), step.holds);
+    }
+}
+
 TEST_F(ReconcileTest, TheLiveFileIsRebuiltFromTheLogWhenTheyDisagree) {
     const Json a = contact("YB1ABC", "090000"), b = contact("YB2XYZ", "091500"),
                c = contact("YB3DEF", "093000");

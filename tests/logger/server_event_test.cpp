@@ -388,7 +388,8 @@ TEST(EventServerLink, RevisionIsAppliedOrAnsweredWithTheServersRow) {
         << a.revisions[0].error.toStdString();
     EXPECT_EQ(a.revisions[0].row.revision, 2);
     ASSERT_TRUE(wait_until([&] { return b.log() == Json::array({corrected}); }));
-    EXPECT_EQ(a.log(), Json::array({corrected}));
+    // The station that sent it takes it into its files from the change feed too, in its own time.
+    EXPECT_TRUE(wait_until([&] { return a.log() == Json::array({corrected}); })) << a.log().dump();
 
     // Started from revision 1, which is no longer the server's: nothing changes, and the answer says
     // who changed it and how it is now.

@@ -216,6 +216,7 @@ TEST_F(PackageTest, HoldsTheProgramsTheirMenuEntriesAndIconsTheResourcesAndTheRe
                 .isFile());
     }
     EXPECT_TRUE(QFileInfo(installed(data_dir + QStringLiteral("/resources"))).isDir());
+    EXPECT_TRUE(QFileInfo(installed(data_dir + QStringLiteral("/resources/image/gambar.jpg"))).isFile());
     EXPECT_TRUE(QFileInfo(installed(QStringLiteral("/usr/share/doc/7zqk-station-tools/README.md"))).isFile());
 }
 

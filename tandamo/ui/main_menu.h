@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+class QMenuBar;
+
+namespace tandamo {
+
+class LoggerApp;
+
+// The main window's menu bar: Berkas (the cards of the whole list, the cards' folder, the layout
+// window and Keluar) and Bantuan (the README and About). The actions reach the same methods as the
+// buttons.
+QMenuBar* make_main_menu(LoggerApp& app);
+
+} // namespace tandamo

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/event_contacts.h"
+#include "common/event_statistics.h"
+#include "tests/support/temp_workdir.h"
+
+#include <gtest/gtest.h>
+
+using common::EventContact;
+using common::LabelCount;
+
+namespace {
+
+EventContact qso(const char* call, const char* date, const char* time, const char* band = "40M",
+                 const char* mode = "SSB", const char* prov = "Jawa Barat", const char* op = "YB0OPS") {
+    EventContact c;
+    c.call = QLatin1String(call);
+    c.date = QLatin1String(date);
+    c.time = QLatin1String(time);
+    c.band = QLatin1String(band);
+    c.mode = QLatin1String(mode);
+    c.prov = QLatin1String(prov);
+    c.operator_ = QLatin1String(op);
+    return c;
+}
+
+TEST(BaseCallsign, IsTheLongestSlashPartInUpperCase) {
+    const struct {
+        const char* typed;
+        const char* base;
+    } cases[] = {
+        {"YB1ABC", "YB1ABC"},
+        {"yb1abc/p", "YB1ABC"},
+        {" YB1ABC/QRP ", "YB1ABC"},
+        {"9M2/YB1ABC", "YB1ABC"},
+        {"9M2/YB1ABC/P", "YB1ABC"},
+        {"yb1 abc", "YB1ABC"},
+        {"/", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(common::base_callsign(QLatin1String(c.typed)), QLatin1String(c.base));
+    }
+}
+
+TEST(EventStatistics, CountsHoursBandsModesProvincesOperatorsAndStations) {
+    const std::vector<EventContact> contacts = {
+        qso("YB1ABC", "20260817", "080500"),
+        qso("YB1ABC/P", "20260817", "081000", "20M", "FT8"),
+        qso("YC2XYZ", "20260817", "100000", "2M", "FM", "-", "yc0zzz"),
+        qso("YD3QRS", "20260816", "235959", "70CM", "FM", "Bali"),
+        qso("YE4AAA", "bad", "080000", "160M", "CW", ""),
+    };
+    const common::EventStatistics stats = common::compute_statistics(contacts);
+    EXPECT_EQ(stats.contacts, 5);
+    EXPECT_EQ(stats.stations, 4);      // YB1ABC and YB1ABC/P are one station
+    ASSERT_EQ(stats.hours.size(), 3u); // the contact without a valid date has no hour
+    EXPECT_EQ(stats.hours[0].hour, QDateTime(QDate(2026, 8, 16), QTime(23, 0), Qt::UTC));
+    EXPECT_EQ(stats.hours[0].count, 1);
+    EXPECT_EQ(stats.hours[1].hour, QDateTime(QDate(2026, 8, 17), QTime(8, 0), Qt::UTC));
+    EXPECT_EQ(stats.hours[1].count, 2);
+    EXPECT_EQ(stats.hours[2].count, 1);
+
+    EXPECT_EQ(stats.band_mode.bands, QStringList({"160M", "40M", "20M", "2M", "70CM"}));
+    EXPECT_EQ(stats.band_mode.modes, QStringList({"FM", "CW", "FT8", "SSB"}));
+    EXPECT_EQ(stats.band_mode.at("2M", "FM"), 1);
+    EXPECT_EQ(stats.band_mode.at("40M", "SSB"), 1);
+    EXPECT_EQ(stats.band_mode.at("40M", "FM"), 0);
+
+    // "-" and nothing are both unknown, and go after the named entries of the same count.
+    EXPECT_EQ(stats.provinces, (std::vector<LabelCount>{{"Jawa Barat", 2}, {"", 2}, {"Bali", 1}}));
+    EXPECT_EQ(stats.operators, (std::vector<LabelCount>{{"YB0OPS", 4}, {"YC0ZZZ", 1}}));
+    ASSERT_TRUE(stats.first && stats.last);
+    EXPECT_EQ(stats.first->call, "YD3QRS");
+    EXPECT_EQ(stats.last->call, "YC2XYZ");
+}
+
+TEST(EventStatistics, AnEmptyLogHasNoFigures) {
+    const common::EventStatistics stats = common::compute_statistics({});
+    EXPECT_EQ(stats.contacts, 0);
+    EXPECT_EQ(stats.stations, 0);
+    EXPECT_TRUE(stats.hours.empty());
+    EXPECT_FALSE(stats.first.has_value());
+    EXPECT_TRUE(common::time_bins(stats.hours, 96).bins.empty());
+}
+
+TEST(TimeBins, FillEmptyHoursAndGrowToDaysAndMonthsForLongEvents) {
+    const auto hour = [](int day, int h, int count) {
+        return common::HourCount{QDateTime(QDate(2026, 8, day), QTime(h, 0), Qt::UTC), count};
+    };
+    const std::vector<common::HourCount> hours = {hour(17, 22, 2), hour(18, 1, 3)};
+    const common::TimeBins by_hour = common::time_bins(hours, 96);
+    EXPECT_EQ(by_hour.size, common::TimeBins::Size::hour);
+    ASSERT_EQ(by_hour.bins.size(), 4u);
+    EXPECT_EQ(by_hour.bins[0].count, 2);
+    EXPECT_EQ(by_hour.bins[1].count, 0);
+    EXPECT_EQ(by_hour.bins[3].count, 3);
+
+    const common::TimeBins by_day = common::time_bins(hours, 3);
+    EXPECT_EQ(by_day.size, common::TimeBins::Size::day);
+    ASSERT_EQ(by_day.bins.size(), 2u);
+    EXPECT_EQ(by_day.bins[1].count, 3);
+
+    const std::vector<common::HourCount> years = {
+        {QDateTime(QDate(2025, 1, 5), QTime(1, 0), Qt::UTC), 1},
+        {QDateTime(QDate(2026, 8, 17), QTime(1, 0), Qt::UTC), 4},
+    };
+    const common::TimeBins by_month = common::time_bins(years, 96);
+    EXPECT_EQ(by_month.size, common::TimeBins::Size::month);
+    EXPECT_EQ(by_month.bins.size(), 20u);
+    EXPECT_EQ(by_month.bins.back().count, 4);
+    EXPECT_EQ(by_month.bins.back().hour, QDateTime(QDate(2026, 8, 1), QTime(0, 0), Qt::UTC));
+}
+
+TEST(TopCounts, SumsTheRestIntoOneEntry) {
+    const std::vector<LabelCount> ranked = {{"A", 5}, {"B", 3}, {"C", 2}, {"D", 1}};
+    EXPECT_EQ(common::top_counts(ranked, 2, "Lainnya"),
+              (std::vector<LabelCount>{{"A", 5}, {"B", 3}, {"Lainnya", 3}}));
+    EXPECT_EQ(common::top_counts(ranked, 4, "Lainnya"), ranked);
+}
+
+class EventContactsTest : public test_support::WorkdirTest {};
+
+TEST_F(EventContactsTest, ReadsTheLogsMembersAsText) {
+    workdir.write("logs/E.json", R"([{"date": "20260817", "time": "080500", "call": "YB1ABC", "name": "Budi",
+                                      "prov": "Bali", "operator": "YB0OPS", "mode": "SSB", "band": "40M",
+                                      "freq": 7.135, "rst_s": 59, "call": "SECOND"}, 17, {"call": "YC2XYZ"}])");
+    const auto contacts = common::read_event_contacts(workdir.file("logs/E.json"));
+    ASSERT_TRUE(contacts) << contacts.error().toStdString();
+    ASSERT_EQ(contacts->size(), 2u); // the number is no record
+    const EventContact& first = contacts->front();
+    EXPECT_EQ(first.call, "YB1ABC"); // the first of repeated keys
+    EXPECT_EQ(first.name, "Budi");
+    EXPECT_EQ(first.operator_, "YB0OPS");
+    EXPECT_EQ(first.freq, "7.135");
+    EXPECT_EQ(first.rst_s, "59");
+    EXPECT_EQ(contacts->back().call, "YC2XYZ");
+    EXPECT_TRUE(contacts->back().name.isEmpty());
+}
+
+TEST_F(EventContactsTest, MissingLogIsEmptyAndABrokenOneIsAFailure) {
+    const auto missing = common::read_event_contacts(workdir.file("logs/NONE.json"));
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->empty());
+    for (const char* text : {"[{\"call\": \"YB1", "{\"call\": \"YB1ABC\"}", "[] []"}) {
+        SCOPED_TRACE(text);
+        workdir.write("logs/E.json", text);
+        const auto broken = common::read_event_contacts(workdir.file("logs/E.json"));
+        ASSERT_FALSE(broken);
+        EXPECT_TRUE(broken.error().contains("E.json")) << broken.error().toStdString();
+    }
+    QByteArray deep = QByteArray(70, '[') + QByteArray(70, ']');
+    workdir.write("logs/E.json", deep);
+    EXPECT_FALSE(common::read_event_contacts(workdir.file("logs/E.json")));
+}
+
+} // namespace
