@@ -435,7 +435,7 @@ bool adif_pending(const QString& log_adif) {
     return QFileInfo::exists(adif_pending_path(log_adif));
 }
 
-Status rebuild_pending_adif(const Json& records, const QString& log_adif, const QString& station_call) {
+Status rebuild_pending_adif(const Json& records, const QString& log_adif, const AdifStation& station_call) {
     if (const Status rebuilt = rebuild_adif(records, log_adif, station_call); !rebuilt) {
         return rebuilt;
     }

@@ -7,7 +7,9 @@
 #include "logger/log/event_log.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QTime>
+#include <QTimeZone>
 #include <array>
 
 namespace logger {
@@ -125,6 +127,41 @@ std::optional<Json> read_contact_record(const QString& log_json, qsizetype posit
         return std::nullopt;
     }
     return log.records[static_cast<size_t>(position)];
+}
+
+std::optional<QDateTime> parse_contact_utc(const QString& text, const QDateTime& now_utc) {
+    QString digits = text;
+    digits.remove(QRegularExpression(QStringLiteral("[\\s:\\-]")));
+    const QDate today = now_utc.toUTC().date();
+    QString date_text = today.toString(QStringLiteral("yyyyMMdd"));
+    QString time_text;
+    if (digits.size() == 14 || digits.size() == 12) {
+        date_text = digits.left(8);
+        time_text = digits.mid(8);
+    } else if (digits.size() == 6 || digits.size() == 4) {
+        time_text = digits;
+    } else {
+        return std::nullopt;
+    }
+    if (time_text.size() == 4) {
+        time_text.append(QStringLiteral("00"));
+    }
+    for (const QChar c : date_text + time_text) {
+        if (!c.isDigit()) {
+            return std::nullopt;
+        }
+    }
+    const QDate date = QDate::fromString(date_text, QStringLiteral("yyyyMMdd"));
+    const QTime time = QTime::fromString(time_text, QStringLiteral("HHmmss"));
+    if (!date.isValid() || !time.isValid()) {
+        return std::nullopt;
+    }
+    const QDateTime when(date, time, QTimeZone::utc());
+    // A contact cannot be logged before it happened.
+    if (when > now_utc.toUTC().addSecs(60)) {
+        return std::nullopt;
+    }
+    return when;
 }
 
 EditOutcome edit_contact(const ContactEdit& edit) {

@@ -5,6 +5,7 @@
 #include "logger/log/contact_record.h"
 #include "logger/log/contact_rows.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -28,6 +29,11 @@ Json edited_record(const Json& before, const ContactRecord& values);
 // such record. Read through `rows_cache` when given.
 std::optional<Json> read_contact_record(const QString& log_json, qsizetype position,
                                         ContactRowsCache* rows_cache = nullptr);
+
+// The UTC time of a contact logged late, as typed beside the form: "YYYYMMDD HHMMSS", or "HHMMSS"
+// for today (UTC); the seconds may be left out, blanks, ":" and "-" are ignored. None for any
+// other text, or for a time more than a minute after `now_utc`.
+std::optional<QDateTime> parse_contact_utc(const QString& text, const QDateTime& now_utc);
 
 struct ContactEdit {
     QString log_json;

@@ -17,7 +17,7 @@ bool shows(const Json& record, const RowIdentity& expected) {
 } // namespace
 
 RemovalOutcome remove_contact(const QString& log_json, const QString& log_adif, qsizetype index,
-                              const RowIdentity& expected, const QString& station_call) {
+                              const RowIdentity& expected, const common::AdifStation& station_call) {
     RemovalOutcome outcome;
     auto lock = common::take_event_lock(log_json);
     if (!lock) {

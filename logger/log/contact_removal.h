@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/adif_writer.h"
 #include "common/result.h"
 
 #include <QString>
@@ -25,6 +26,6 @@ struct RemovalOutcome {
 // showed (the file changed under the table). The log is written atomically; when that write fails
 // the ADIF file is left as it was.
 RemovalOutcome remove_contact(const QString& log_json, const QString& log_adif, qsizetype index,
-                              const RowIdentity& expected, const QString& station_call);
+                              const RowIdentity& expected, const common::AdifStation& station_call);
 
 } // namespace logger

@@ -86,7 +86,7 @@ common::Result<LogbookReport> ContactTableModel::write_logbook(LogbookRequest re
 }
 
 common::Status ContactTableModel::reconcile_adif(const QString& path, const QString& log_adif,
-                                                 const QString& station_call) {
+                                                 const common::AdifStation& station_call) {
     beginResetModel();
     common::Status status = reconcile_live_adif(path, log_adif, station_call, &cache_, &adif_check_);
     endResetModel();

@@ -52,7 +52,8 @@ public:
     common::Result<LogbookReport> write_logbook(LogbookRequest request);
     // Rebuilds the live ADIF file `log_adif` from the log at `path` when it does not hold the
     // log's records; the table then shows the log.
-    common::Status reconcile_adif(const QString& path, const QString& log_adif, const QString& station_call);
+    common::Status reconcile_adif(const QString& path, const QString& log_adif,
+                                  const common::AdifStation& station_call);
     // A correction of one record through the rows kept here; its row changes in place, so that the
     // view keeps its scroll position and selection.
     EditOutcome edit(ContactEdit edit);

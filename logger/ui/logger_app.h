@@ -93,6 +93,8 @@ public:
     void lookup_sdppi_online(const LookupStep& step);
     void buka_aplikasi_qsl();
     void open_settings_window();
+    // "Statistik": the current event in pictures, in a window of its own.
+    void open_statistics_window();
     // Where a successful lookup sends the operator next.
     void focus_report_sent();
 
@@ -118,11 +120,15 @@ public:
     QPushButton* cari_button = nullptr;
     QLineEdit* rst_s_entry = nullptr;
     QLineEdit* rst_r_entry = nullptr;
+    // The UTC date and time of a contact logged late; empty for now (Ctrl+T).
+    QLineEdit* late_time_entry = nullptr;
     QPushButton* save_button = nullptr;
     QPushButton* qsl_button = nullptr;
     QPushButton* pdf_button = nullptr;
     QPushButton* adif_button = nullptr;
     QPushButton* settings_button = nullptr;
+    QPushButton* statistics_button = nullptr;
+    QAction* statistics_action = nullptr; // what the button and a menu trigger
     QLabel* name_label = nullptr;
     QLabel* prov_label = nullptr;
     QLabel* dupe_label = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The entry form: the callsign's lookup, the strip that shows its outcome, and the save of the
 // typed contact.
+#include "logger/log/contact_edit.h"
 #include "logger/log/event_log.h"
 #include "logger/log/worked_before.h"
 #include "logger/lookup/registry_client.h"
@@ -16,6 +17,8 @@ namespace logger {
 
 void LoggerApp::reset_form() {
     callsign_entry->clear();
+    // A late contact's time is for that contact alone.
+    late_time_entry->clear();
     tmp_name = missing_detail;
     tmp_prov = missing_detail;
     tmp_grid.clear();
@@ -44,10 +47,25 @@ void LoggerApp::simpan_log() {
     request.rst_s = rst_s_entry->text();
     request.rst_r = rst_r_entry->text();
     request.utc = services_.clock->now_utc();
+    if (const QString late = late_time_entry->text().trimmed(); !late.isEmpty()) {
+        const std::optional<QDateTime> when = parse_contact_utc(late, request.utc);
+        if (!when) {
+            services_.boxes->error(nullptr, QStringLiteral("Error"),
+                                   tr("Waktu QSO tidak valid: %1\nGunakan YYYYMMDD HHMMSS atau HHMMSS (UTC), "
+                                      "tidak lebih dari waktu sekarang.")
+                                       .arg(late));
+            late_time_entry->setFocus();
+            return;
+        }
+        request.utc = *when;
+    }
     request.draw_seconds = [this] { return services_.random->uniform_int(10, 15); };
     if (const auto rig = rig_status_->values()) {
         request.freq = rig->freq;
         request.mode = rig->mode;
+        if (!rig->submode.isEmpty()) {
+            request.submode = rig->submode;
+        }
         request.band = rig->band;
     }
     if (server_link_->is_open()) {

@@ -11,6 +11,7 @@
 #include "logger/ui/main_menu.h"
 #include "logger/ui/rig_status.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -107,10 +109,19 @@ void LoggerApp::setup_ui() {
     grid->addWidget(rst_s_entry, 0, 2);
     grid->addWidget(rst_r_entry, 0, 3);
     grid->addWidget(save_button, 0, 4);
+    late_time_entry = make_entry(input_frame, "late_time_entry", tr("UTC: sekarang"), 150);
+    late_time_entry->setToolTip(tr("Waktu UTC QSO yang dicatat terlambat: YYYYMMDD HHMMSS, atau HHMMSS "
+                                   "untuk hari ini. Kosong: sekarang. (Ctrl+T)"));
+    grid->addWidget(late_time_entry, 0, 5, Qt::AlignLeft);
     grid->addWidget(qsl_button, 0, 5, Qt::AlignRight);
     grid->addWidget(pdf_button, 0, 6);
     grid->addWidget(adif_button, 0, 7);
     grid->addWidget(settings_button, 0, 8);
+    statistics_action = new QAction(tr("Statistik"), this);
+    statistics_action->setObjectName(QStringLiteral("statistics_action"));
+    statistics_button = make_button(input_frame, "statistics_button", statistics_action->text(), 90,
+                                    QStringLiteral("#1f538d"), QLatin1String(common_ui::theme::accent_hover));
+    grid->addWidget(statistics_button, 0, 9);
     grid->setColumnStretch(5, 1);
 
     auto* info_strip = new QFrame(input_frame);
@@ -146,7 +157,7 @@ void LoggerApp::setup_ui() {
     server_label->setFont(common_ui::ui_font(12, true));
     server_label->hide();
     info->addWidget(server_label);
-    grid->addWidget(info_strip, 1, 0, 1, 9);
+    grid->addWidget(info_strip, 1, 0, 1, 10);
 
     auto* input_area = new QHBoxLayout;
     input_area->setContentsMargins(20, 10, 20, 10);
@@ -191,6 +202,11 @@ void LoggerApp::setup_ui() {
     connect(callsign_entry, &QLineEdit::textChanged, this, &LoggerApp::update_dupe_strip);
     connect(table_model_, &QAbstractItemModel::modelReset, this, &LoggerApp::update_dupe_strip);
     connect(rig_status_, &RigStatus::changed, this, &LoggerApp::update_dupe_strip);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this), &QShortcut::activated, this, [this] {
+        late_time_entry->setFocus();
+        late_time_entry->selectAll();
+    });
+    connect(late_time_entry, &QLineEdit::returnPressed, this, [this] { callsign_entry->setFocus(); });
     connect(rst_s_entry, &QLineEdit::returnPressed, this, [this] { rst_r_entry->setFocus(); });
     connect(rst_r_entry, &QLineEdit::returnPressed, this, &LoggerApp::simpan_log);
     connect(save_button, &QPushButton::clicked, this, &LoggerApp::simpan_log);
@@ -198,6 +214,8 @@ void LoggerApp::setup_ui() {
     connect(pdf_button, &QPushButton::clicked, this, &LoggerApp::generate_pdf);
     connect(adif_button, &QPushButton::clicked, this, &LoggerApp::manual_generate_adif);
     connect(settings_button, &QPushButton::clicked, this, &LoggerApp::open_settings_window);
+    connect(statistics_action, &QAction::triggered, this, &LoggerApp::open_statistics_window);
+    connect(statistics_button, &QPushButton::clicked, statistics_action, &QAction::trigger);
     // The row is taken as it is shown at the click; the removal itself runs after the view's own
     // mouse handling, since it asks a modal question and rebuilds the model.
     connect(table_delegate_, &ContactTableDelegate::remove_clicked, this, [this](int position) {

@@ -179,7 +179,7 @@ void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
         return;
     }
     const RemovalOutcome outcome =
-        shown ? remove_contact(log_json, log_adif, index, *shown, common::station_callsign(app_settings))
+        shown ? remove_contact(log_json, log_adif, index, *shown, common::adif_station(app_settings))
               : RemovalOutcome{RemovalOutcome::Kind::stale, {}};
     switch (outcome.kind) {
     case RemovalOutcome::Kind::missing_log:
