@@ -9,6 +9,7 @@
 #include "logger/lookup/callsign_cache.h"
 #include "logger/lookup/lookup_pool.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 #include <algorithm>
@@ -172,7 +173,7 @@ void DigitalPipeline::Shared::save(const std::vector<WsjtxQsoLogged>& batch,
         failed += batch.size();
         note({pending.back().contact,
               SaveOutcome::Kind::failed,
-              QStringLiteral("lakukan setting terlebih dahulu"),
+              QCoreApplication::translate("logger::LoggerApp", "lakukan setting terlebih dahulu"),
               {}});
         return;
     }

@@ -41,10 +41,10 @@ void DigitalStatus::apply_settings() {
     error_.clear();
     pipeline_.stop();
     if (!endpoint) {
-        error_ = QStringLiteral("UDP: ") + endpoint.error();
+        error_ = tr("UDP: ") + endpoint.error();
     } else if (wanted) {
         if (const common::Status listening = pipeline_.listen(*wanted); !listening) {
-            error_ = QStringLiteral("UDP %1:%2 tidak dapat dibuka: %3")
+            error_ = tr("UDP %1:%2 tidak dapat dibuka: %3")
                          .arg(wanted->address.toString())
                          .arg(wanted->port)
                          .arg(listening.error());
@@ -66,21 +66,19 @@ void DigitalStatus::show_outcome(const DigitalOutcome& outcome) {
     switch (outcome.kind) {
     case SaveOutcome::Kind::saved:
         if (!outcome.moved_aside_to.isEmpty()) {
-            show_message(QStringLiteral("%1 tersimpan; file log lama dipindahkan ke %2")
+            show_message(tr("%1 tersimpan; file log lama dipindahkan ke %2")
                              .arg(outcome.contact, outcome.moved_aside_to),
                          QStringLiteral("#f39c12"));
             return;
         }
-        show_message(outcome.contact + QStringLiteral(" tersimpan"), QStringLiteral("#2ecc71"));
+        show_message(outcome.contact + tr(" tersimpan"), QStringLiteral("#2ecc71"));
         return;
     case SaveOutcome::Kind::duplicate:
-        show_message(outcome.contact + QStringLiteral(" duplikat, tidak disimpan"),
-                     QStringLiteral("#f39c12"));
+        show_message(outcome.contact + tr(" duplikat, tidak disimpan"), QStringLiteral("#f39c12"));
         return;
     case SaveOutcome::Kind::failed:
     case SaveOutcome::Kind::empty_call:
-        show_message(outcome.contact + QStringLiteral(" tidak disimpan: ") + outcome.error,
-                     QStringLiteral("red"));
+        show_message(outcome.contact + tr(" tidak disimpan: ") + outcome.error, QStringLiteral("red"));
         return;
     }
 }

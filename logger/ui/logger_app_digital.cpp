@@ -27,7 +27,7 @@ void LoggerApp::simpan_log_digital_server(const DigitalServerSave& save) {
     if (!server_link_->is_open()) {
         digital_status_->pipeline().count_server_reply(SaveOutcome::Kind::failed);
         digital_status_->show_outcome(
-            {save.contact, SaveOutcome::Kind::failed, QStringLiteral("event tidak lagi di server"), {}});
+            {save.contact, SaveOutcome::Kind::failed, tr("event tidak lagi di server"), {}});
         return;
     }
     // The shared event's duplicate rule and files; the answer comes to take_digital_server_reply.
