@@ -179,4 +179,53 @@ void BM_NotificationToSecondTable10k(benchmark::State& state) {
 }
 BENCHMARK(BM_NotificationToSecondTable10k)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 
+// A station that was in step with its event, offline while 10,000 changes were made (contacts
+// added, some removed, some revised), from its reconnect until its files hold the event again.
+void BM_CatchUp10kChanges(benchmark::State& state) {
+    if (!server().error().isEmpty()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    static int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString event = QStringLiteral("BENCH_CATCH_%1").arg(++round);
+        QTemporaryDir dir;
+        const QString logs = QDir(dir.path()).filePath(QStringLiteral("logs"));
+        logger::EventServerLink link;
+        size_t writes = 0;
+        QObject::connect(&link, &logger::EventServerLink::files_changed, [&] { ++writes; });
+        link.open(config_for(event, logs, QStringLiteral("YB0ZZ")));
+        if (!wait_until([&] { return link.status().connected; })) {
+            state.SkipWithError("not connected");
+            return;
+        }
+        link.close();
+        QCoreApplication::processEvents();
+        writes = 0;
+        // 9,000 new contacts, then 500 of them revised and 500 removed: 10,000 changes.
+        server().query(
+            QStringLiteral("INSERT INTO contacts (uuid, event, station, date, time, time_off, call, name, "
+                           "prov, operator, mode, "
+                           "band, freq, rst_s, rst_r, grid) SELECT gen_random_uuid(), '%1', 'YB' || (i % 7), "
+                           "'20260505', "
+                           "lpad((i % 86400)::text, 6, '0'), '000000', 'YC' || i, 'NAMA ' || i, 'JAWA "
+                           "BARAT', 'YD1OP', 'SSB', "
+                           "'40M', '7.135', '59', '59', '' FROM generate_series(1, 9000) AS i; "
+                           "UPDATE contacts SET name = 'DIUBAH' WHERE event = '%1' AND id % 18 = 0; "
+                           "UPDATE contacts SET removed_at = now() WHERE event = '%1' AND id % 18 = 9")
+                .arg(event));
+        const QString expected = server().query(
+            QStringLiteral("SELECT count(*) FROM contacts WHERE event = '%1' AND removed_at IS NULL")
+                .arg(event));
+        state.ResumeTiming();
+        link.open(config_for(event, logs, QStringLiteral("YB0ZZ")));
+        wait_until([&] { return link.status().contacts == expected.toInt() && writes > 0; });
+        state.PauseTiming();
+        link.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CatchUp10kChanges)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 } // namespace

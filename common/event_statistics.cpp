@@ -204,6 +204,19 @@ TimeBins time_bins(const std::vector<HourCount>& hours, int most_bars) {
     return result;
 }
 
+QString time_bin_axis_label(const QDateTime& start, TimeBins::Size size, bool first) {
+    switch (size) {
+    case TimeBins::Size::hour:
+        return first || start.time().hour() == 0 ? start.toString(QStringLiteral("dd/MM HH"))
+                                                 : start.toString(QStringLiteral("HH"));
+    case TimeBins::Size::day:
+        return start.toString(QStringLiteral("dd/MM"));
+    case TimeBins::Size::month:
+        break;
+    }
+    return start.toString(QStringLiteral("MM/yyyy"));
+}
+
 std::vector<LabelCount> top_counts(const std::vector<LabelCount>& ranked, int most, const QString& rest) {
     if (int(ranked.size()) <= most) {
         return ranked;

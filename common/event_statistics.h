@@ -67,6 +67,9 @@ struct TimeBins {
     std::vector<HourCount> bins; // `hour` is the start of each bin
 };
 TimeBins time_bins(const std::vector<HourCount>& hours, int most_bars);
+// The text under a bin's bar: the hour ("HH", with the date "dd/MM HH" where a day begins or for
+// the `first` bar), the day "dd/MM", or the month "MM/yyyy".
+QString time_bin_axis_label(const QDateTime& start, TimeBins::Size size, bool first);
 
 // The first `most` of a ranked list, the rest summed into one more entry labelled `rest`.
 std::vector<LabelCount> top_counts(const std::vector<LabelCount>& ranked, int most, const QString& rest);

@@ -182,7 +182,7 @@ QByteArray house_piece(const Json& record) {
     return text.mid(1, text.size() - 3);
 }
 
-QByteArray adif_line(const Json& record, const QString& station_call) {
+QByteArray adif_line(const Json& record, const AdifStation& station_call) {
     const std::string line = adif_record_line(record, station_call);
     return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
 }
@@ -444,7 +444,7 @@ bool adif_pending(const QString& log_adif) {
     return QFileInfo::exists(adif_pending_path(log_adif));
 }
 
-Status rebuild_pending_adif(const Json& records, const QString& log_adif, const QString& station_call) {
+Status rebuild_pending_adif(const Json& records, const QString& log_adif, const AdifStation& station_call) {
     if (const Status rebuilt = rebuild_adif(records, log_adif, station_call); !rebuilt) {
         return rebuilt;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/adif_writer.h"
 #include "common/house_json.h"
 #include "common/result.h"
 
@@ -35,7 +36,7 @@ struct RecordUpdateRequest {
     QString log_json;
     // The live ADIF file that follows the log; empty when there is none to keep in step.
     QString log_adif;
-    QString station_call; // for the ADIF lines
+    AdifStation station_call; // for the ADIF lines
     std::vector<RecordChange> changes;
     // Called under the event's lock; none, or an empty answer, reads the file.
     std::function<std::optional<KnownLogText>()> known_text;
@@ -74,6 +75,6 @@ std::optional<Json> house_log_record(const QByteArray& bytes, qsizetype elements
 QString adif_pending_path(const QString& log_adif);
 bool adif_pending(const QString& log_adif);
 // Rebuilds the live ADIF file from the parsed log `records` and removes the mark.
-Status rebuild_pending_adif(const Json& records, const QString& log_adif, const QString& station_call);
+Status rebuild_pending_adif(const Json& records, const QString& log_adif, const AdifStation& station_call);
 
 } // namespace common

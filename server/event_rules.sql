@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- The rules of the shared event's tables: the duplicate rule, the change feed, the rights of each
 -- station. Read by schema.sql and by upgrade-1-2.sql (inside their transaction); not applied alone.
 

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- Brings a shared event's database from schema version 1 to version 2, keeping every row:
 --   psql -d hut81 -f server/upgrade-1-2.sql
 -- Version 2 keeps removals as marks on the rows, numbers every change (the loggers read changes

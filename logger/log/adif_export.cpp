@@ -12,7 +12,7 @@
 namespace logger {
 
 AdifExportOutcome export_event_adif(const QString& log_json, const QString& export_folder,
-                                    const QString& event, const QString& station_call) {
+                                    const QString& event, const common::AdifStation& station_call) {
     AdifExportOutcome outcome;
     // A save or removal going on in another program finishes first. The lock is held only while
     // the file is read, so that a save waits no longer than that.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/adif_writer.h"
+
 #include <QString>
 
 namespace logger {
@@ -15,6 +17,6 @@ struct AdifExportOutcome {
 // Writes the whole event log as "LOG_{event}.adi" in `export_folder` (created when missing),
 // replacing an earlier export. The live ADIF file is not touched.
 AdifExportOutcome export_event_adif(const QString& log_json, const QString& export_folder,
-                                    const QString& event, const QString& station_call);
+                                    const QString& event, const common::AdifStation& station_call);
 
 } // namespace logger

@@ -21,6 +21,9 @@ Json ContactRecord::to_json() const {
     record["rst_s"] = utf8(rst_s);
     record["rst_r"] = utf8(rst_r);
     record["grid"] = utf8(grid);
+    if (!submode.isEmpty()) {
+        record["submode"] = utf8(submode);
+    }
     return record;
 }
 

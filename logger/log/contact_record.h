@@ -9,8 +9,8 @@ namespace logger {
 
 using common::Json;
 
-// One contact of an event log. All members are text; the JSON object has exactly these members
-// in this order.
+// One contact of an event log. All members are text; the JSON object has these members in this
+// order, submode only when it is known.
 struct ContactRecord {
     QString date;     // YYYYMMDD, UTC date of the save
     QString time;     // HHMMSS, UTC time of the save (time on)
@@ -25,6 +25,7 @@ struct ContactRecord {
     QString rst_s;
     QString rst_r;
     QString grid;
+    QString submode; // "submode" in the file only when known: the rig's USB or LSB of an SSB contact
 
     Json to_json() const;
 };

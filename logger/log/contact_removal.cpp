@@ -84,8 +84,8 @@ common::Result<std::vector<RemovedContact>> read_removed_contacts(const QString&
 }
 
 RemovalOutcome remove_contact(const QString& log_json, const QString& log_adif, qsizetype index,
-                              const RowIdentity& expected, const QString& station_call, const QDateTime& utc,
-                              ContactRowsCache* rows_cache) {
+                              const RowIdentity& expected, const common::AdifStation& station_call,
+                              const QDateTime& utc, ContactRowsCache* rows_cache) {
     RemovalOutcome outcome;
     if (!QFile::exists(log_json)) {
         outcome.kind = RemovalOutcome::Kind::missing_log;
@@ -119,7 +119,7 @@ RemovalOutcome remove_contact(const QString& log_json, const QString& log_adif, 
         }
         Json entry = Json::object();
         entry["removed_utc"] = common::utf8(utc.toUTC().toString(QStringLiteral("yyyyMMdd HHmmss")));
-        entry["removed_by"] = common::utf8(station_call);
+        entry["removed_by"] = common::utf8(station_call.call);
         entry["position"] = index;
         entry["record"] = *record;
         entries.value().push_back(std::move(entry));
@@ -154,8 +154,9 @@ RemovalOutcome remove_contact(const QString& log_json, const QString& log_adif, 
     return outcome;
 }
 
-RestoreOutcome restore_contact(const QString& log_json, const QString& log_adif, const QString& station_call,
-                               qsizetype removed, ContactRowsCache* rows_cache) {
+RestoreOutcome restore_contact(const QString& log_json, const QString& log_adif,
+                               const common::AdifStation& station_call, qsizetype removed,
+                               ContactRowsCache* rows_cache) {
     RestoreOutcome outcome;
     auto entries = read_removed_json(log_json);
     if (!entries) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/adif_writer.h"
 #include "common/result.h"
 #include "logger/log/contact_rows.h"
 
@@ -44,7 +45,7 @@ struct RemovalOutcome {
 // record on, behind its journal, and the live ADIF file follows. `rows_cache`, when given, is
 // read through and left as it was: the outcome's splice brings it up to date.
 RemovalOutcome remove_contact(const QString& log_json, const QString& log_adif, qsizetype index,
-                              const RowIdentity& expected, const QString& station_call,
+                              const RowIdentity& expected, const common::AdifStation& station_call,
                               const QDateTime& utc = QDateTime::currentDateTimeUtc(),
                               ContactRowsCache* rows_cache = nullptr);
 
@@ -61,7 +62,8 @@ struct RestoreOutcome {
 // Puts the removed contact `removed` (its place in the removed list, as read) back into the log
 // at its place (at the end when the log is shorter now), under the duplicate rule, and takes it
 // off the list. "missing" when the list no longer holds it there.
-RestoreOutcome restore_contact(const QString& log_json, const QString& log_adif, const QString& station_call,
-                               qsizetype removed, ContactRowsCache* rows_cache = nullptr);
+RestoreOutcome restore_contact(const QString& log_json, const QString& log_adif,
+                               const common::AdifStation& station_call, qsizetype removed,
+                               ContactRowsCache* rows_cache = nullptr);
 
 } // namespace logger

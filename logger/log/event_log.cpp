@@ -94,7 +94,7 @@ QString yyyymmdd(const QDate& date) {
 namespace {
 // The live file after a change it missed (a kill between the log write and the ADIF line).
 Status rebuild_adif_from_text(const QByteArray& log_text, const QString& log_adif,
-                              const QString& station_call) {
+                              const common::AdifStation& station_call) {
     auto records = common::parse_json(log_text);
     if (!records) {
         return Status::failure(records.error());
@@ -145,6 +145,7 @@ ContactRecord new_contact_record(const SaveRequest& request, const Json& setting
     record.rst_s = request.rst_s;
     record.rst_r = request.rst_r;
     record.grid = request.grid;
+    record.submode = request.submode.value_or(QString()).toUpper();
     return record;
 }
 
@@ -201,7 +202,7 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
 
     const bool ok = log.state == EventLog::State::ok;
     const qsizetype old_length = bytes.size();
-    const QString station_call = common::station_callsign(settings);
+    const common::AdifStation station_call = common::adif_station(settings);
     // Whether the log ends with a record of its own text, so that the record goes in over the
     // closing bracket; else the whole array is written again.
     const std::optional<QByteArray> tail =

@@ -59,6 +59,7 @@ struct SaveRequest {
     // contact logged by the digital-mode program); the duplicate rule uses them as well.
     std::optional<QString> freq;
     std::optional<QString> mode;      // upper-cased here
+    std::optional<QString> submode;   // the rig's sideband ("USB", "LSB"), kept in the record
     std::optional<QString> band;      // upper-cased here
     std::optional<QString> operator_; // upper-cased here
     std::optional<QDateTime> utc_off; // the time off; none draws it 10 to 15 s after utc

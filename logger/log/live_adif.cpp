@@ -147,7 +147,7 @@ void LiveAdifCheck::appended(const QString& adif, const Json& record) {
 }
 
 common::Status reconcile_live_adif(const QString& log_json, const QString& log_adif,
-                                   const QString& station_call, ContactRowsCache* rows_cache,
+                                   const common::AdifStation& station_call, ContactRowsCache* rows_cache,
                                    LiveAdifCheck* check) {
     auto lock = common::take_event_lock(log_json);
     if (!lock) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/adif_writer.h"
 #include "common/result.h"
 #include "logger/log/contact_record.h"
 #include "logger/log/contact_rows.h"
@@ -55,7 +56,7 @@ private:
 // one leaves the files alone until a save moves it aside. `rows_cache` and `check`, when given, keep what was
 // read for later saves.
 common::Status reconcile_live_adif(const QString& log_json, const QString& log_adif,
-                                   const QString& station_call, ContactRowsCache* rows_cache = nullptr,
-                                   LiveAdifCheck* check = nullptr);
+                                   const common::AdifStation& station_call,
+                                   ContactRowsCache* rows_cache = nullptr, LiveAdifCheck* check = nullptr);
 
 } // namespace logger

@@ -68,6 +68,14 @@ common::Result<std::optional<RigSettings>> rig_settings(const common::SettingsMa
     return std::optional<RigSettings>(rig);
 }
 
+// Hamlib's data modes: the rig's sound card carries a digital mode.
+bool is_rig_data_mode(const QString& mode) {
+    static const QStringList data = {
+        QStringLiteral("PKTUSB"), QStringLiteral("PKTLSB"), QStringLiteral("PKTFM"), QStringLiteral("PKTAM"),
+        QStringLiteral("FM-D"),   QStringLiteral("USB-D"),  QStringLiteral("LSB-D"), QStringLiteral("AM-D")};
+    return data.contains(mode.toUpper());
+}
+
 QString contact_mode(const QString& rig_mode, const QString& configured_mode) {
     const QString mode = rig_mode.toUpper();
     if (mode == QLatin1String("USB") || mode == QLatin1String("LSB")) {
@@ -85,10 +93,11 @@ QString contact_mode(const QString& rig_mode, const QString& configured_mode) {
     if (mode == QLatin1String("RTTY") || mode == QLatin1String("RTTYR")) {
         return QStringLiteral("RTTY");
     }
-    if (mode == QLatin1String("PKTUSB") || mode == QLatin1String("PKTLSB") ||
-        mode == QLatin1String("PKTFM")) {
+    if (is_rig_data_mode(mode)) {
+        // The rig cannot tell which digital mode it carries; the configured mode is the best
+        // word for the contact, whatever it is.
         const QString configured = configured_mode.toUpper();
-        return is_data_mode(configured) ? configured : QStringLiteral("DATA");
+        return configured.isEmpty() ? QStringLiteral("SSB") : configured;
     }
     return mode;
 }
@@ -97,6 +106,11 @@ RigValues rig_values(const RigReading& reading, const StationValues& station) {
     RigValues values;
     values.freq = common::mhz_text(reading.freq_hz);
     values.mode = contact_mode(reading.mode, station.mode);
+    const QString rig_mode = reading.mode.toUpper();
+    if (rig_mode == QLatin1String("USB") || rig_mode == QLatin1String("LSB")) {
+        values.submode = rig_mode;
+    }
+    values.saved_as_configured = is_rig_data_mode(rig_mode) && !is_data_mode(station.mode.toUpper());
     values.band = common::band_of_frequency(reading.freq_hz).value_or(station.band);
     return values;
 }

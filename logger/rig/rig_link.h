@@ -39,8 +39,8 @@ struct RigReading {
 };
 
 // The record's mode for a rig mode: USB/LSB "SSB", CW/CWR "CW", FM/WFM "FM", AM "AM", RTTY/RTTYR
-// "RTTY"; the data modes (PKTUSB, PKTLSB, PKTFM) give the configured mode when that is a data mode
-// such as "FT8", else "DATA". Any other rig mode is kept under its own name.
+// "RTTY"; the data modes (PKTUSB, PKTLSB, PKTFM, FM-D, ...) give the configured mode (the rig
+// cannot tell which digital mode it carries). Any other rig mode is kept under its own name.
 QString contact_mode(const QString& rig_mode, const QString& configured_mode);
 
 // The frequency, mode and band that a save takes from a reading; a frequency outside every band
@@ -48,7 +48,11 @@ QString contact_mode(const QString& rig_mode, const QString& configured_mode);
 struct RigValues {
     QString freq;
     QString mode;
+    QString submode; // "USB" or "LSB" when the rig says so
     QString band;
+    // The rig is in a data mode while the station is configured for a mode that is not one: the
+    // contact is saved with the configured mode.
+    bool saved_as_configured = false;
 };
 RigValues rig_values(const RigReading& reading, const StationValues& station);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/server/change_feed.h"
 
 #include <QUuid>
@@ -82,10 +83,11 @@ bool check_schema(PgConnection& conn, QString& error, bool& fatal) {
     PgResult result;
     PgError failure;
     if (!conn.exec("SELECT version FROM schema_version", {}, deadline(), result, failure)) {
-        error = failure.sql_state == QStringLiteral("42P01")
-                    ? QStringLiteral("server tidak memiliki skema event (terapkan server/schema.sql)")
-                    : failure.message;
-        fatal = !failure.connection_lost;
+        // A database without the schema may be one being set up or restored: tried again soon.
+        const bool no_schema = failure.sql_state == QStringLiteral("42P01");
+        error = no_schema ? QStringLiteral("server tidak memiliki skema event (terapkan server/schema.sql)")
+                          : failure.message;
+        fatal = !failure.connection_lost && !no_schema;
         return false;
     }
     if (result.rows() == 1 && result.number(0, 0) == 1) {

@@ -5,8 +5,8 @@
 #include "logger/server/outbox.h"
 #include "logger/server/pg_connection.h"
 #include "logger/server/secret_mask.h"
+#include "logger/server/server_connection.h"
 
-#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -23,7 +23,7 @@ using common::Status;
 namespace {
 
 constexpr auto statement_time = std::chrono::seconds(5);
-constexpr auto connect_time = std::chrono::seconds(5);
+constexpr auto connect_time = std::chrono::seconds(5); // of the settings window's test
 
 const char* const insert_sql =
     "INSERT INTO contacts (uuid, event, station, date, time, time_off, call, name, prov, operator, mode, "
@@ -98,20 +98,16 @@ public:
     void list_removed(quint64 request);
 
 private:
+    PgConnection& pg() { return connection_->pg(); }
+    bool online() const { return connection_ != nullptr && connection_->is_open(); }
     void drain_notifications() {
-        if (conn_.is_open()) {
+        if (online()) {
             read_notifications();
         }
     }
-    // --- the connection
-    void try_connect();
-    void watch_connect(PgConnection::ConnectStep step);
-    void stop_watching_connect();
-    void advance_connect();
-    void connect_timed_out();
+    // --- the connection: checked once made, then brought in step
     void connected();
     void connect_failed(const QString& error, bool fatal);
-    void drop_notifier();
     bool check_binding(QString& error, bool& fatal);
     void lost(const QString& error);
     void read_notifications();
@@ -158,15 +154,8 @@ private:
     LocalMirror mirror_;
     QString outbox_path_;
     std::vector<OutboxEntry> outbox_;
-    PgConnection conn_;
-    PgConnection pending_; // being connected
-    QSocketNotifier* connect_notifier_ = nullptr;
-    QTimer* connect_deadline_ = nullptr;
-    QSocketNotifier* notifier_ = nullptr;
-    QTimer* retry_ = nullptr;
-    QTimer* poll_ = nullptr;
+    ServerConnection* connection_ = nullptr; // made on the worker's thread
     QTimer* write_timer_ = nullptr;
-    bool stopping_ = false;
     bool reading_ = false; // a catch-up runs: notifications met meanwhile wait for its end
     QString last_error_;
     bool last_fatal_ = false;
@@ -183,17 +172,15 @@ void EventServerWorker::post(std::function<void(EventServerLink&)> call) {
 }
 
 void EventServerWorker::start() {
-    retry_ = new QTimer(this);
-    retry_->setSingleShot(true);
-    QObject::connect(retry_, &QTimer::timeout, this, &EventServerWorker::try_connect);
-    poll_ = new QTimer(this);
-    QObject::connect(poll_, &QTimer::timeout, this, &EventServerWorker::poll);
     write_timer_ = new QTimer(this);
     write_timer_->setSingleShot(true);
     QObject::connect(write_timer_, &QTimer::timeout, this, &EventServerWorker::write_pending);
-    connect_deadline_ = new QTimer(this);
-    connect_deadline_->setSingleShot(true);
-    QObject::connect(connect_deadline_, &QTimer::timeout, this, &EventServerWorker::connect_timed_out);
+    connection_ = new ServerConnection(
+        config_.options, config_.retry_ms, config_.poll_ms,
+        ServerConnection::Handlers{[this] { connected(); },
+                                   [this](const QString& error) { connect_failed(error, false); },
+                                   [this] { read_notifications(); }, [this] { poll(); }},
+        this);
     mirror_.load();
     outbox_ = read_outbox(outbox_path_);
     if (!config_.refused.isEmpty()) {
@@ -203,87 +190,18 @@ void EventServerWorker::start() {
         return;
     }
     publish_status();
-    try_connect();
+    connection_->attempt();
 }
 
 void EventServerWorker::stop() {
     // Commands queued before the stop have run already: the queue is in order.
-    stopping_ = true;
     write_pending();
     // Timers and notifiers go on this thread; the worker itself is deleted once the thread ended.
-    for (QObject* owned : std::initializer_list<QObject*>{notifier_, retry_, poll_, connect_notifier_,
-                                                          connect_deadline_, write_timer_}) {
-        delete owned;
-    }
-    notifier_ = nullptr;
-    retry_ = nullptr;
-    poll_ = nullptr;
-    connect_notifier_ = nullptr;
-    connect_deadline_ = nullptr;
+    connection_->stop();
+    delete connection_;
+    connection_ = nullptr;
+    delete write_timer_;
     write_timer_ = nullptr;
-    pending_.close();
-    conn_.close();
-}
-
-// A connection is made step by step on this thread's event loop, so that a save made while the
-// server is slow to answer goes to the outbox at once instead of waiting for the attempt.
-void EventServerWorker::try_connect() {
-    if (stopping_ || conn_.is_open() || pending_.is_open()) {
-        return;
-    }
-    auto started = PgConnection::start_connect(config_.options);
-    if (!started) {
-        connect_failed(started.error(), false);
-        return;
-    }
-    pending_ = std::move(started.value());
-    connect_deadline_->start(static_cast<int>(std::chrono::milliseconds(connect_time).count()));
-    watch_connect(PgConnection::ConnectStep::write);
-}
-
-void EventServerWorker::watch_connect(PgConnection::ConnectStep step) {
-    stop_watching_connect();
-    connect_notifier_ = new QSocketNotifier(
-        pending_.socket(),
-        step == PgConnection::ConnectStep::write ? QSocketNotifier::Write : QSocketNotifier::Read, this);
-    QObject::connect(connect_notifier_, &QSocketNotifier::activated, this,
-                     &EventServerWorker::advance_connect);
-}
-
-void EventServerWorker::stop_watching_connect() {
-    if (connect_notifier_ != nullptr) {
-        // It may be the sender of the call that got here.
-        connect_notifier_->setEnabled(false);
-        connect_notifier_->deleteLater();
-        connect_notifier_ = nullptr;
-    }
-}
-
-void EventServerWorker::advance_connect() {
-    if (!pending_.is_open()) {
-        return;
-    }
-    QString error;
-    const PgConnection::ConnectStep step = pending_.connect_poll(error);
-    if (step == PgConnection::ConnectStep::read || step == PgConnection::ConnectStep::write) {
-        watch_connect(step); // libpq may have moved on to another socket
-        return;
-    }
-    stop_watching_connect();
-    connect_deadline_->stop();
-    if (step == PgConnection::ConnectStep::failed) {
-        pending_.close();
-        connect_failed(error, false);
-        return;
-    }
-    conn_ = std::move(pending_);
-    connected();
-}
-
-void EventServerWorker::connect_timed_out() {
-    stop_watching_connect();
-    pending_.close();
-    connect_failed(QStringLiteral("server tidak menjawab (batas waktu)"), false);
 }
 
 void EventServerWorker::connected() {
@@ -292,27 +210,24 @@ void EventServerWorker::connected() {
     PgError failure;
     PgResult result;
     // Decided on the connection made, not on the names that led to it.
-    if (!conn_.peer_is_local() && !conn_.ssl_in_use()) {
+    if (!pg().peer_is_local() && !pg().ssl_in_use()) {
         error = QStringLiteral("koneksi ke %1 tanpa TLS ditolak: server di luar komputer ini memerlukan TLS "
                                "(sslmode=require)")
-                    .arg(conn_.host());
+                    .arg(pg().host());
         fatal = true;
-    } else if (!conn_.exec("LISTEN station_contacts", {}, Clock::now() + statement_time, result, failure)) {
+    } else if (!pg().exec("LISTEN station_contacts", {}, Clock::now() + statement_time, result, failure)) {
         // Listening first: a change made between the listen and the read below is read twice,
         // never missed.
         error = failure.message;
-    } else if (check_schema(conn_, error, fatal) && check_binding(error, fatal)) {
+    } else if (check_schema(pg(), error, fatal) && check_binding(error, fatal)) {
         if (!catch_up(true, failure)) {
             error = failure.message;
         } else {
             last_error_.clear();
             last_fatal_ = false;
-            notifier_ = new QSocketNotifier(conn_.socket(), QSocketNotifier::Read, this);
-            QObject::connect(notifier_, &QSocketNotifier::activated, this,
-                             &EventServerWorker::read_notifications);
-            poll_->start(config_.poll_ms);
+            connection_->ready();
             flush_outbox();
-            if (conn_.is_open()) {
+            if (online()) {
                 publish_status();
                 return;
             }
@@ -325,7 +240,7 @@ void EventServerWorker::connected() {
 bool EventServerWorker::check_binding(QString& error, bool& fatal) {
     PgResult result;
     PgError failure;
-    if (!conn_.exec(binding_sql, {config_.event}, Clock::now() + statement_time, result, failure) ||
+    if (!pg().exec(binding_sql, {config_.event}, Clock::now() + statement_time, result, failure) ||
         result.rows() != 1) {
         error = failure.message;
         fatal = !failure.connection_lost;
@@ -355,44 +270,22 @@ bool EventServerWorker::check_binding(QString& error, bool& fatal) {
     return true;
 }
 
-void EventServerWorker::drop_notifier() {
-    if (notifier_ != nullptr) {
-        // Its own signal may be what brought us here.
-        notifier_->setEnabled(false);
-        notifier_->deleteLater();
-        notifier_ = nullptr;
-    }
-    if (poll_ != nullptr) {
-        poll_->stop();
-    }
-}
-
 void EventServerWorker::connect_failed(const QString& error, bool fatal) {
-    drop_notifier();
-    conn_.close();
+    connection_->fail(fatal);
     last_error_ = error;
     last_fatal_ = fatal;
     publish_status();
-    // A wrong schema or a plain-text connection is not mended by waiting; still, the server may be
-    // fixed while the logger runs.
-    if (!stopping_ && retry_ != nullptr) {
-        retry_->start(fatal ? std::max(config_.retry_ms, 30'000) : config_.retry_ms);
-    }
 }
 
 void EventServerWorker::lost(const QString& error) {
-    drop_notifier();
-    conn_.close();
+    connection_->lose();
     last_error_ = error;
     last_fatal_ = false;
-    if (!stopping_ && retry_ != nullptr && !retry_->isActive()) {
-        retry_->start(config_.retry_ms);
-    }
 }
 
 bool EventServerWorker::catch_up(bool reconcile, PgError& error) {
     FeedState state;
-    if (!read_feed_state(conn_, config_.event, state, error)) {
+    if (!read_feed_state(pg(), config_.event, state, error)) {
         return false;
     }
     // Another server than the files were in step with, or this one gone back in time (a backup
@@ -404,17 +297,17 @@ bool EventServerWorker::catch_up(bool reconcile, PgError& error) {
         mirror_.identity = state.identity;
         mirror_.change = 0;
         reconcile = true;
-        whole_write_ = true; // the rows file says which server it is in step with
+        write_local(false); // the rows file says which server the files are in step with
     }
     reading_ = true;
     std::vector<ServerRow> rows;
-    bool ok = state.high <= mirror_.change || read_changes(conn_, config_.event, mirror_.change, rows, error);
+    bool ok = state.high <= mirror_.change || read_changes(pg(), config_.event, mirror_.change, rows, error);
     if (ok) {
         apply_rows(rows);
     }
     std::set<QString> uuids;
     if (ok && reconcile) {
-        ok = read_uuids(conn_, config_.event, uuids, error);
+        ok = read_uuids(pg(), config_.event, uuids, error);
         if (ok) {
             reconcile_with(uuids);
         }
@@ -571,9 +464,9 @@ void EventServerWorker::reconcile_with(const std::set<QString>& uuids) {
 void EventServerWorker::read_notifications() {
     // Reading the feed can bring in the next notifications, which the socket's notifier will not
     // tell of: read until nothing is left.
-    while (conn_.is_open() && !reading_) {
+    while (online() && !reading_) {
         std::vector<std::string> payloads;
-        if (!conn_.take_notifications(change_channel, payloads)) {
+        if (!pg().take_notifications(change_channel, payloads)) {
             lost(QStringLiteral("koneksi ke server terputus"));
             publish_status();
             return;
@@ -591,13 +484,13 @@ void EventServerWorker::read_notifications() {
 }
 
 void EventServerWorker::poll() {
-    if (!conn_.is_open() || reading_) {
+    if (!online() || reading_) {
         return;
     }
     PgError error;
     const qsizetype before = mirror_.size();
     if (!catch_up(false, error)) {
-        if (error.connection_lost || !conn_.is_open()) {
+        if (error.connection_lost || !online()) {
             lost(error.message);
         } else {
             last_error_ = error.message;
@@ -605,7 +498,11 @@ void EventServerWorker::poll() {
         publish_status();
         return;
     }
-    if (whole_write_ || appended_since_write_ > 0 || before != mirror_.size()) {
+    // A failure of an earlier read, or a refusal of the outbox, is told again by the next one.
+    const bool mended = !last_error_.isEmpty();
+    last_error_.clear();
+    last_fatal_ = false;
+    if (mended || whole_write_ || appended_since_write_ > 0 || before != mirror_.size()) {
         publish_status();
     }
     // A new server found by the read: what it lacks of this station's goes back now.
@@ -618,10 +515,10 @@ bool EventServerWorker::first_of_key(const Json& record, QString& station, QStri
                                      Json* first) {
     PgResult result;
     PgError error;
-    if (!conn_.exec(first_of_key_sql,
-                    {config_.event, member(record, "call"), member(record, "date"), member(record, "band"),
-                     member(record, "freq")},
-                    Clock::now() + statement_time, result, error) ||
+    if (!pg().exec(first_of_key_sql,
+                   {config_.event, member(record, "call"), member(record, "date"), member(record, "band"),
+                    member(record, "freq")},
+                   Clock::now() + statement_time, result, error) ||
         result.rows() != 1) {
         station = QStringLiteral("?");
         time = QStringLiteral("waktu tidak diketahui");
@@ -646,8 +543,8 @@ bool EventServerWorker::send_insert(const OutboxEntry& entry, QStringList& refus
     PgResult result;
     const auto deadline = Clock::now() + statement_time;
     const qsizetype at = mirror_.find_uuid(entry.uuid);
-    if (conn_.exec(insert_sql, member_params({entry.uuid, config_.event, entry.station}, entry.record),
-                   deadline, result, error)) {
+    if (pg().exec(insert_sql, member_params({entry.uuid, config_.event, entry.station}, entry.record),
+                  deadline, result, error)) {
         // Nothing returned: the row went in before, and its answer was lost with the connection. The
         // feed brings it in either way.
         if (at >= 0 && result.rows() == 1) {
@@ -707,7 +604,7 @@ void EventServerWorker::refuse(const QString& uuid, const QString& reason, const
 void EventServerWorker::flush_outbox() {
     QStringList refused;
     bool changed = false;
-    while (!outbox_.empty() && conn_.is_open()) {
+    while (!outbox_.empty() && online()) {
         const OutboxEntry entry = outbox_.front();
         PgError error;
         bool sent = true;
@@ -717,8 +614,8 @@ void EventServerWorker::flush_outbox() {
             break;
         case OutboxEntry::Op::remove: {
             PgResult result;
-            sent = conn_.exec(remove_sql, {entry.uuid, config_.event}, Clock::now() + statement_time, result,
-                              error) ||
+            sent = pg().exec(remove_sql, {entry.uuid, config_.event}, Clock::now() + statement_time, result,
+                             error) ||
                    !error.connection_lost;
             break;
         }
@@ -740,7 +637,7 @@ void EventServerWorker::flush_outbox() {
         outbox_.erase(outbox_.begin());
         changed = true;
     }
-    if (!conn_.is_open()) {
+    if (!online()) {
         lost(QStringLiteral("koneksi ke server terputus"));
     }
     if (changed) {
@@ -777,11 +674,11 @@ void EventServerWorker::save_one(const Json& record, quint64 request) {
 
     RowMeta meta{RowMeta::State::waiting, QUuid::createUuid().toString(QUuid::WithoutBraces), config_.station,
                  0, 0};
-    if (conn_.is_open()) {
+    if (online()) {
         PgResult result;
         PgError error;
-        if (conn_.exec(insert_sql, member_params({meta.uuid, config_.event, meta.station}, record),
-                       Clock::now() + statement_time, result, error) &&
+        if (pg().exec(insert_sql, member_params({meta.uuid, config_.event, meta.station}, record),
+                      Clock::now() + statement_time, result, error) &&
             result.rows() == 1) {
             meta.state = RowMeta::State::server;
             meta.id = result.number(0, 0);
@@ -850,11 +747,11 @@ void EventServerWorker::remove_one(qsizetype position, const RowIdentity& shown,
     if (waiting != outbox_.end()) {
         outbox_.erase(waiting); // never sent: nothing to mark on the server
     } else if (meta.state == RowMeta::State::server) {
-        bool queue = !conn_.is_open();
+        bool queue = !online();
         PgResult result;
         PgError error;
-        if (!queue && !conn_.exec(remove_sql, {meta.uuid, config_.event}, Clock::now() + statement_time,
-                                  result, error)) {
+        if (!queue && !pg().exec(remove_sql, {meta.uuid, config_.event}, Clock::now() + statement_time,
+                                 result, error)) {
             if (!error.connection_lost) {
                 reply.kind = ServerRemoveReply::Kind::failed;
                 reply.error = error.message;
@@ -868,7 +765,7 @@ void EventServerWorker::remove_one(qsizetype position, const RowIdentity& shown,
             // Not marked: the row is another station's (the server lets only that station, or an
             // organiser, remove it), or it was removed already.
             std::optional<ServerRow> row;
-            if (read_row(conn_, config_.event, meta.uuid, row, error) && row && !row->removed) {
+            if (read_row(pg(), config_.event, meta.uuid, row, error) && row && !row->removed) {
                 reply.kind = ServerRemoveReply::Kind::failed;
                 reply.error = QStringLiteral("QSO ini dicatat oleh %1; hanya stasiun itu atau panitia event "
                                              "yang dapat menghapusnya di server")
@@ -899,9 +796,9 @@ bool EventServerWorker::send_change(OutboxEntry::Op op, const QString& uuid, con
     const bool revise = op == OutboxEntry::Op::revise;
     PgResult result;
     const bool done =
-        revise ? conn_.exec(revise_sql, member_params({uuid, config_.event, QString::number(base)}, record),
-                            Clock::now() + statement_time, result, error)
-               : conn_.exec(restore_sql, {uuid, config_.event}, Clock::now() + statement_time, result, error);
+        revise ? pg().exec(revise_sql, member_params({uuid, config_.event, QString::number(base)}, record),
+                           Clock::now() + statement_time, result, error)
+               : pg().exec(restore_sql, {uuid, config_.event}, Clock::now() + statement_time, result, error);
     if (!done) {
         if (error.connection_lost) {
             return false;
@@ -918,7 +815,7 @@ bool EventServerWorker::send_change(OutboxEntry::Op op, const QString& uuid, con
         return true;
     }
     std::optional<ServerRow> row;
-    if (!read_row(conn_, config_.event, uuid, row, error)) {
+    if (!read_row(pg(), config_.event, uuid, row, error)) {
         return !error.connection_lost;
     }
     if (!row) {
@@ -966,7 +863,7 @@ void EventServerWorker::revise_one(const QString& uuid, const Json& record, qint
     if (waiting != outbox_.end()) {
         waiting->record = record;
         reply.kind = ServerRevisionReply::Kind::queued;
-    } else if (conn_.is_open()) {
+    } else if (online()) {
         PgError error;
         if (send_change(OutboxEntry::Op::revise, uuid, record, base_revision, reply, error)) {
             answer(reply);
@@ -996,7 +893,7 @@ void EventServerWorker::restore_one(const QString& uuid, quint64 request) {
     ServerRevisionReply reply;
     reply.request = request;
     reply.uuid = uuid;
-    if (conn_.is_open()) {
+    if (online()) {
         PgError error;
         if (send_change(OutboxEntry::Op::restore, uuid, {}, 0, reply, error)) {
             answer(reply);
@@ -1021,9 +918,9 @@ void EventServerWorker::list_removed(quint64 request) {
     std::vector<ServerRow> rows;
     QString message;
     PgError error;
-    if (!conn_.is_open()) {
+    if (!online()) {
         message = QStringLiteral("server tidak terhubung");
-    } else if (!read_removed(conn_, config_.event, rows, error)) {
+    } else if (!read_removed(pg(), config_.event, rows, error)) {
         message = error.message;
         if (error.connection_lost) {
             lost(error.message);
@@ -1068,7 +965,7 @@ void EventServerWorker::write_pending() {
 
 void EventServerWorker::publish_status() {
     ServerStatus status;
-    status.connected = conn_.is_open();
+    status.connected = online();
     std::set<QString> stations;
     auto rows = std::make_shared<std::vector<ServerRowInfo>>();
     rows->reserve(mirror_.meta().size());

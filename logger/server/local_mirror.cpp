@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/server/local_mirror.h"
 
 #include "common/adif_writer.h"
@@ -170,6 +171,8 @@ LocalMirror::LocalMirror(QString logs_dir, QString event, QString adif_station_c
       log_adif_(QDir(logs_dir_).filePath(event_ + QStringLiteral(".adi"))) {}
 
 void LocalMirror::load() {
+    // Taking the event's lock rolls back a write of the log that a kill cut short.
+    const auto lock = common::take_event_lock(log_json_);
     const EventLog log = read_event_log(log_json_);
     records_ = log.state == EventLog::State::ok ? log.records : Json::array();
     meta_.assign(records_.size(), RowMeta{});

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/server/outbox.h"
 
 #include "common/atomic_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -10,5 +11,8 @@ namespace logger {
 // libpq or from the event_server setting passes here before a box, the strip, a tooltip or a log
 // line shows it.
 QString mask_secrets(const QString& text);
+// The same, and also every password that `setting` (a connection string) holds, wherever `text`
+// quotes it without its keyword (libpq's "invalid percent-encoded token: ..." does).
+QString mask_secrets(const QString& text, const QString& setting);
 
 } // namespace logger

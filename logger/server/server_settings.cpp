@@ -55,7 +55,7 @@ Result<ConnectOptions> event_server_options(const QString& conninfo) {
             error != nullptr ? QString::fromUtf8(error).trimmed() : QStringLiteral("tidak cukup memori");
         PQfreemem(error);
         return Result<ConnectOptions>::failure(
-            mask_secrets(QStringLiteral("event_server tidak valid: %1").arg(message)));
+            mask_secrets(QStringLiteral("event_server tidak valid: %1").arg(message), conninfo));
     }
 
     ConnectOptions options;

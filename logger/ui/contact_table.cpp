@@ -86,7 +86,7 @@ common::Result<LogbookReport> ContactTableModel::write_logbook(LogbookRequest re
 }
 
 common::Status ContactTableModel::reconcile_adif(const QString& path, const QString& log_adif,
-                                                 const QString& station_call) {
+                                                 const common::AdifStation& station_call) {
     beginResetModel();
     common::Status status = reconcile_live_adif(path, log_adif, station_call, &cache_, &adif_check_);
     endResetModel();
@@ -168,7 +168,7 @@ void ContactTableModel::take_row_change(const LogSplice& splice, size_t count_be
 }
 
 RemovalOutcome ContactTableModel::remove(const QString& log_json, const QString& log_adif, qsizetype position,
-                                         const RowIdentity& shown, const QString& station_call,
+                                         const RowIdentity& shown, const common::AdifStation& station_call,
                                          const QDateTime& utc) {
     follow_file(log_json);
     const size_t count = rows().size();
@@ -182,7 +182,7 @@ RemovalOutcome ContactTableModel::remove(const QString& log_json, const QString&
 }
 
 RestoreOutcome ContactTableModel::restore(const QString& log_json, const QString& log_adif,
-                                          const QString& station_call, qsizetype removed) {
+                                          const common::AdifStation& station_call, qsizetype removed) {
     follow_file(log_json);
     const size_t count = rows().size();
     RestoreOutcome outcome = restore_contact(log_json, log_adif, station_call, removed, &cache_);

@@ -53,16 +53,18 @@ public:
     common::Result<LogbookReport> write_logbook(LogbookRequest request);
     // Rebuilds the live ADIF file `log_adif` from the log at `path` when it does not hold the
     // log's records; the table then shows the log.
-    common::Status reconcile_adif(const QString& path, const QString& log_adif, const QString& station_call);
+    common::Status reconcile_adif(const QString& path, const QString& log_adif,
+                                  const common::AdifStation& station_call);
     // A correction of one record through the rows kept here; its row changes in place, so that the
     // view keeps its scroll position and selection.
     EditOutcome edit(ContactEdit edit);
     // A removal through the rows kept here: the view drops that one row.
     RemovalOutcome remove(const QString& log_json, const QString& log_adif, qsizetype position,
-                          const RowIdentity& shown, const QString& station_call, const QDateTime& utc);
+                          const RowIdentity& shown, const common::AdifStation& station_call,
+                          const QDateTime& utc);
     // The removed contact `removed` put back: the view gains that one row.
-    RestoreOutcome restore(const QString& log_json, const QString& log_adif, const QString& station_call,
-                           qsizetype removed);
+    RestoreOutcome restore(const QString& log_json, const QString& log_adif,
+                           const common::AdifStation& station_call, qsizetype removed);
     // The record at `position` as the file holds it now, read through the rows kept here.
     std::optional<Json> record_at(const QString& path, qsizetype position);
     // The row that shows the record at `position` of the file, if any.

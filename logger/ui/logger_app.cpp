@@ -116,7 +116,7 @@ void LoggerApp::refresh_app_state() {
     // After a kill between the log write and the ADIF line the two files disagree until here; a
     // failure is retried by the next save.
     if (table_model_ != nullptr) {
-        table_model_->reconcile_adif(log_json, log_adif, common::station_callsign(app_settings));
+        table_model_->reconcile_adif(log_json, log_adif, common::adif_station(app_settings));
     }
     connect_event_server();
     muat_tabel();

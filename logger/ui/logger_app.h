@@ -95,6 +95,8 @@ public:
     void lookup_sdppi_online(const LookupStep& step);
     void buka_aplikasi_qsl();
     void open_settings_window();
+    // "Statistik": the current event in pictures, in a window of its own.
+    void open_statistics_window();
     // Where a successful lookup sends the operator next.
     void focus_report_sent();
 
@@ -125,6 +127,8 @@ public:
     QPushButton* pdf_button = nullptr;
     QPushButton* adif_button = nullptr;
     QPushButton* settings_button = nullptr;
+    QPushButton* statistics_button = nullptr;
+    QAction* statistics_action = nullptr; // what the button and a menu trigger
     QLabel* name_label = nullptr;
     QLabel* prov_label = nullptr;
     QLabel* dupe_label = nullptr;

@@ -63,6 +63,9 @@ void LoggerApp::simpan_log() {
     if (const auto rig = rig_status_->values()) {
         request.freq = rig->freq;
         request.mode = rig->mode;
+        if (!rig->submode.isEmpty()) {
+            request.submode = rig->submode;
+        }
         request.band = rig->band;
     }
     if (server_link_->is_open()) {

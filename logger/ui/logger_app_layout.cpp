@@ -11,6 +11,7 @@
 #include "logger/ui/main_menu.h"
 #include "logger/ui/rig_status.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -116,6 +117,11 @@ void LoggerApp::setup_ui() {
     grid->addWidget(pdf_button, 0, 6);
     grid->addWidget(adif_button, 0, 7);
     grid->addWidget(settings_button, 0, 8);
+    statistics_action = new QAction(tr("Statistik"), this);
+    statistics_action->setObjectName(QStringLiteral("statistics_action"));
+    statistics_button = make_button(input_frame, "statistics_button", statistics_action->text(), 90,
+                                    QStringLiteral("#1f538d"), QLatin1String(common_ui::theme::accent_hover));
+    grid->addWidget(statistics_button, 0, 9);
     grid->setColumnStretch(5, 1);
 
     auto* info_strip = new QFrame(input_frame);
@@ -150,7 +156,7 @@ void LoggerApp::setup_ui() {
     server_label->setFont(common_ui::ui_font(12, true));
     server_label->hide();
     info->addWidget(server_label);
-    grid->addWidget(info_strip, 1, 0, 1, 9);
+    grid->addWidget(info_strip, 1, 0, 1, 10);
 
     auto* input_area = new QHBoxLayout;
     input_area->setContentsMargins(20, 10, 20, 10);
@@ -207,6 +213,8 @@ void LoggerApp::setup_ui() {
     connect(pdf_button, &QPushButton::clicked, this, &LoggerApp::generate_pdf);
     connect(adif_button, &QPushButton::clicked, this, &LoggerApp::manual_generate_adif);
     connect(settings_button, &QPushButton::clicked, this, &LoggerApp::open_settings_window);
+    connect(statistics_action, &QAction::triggered, this, &LoggerApp::open_statistics_window);
+    connect(statistics_button, &QPushButton::clicked, statistics_action, &QAction::trigger);
     // The row is taken as it is shown at the click; the removal itself runs after the view's own
     // mouse handling, since it asks a modal question and rebuilds the model.
     connect(table_delegate_, &ContactTableDelegate::remove_clicked, this, [this](int position) {

@@ -28,7 +28,7 @@ void LoggerApp::manual_generate_adif() {
     const QString folder = QDir(common::working_dir()).absoluteFilePath(export_folder);
     steps_->run(
         tr("Membuat file ADIF..."),
-        [log_json = log_json, folder, event = event_name_, station = common::station_callsign(app_settings)](
+        [log_json = log_json, folder, event = event_name_, station = common::adif_station(app_settings)](
             common::StepControl&) { return export_event_adif(log_json, folder, event, station); },
         [this, folder](const AdifExportOutcome& outcome) {
             adif_export_running_ = false;

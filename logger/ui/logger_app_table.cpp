@@ -28,7 +28,7 @@ void LoggerApp::restore_removed(qsizetype removed) {
         return;
     }
     const RestoreOutcome outcome =
-        table_model_->restore(log_json, log_adif, common::station_callsign(app_settings), removed);
+        table_model_->restore(log_json, log_adif, common::adif_station(app_settings), removed);
     switch (outcome.kind) {
     case RestoreOutcome::Kind::restored:
         if (!outcome.error.isEmpty()) {
@@ -179,7 +179,7 @@ void LoggerApp::simpan_edit(EditWindow* window) {
     ContactEdit edit;
     edit.log_json = log_json;
     edit.log_adif = log_adif;
-    edit.station_call = common::station_callsign(app_settings);
+    edit.station_call = common::adif_station(app_settings);
     edit.position = window->position();
     edit.before = window->before();
     edit.values = window->values();
@@ -239,8 +239,8 @@ void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
         return;
     }
     const RemovalOutcome outcome =
-        shown ? table_model_->remove(log_json, log_adif, index, *shown,
-                                     common::station_callsign(app_settings), services_.clock->now_utc())
+        shown ? table_model_->remove(log_json, log_adif, index, *shown, common::adif_station(app_settings),
+                                     services_.clock->now_utc())
               : RemovalOutcome{RemovalOutcome::Kind::stale, {}, {}};
     switch (outcome.kind) {
     case RemovalOutcome::Kind::missing_log:

@@ -6,7 +6,7 @@ namespace logger {
 const LogicData& default_logic_data() {
     static const LogicData data = {
         {QStringLiteral("SSB"), {"40m", "15m", "80m", "10m", "20m"}},
-        {QStringLiteral("FM"), {"2m", "70cm", "11m"}},
+        {QStringLiteral("FM"), {"2m", "70cm"}},
         {QStringLiteral("CW"), {"40m", "15m", "80m", "20m"}},
         {QStringLiteral("FT8"), {"40m", "15m", "20m", "10m"}},
     };

@@ -49,7 +49,12 @@ void RigStatus::show_state() {
     } else if (!poller_ || !poller_->tried()) {
         label_->clear();
     } else if (const auto v = values()) {
-        label_->setText(QStringLiteral("RIG %1 %2 %3").arg(v->freq, poller_->reading()->mode, v->band));
+        QString text = QStringLiteral("RIG %1 %2 %3").arg(v->freq, poller_->reading()->mode, v->band);
+        if (v->saved_as_configured) {
+            // A data mode of the rig is no mode of a log: say what the contact gets instead.
+            text += QLatin1Char(' ') + tr("(disimpan sebagai %1)").arg(v->mode);
+        }
+        label_->setText(text);
         set_label_color(label_, QStringLiteral("#2ecc71"));
     } else {
         label_->setText(QStringLiteral("RIG: tidak terhubung"));

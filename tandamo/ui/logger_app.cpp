@@ -153,7 +153,10 @@ void LoggerApp::setup_ui() {
     batch_button_ = status_button(QStringLiteral("PDF QSL SEMUA"), "batch_button", 160, "#16a085", "#138d75");
     connect(batch_button_, &QPushButton::clicked, this, &LoggerApp::download_qsl_semua);
     status->addWidget(batch_button_);
+    status->addSpacing(10);
+    status->addWidget(setup_publish_button());
     root->addLayout(status);
+    root->addWidget(publish_progress_);
 
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("list_header"));

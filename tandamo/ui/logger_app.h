@@ -6,6 +6,7 @@
 #include "tandamo/cards/adif_reader.h"
 #include "tandamo/cards/card_renderer.h"
 #include "tandamo/ui/contact_list_model.h"
+#include "tandamo/web/site_writer.h"
 
 #include <QFuture>
 #include <QString>
@@ -15,9 +16,14 @@
 #include <optional>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QMenuBar;
 class QPushButton;
+
+namespace common {
+class StepRunner;
+}
 
 namespace tandamo {
 
@@ -59,6 +65,11 @@ public:
     void download_qsl_spesifik(const AdifContact& contact);
     // Renders the card of every listed contact on worker threads behind a progress dialog.
     void download_qsl_semua();
+    // "PUBLISH WEB": writes the event's web page into "web/{event}" of the working directory off the
+    // window's thread, then shows what was written (or why not) and opens the folder.
+    void publish_web();
+    QAction* publish_action() const { return publish_action_; }
+    common::StepRunner* steps() const { return steps_; }
 
     const QString& log_file() const { return log_file_; }
     // "qsl_output" of the working directory, where the cards are written.
@@ -84,16 +95,24 @@ private:
     void open_settings_window();
     void open_output_folder();
     void on_batch_finished();
+    QPushButton* setup_publish_button();
+    void on_published(const QString& folder, const common::Result<PublishResult>& published);
 
     common_ui::Services services_;
     QString settings_file_ = QStringLiteral("settings.json"); // as begin() reads it
     QString log_file_;
     bool startup_failed_ = false;
-    std::unique_ptr<CardRenderer> renderer_;
+    // Shared with a publish still running while the window goes.
+    std::shared_ptr<CardRenderer> renderer_;
 
     QLabel* event_label_ = nullptr;
     QLabel* callsign_label_ = nullptr;
     QPushButton* batch_button_ = nullptr;
+    QPushButton* publish_button_ = nullptr;
+    QAction* publish_action_ = nullptr;
+    // Runs the publish off the window's thread, its progress in the strip under the status row.
+    common::StepRunner* steps_ = nullptr;
+    QWidget* publish_progress_ = nullptr;
     ContactListModel* model_ = nullptr;
     ContactListView* list_ = nullptr;
     BatchRun* batch_ = nullptr;

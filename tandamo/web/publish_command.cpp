@@ -27,8 +27,7 @@ int publish_command(const QString& site_folder, QTextStream& out, QTextStream& e
     request.settings = loaded->map ? *loaded->map : default_settings();
     request.site_folder = QDir(request.work_dir).absoluteFilePath(site_folder);
     CardRenderer renderer(station_card_folders());
-    const std::atomic_bool never{false};
-    common::Result<PublishResult> published = publish_site(renderer, request, {}, never);
+    common::Result<PublishResult> published = publish_site(renderer, request);
     if (!published) {
         return fail(published.error());
     }

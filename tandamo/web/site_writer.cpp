@@ -7,6 +7,7 @@
 #include "tandamo/web/site_cards.h"
 #include "tandamo/web/svg_charts.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -216,7 +217,8 @@ QString index_bucket(const QString& key) {
 
 common::Result<PublishResult> publish_site(CardRenderer& renderer, const PublishRequest& request,
                                            const std::function<void(int, int)>& progress,
-                                           const std::atomic_bool& cancel) {
+                                           const std::function<bool()>& cancelled) {
+    const auto cancel = [&] { return cancelled && cancelled(); };
     using Failure = common::Result<PublishResult>;
     const QString event = event_of(request.settings);
     const QString log_json = QDir(request.work_dir).filePath(QStringLiteral("logs/%1.json").arg(event));
@@ -246,28 +248,41 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
     result.stations = stats.stations;
 
     // Which cards are as the last publish made them.
-    Json state = Json::object();
+    // Kept in hashes: an ordered JSON object finds a member by walking all of them.
+    using CardState = QHash<QString, QString>; // card file -> digest
+    CardState state;
     if (QFile file(site.filePath(QLatin1String(state_file))); file.open(QIODevice::ReadOnly)) {
         common::Result<Json> parsed = common::parse_json(file.readAll());
         if (parsed && parsed->is_object() && parsed->value("cards", Json()).is_object()) {
-            state = parsed.value()["cards"];
+            for (const auto& [file_name, digest] : parsed.value()["cards"].items()) {
+                if (digest.is_string()) {
+                    state.insert(common::qstr(file_name), common::qstr(digest.get<std::string>()));
+                }
+            }
         }
     }
+    const auto state_json = [](const CardState& cards) {
+        QStringList files = cards.keys();
+        files.sort();
+        Json object = Json::object();
+        for (const QString& file : files) {
+            object[common::utf8(file)] = common::utf8(cards.value(file));
+        }
+        return common::to_house_json_bytes(Json{{"cards", object}});
+    };
     const QSet<QString> present = files_in(cards_folder, QStringLiteral("*.pdf"));
     const QByteArray look = card_look(renderer, request.settings);
     const NameIndex names = request.cards ? renderer.event_names(event) : NameIndex();
     std::vector<QString> digests(cards.size());
     std::vector<size_t> to_make;
-    Json new_state = Json::object();
+    CardState new_state;
     for (size_t c = 0; c < cards.size(); ++c) {
         if (!request.cards) {
             continue;
         }
         digests[c] = card_digest(look, cards[c], card_list, names);
-        const std::string file = common::utf8(cards[c].file_name);
-        if (present.contains(cards[c].file_name) &&
-            state.value(file, std::string()) == common::utf8(digests[c])) {
-            new_state[file] = common::utf8(digests[c]);
+        if (present.contains(cards[c].file_name) && state.value(cards[c].file_name) == digests[c]) {
+            new_state.insert(cards[c].file_name, digests[c]);
             ++result.cards_kept;
         } else {
             to_make.push_back(c);
@@ -284,7 +299,7 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
         QThreadPool pool;
         pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
         QtConcurrent::blockingMap(&pool, to_make, [&](size_t c) {
-            if (cancel.load()) {
+            if (cancel()) {
                 return;
             }
             const common::Status written = render_site_card(renderer, card_list, cards[c], request.settings,
@@ -303,7 +318,7 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
     }
     for (const size_t c : to_make) {
         if (made[c]) {
-            new_state[common::utf8(cards[c].file_name)] = common::utf8(digests[c]);
+            new_state.insert(cards[c].file_name, digests[c]);
             ++result.cards_made;
         } else if (failures[c]) {
             result.failures << QStringLiteral("%1: %2").arg(contacts[cards[c].contacts.front()].call,
@@ -311,21 +326,20 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
         }
     }
     // What was made is noted even when the run stops here, so that the next publish keeps it.
-    Json kept_state = state;
-    for (auto it = new_state.begin(); it != new_state.end(); ++it) {
-        kept_state[it.key()] = it.value();
-    }
+    CardState kept_state = state;
+    kept_state.insert(new_state);
     const QString state_path = site.filePath(QLatin1String(state_file));
-    if (cancel.load()) {
-        common::replace_file_unsynced(state_path, common::to_house_json_bytes(Json{{"cards", kept_state}}));
+    if (cancel()) {
+        common::replace_file_unsynced(state_path, state_json(kept_state));
         common::sync_folder(site.absolutePath());
-        return Failure::failure(QStringLiteral("dibatalkan"));
+        result.cancelled = true;
+        return result;
     }
 
     // The search index: per station its contacts, in files by prefix.
     std::vector<QString> card_of(contacts.size());
     for (size_t c = 0; c < cards.size(); ++c) {
-        if (!request.cards || made[c] || new_state.contains(common::utf8(cards[c].file_name))) {
+        if (!request.cards || made[c] || new_state.contains(cards[c].file_name)) {
             for (const size_t i : cards[c].contacts) {
                 card_of[i] = cards[c].file_name;
             }
@@ -421,8 +435,7 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
             }
         }
     }
-    if (const common::Status written = common::replace_file_unsynced(
-            state_path, common::to_house_json_bytes(Json{{"cards", new_state}}));
+    if (const common::Status written = common::replace_file_unsynced(state_path, state_json(new_state));
         !written) {
         return Failure::failure(written.error());
     }
@@ -433,6 +446,11 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
 }
 
 QString publish_summary(const PublishResult& result) {
+    if (result.cancelled) {
+        return QCoreApplication::translate("tandamo",
+                                           "Dibatalkan: %1 kartu dibuat; halaman web tidak diubah.")
+            .arg(result.cards_made);
+    }
     QString text =
         QStringLiteral("Web tersimpan di %1: %2 kontak, %3 stasiun; %4 kartu dibuat, %5 tetap.")
             .arg(result.site_folder, QString::number(result.contacts), QString::number(result.stations),

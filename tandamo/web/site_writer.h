@@ -9,7 +9,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <functional>
 
 namespace tandamo {
@@ -37,7 +36,8 @@ struct PublishResult {
     int cards_made = 0;
     int cards_kept = 0;
     int cards_removed = 0;
-    QStringList failures; // "{call}: {reason}" of cards that could not be made
+    QStringList failures;   // "{call}: {reason}" of cards that could not be made
+    bool cancelled = false; // the pages were left as they were
 };
 
 // Writes the event's web page into `site_folder`: index.html with the event's statistics as SVG,
@@ -45,13 +45,14 @@ struct PublishResult {
 // contact. Every file is replaced whole, the pages after the files they point to and stale files
 // only after, so a visitor never finds half a site. Cards are made again only where their
 // contacts, the holder's name or the card's look changed since the last publish.
-// `progress(done, total)` counts the cards to make, from worker threads; `cancel` stops before
-// the pages are written.
+// `progress(done, total)` counts the cards to make, from worker threads; once `cancelled()` says
+// so the run stops before the pages are written (the cards made so far are kept for the next).
 common::Result<PublishResult> publish_site(CardRenderer& renderer, const PublishRequest& request,
-                                           const std::function<void(int, int)>& progress,
-                                           const std::atomic_bool& cancel);
+                                           const std::function<void(int, int)>& progress = {},
+                                           const std::function<bool()>& cancelled = {});
 
-// "Web tersimpan di {folder}: {n} kontak, {k} stasiun; {m} kartu dibuat, {j} tetap." and failures.
+// "Web tersimpan di {folder}: {n} kontak, {k} stasiun; {m} kartu dibuat, {j} tetap." and failures;
+// after a cancel "Dibatalkan: {m} kartu dibuat; halaman web tidak diubah."
 QString publish_summary(const PublishResult& result);
 
 } // namespace tandamo

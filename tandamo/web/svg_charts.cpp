@@ -42,20 +42,6 @@ QString bin_label(const QDateTime& start, common::TimeBins::Size size) {
     return start.toString(QStringLiteral("yyyy-MM"));
 }
 
-// The axis text under a bar: the hour, with the date where a day begins.
-QString axis_label(const QDateTime& start, common::TimeBins::Size size, bool first) {
-    switch (size) {
-    case common::TimeBins::Size::hour:
-        return first || start.time().hour() == 0 ? start.toString(QStringLiteral("dd/MM HH"))
-                                                 : start.toString(QStringLiteral("HH"));
-    case common::TimeBins::Size::day:
-        return start.toString(QStringLiteral("dd/MM"));
-    case common::TimeBins::Size::month:
-        break;
-    }
-    return start.toString(QStringLiteral("MM/yyyy"));
-}
-
 } // namespace
 
 QString markup_text(const QString& text) {
@@ -127,7 +113,7 @@ QString time_chart_svg(const common::TimeBins& bins) {
         }
         svg += QLatin1String("</g>");
         if (i % label_every == 0) {
-            svg += text_at(x + bar / 2.0, top + plot_height + 16, axis_label(bin.hour, bins.size, i == 0),
+            svg += text_at(x + bar / 2.0, top + plot_height + 16, common::time_bin_axis_label(bin.hour, bins.size, i == 0),
                            "middle", muted_color, 10);
         }
     }

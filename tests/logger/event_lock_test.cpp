@@ -44,7 +44,10 @@ QStringList calls_of_adif(const QByteArray& text) {
     static const QRegularExpression call(QStringLiteral("^<call:(\\d+)>"));
     QStringList calls;
     const QList<QByteArray> lines = text.split('\n');
-    for (qsizetype i = 2; i < lines.size(); ++i) {
+    // The header ends with its line "<EOH>".
+    const qsizetype header_lines = lines.indexOf(QByteArrayLiteral("<EOH>")) + 1;
+    EXPECT_GT(header_lines, 0);
+    for (qsizetype i = header_lines; i < lines.size(); ++i) {
         const QString line = QString::fromUtf8(lines[i]);
         if (line.isEmpty() && i == lines.size() - 1) {
             continue;

@@ -492,14 +492,19 @@ TEST_F(LoggerAppTest, CreateAdifWritesTheWholeLogAndOpensItsFolder) {
 
     const auto adif = parse_adif(workdir.read(QStringLiteral("adif_exports/LOG_TEST.adi")));
     ASSERT_EQ(adif.error, "");
-    EXPECT_EQ(adif.header, "ADIF Export 7ZQK Logger\n");
+    EXPECT_EQ(adif.header.rfind("ADIF Export 7ZQK Logger\n<adif_ver:5>3.1.4 ", 0), 0u) << adif.header;
     ASSERT_EQ(adif.records.size(), 2u);
     EXPECT_EQ(adif.records[0].at("call"), "YB1ABC");
     EXPECT_EQ(adif.records[1].at("call"), "YB1ABCDEFGHI");
     EXPECT_EQ(adif.records[1].at("time_off"), "101010");
     EXPECT_EQ(adif.records[1].at("station_callsign"), "YB9NEW");
     EXPECT_EQ(adif.records[1].at("operator"), "YC1OP");
-    EXPECT_EQ(adif.records[0].size(), 11u);
+    // The eleven of every file, then the name, the province, the station's grid, and the date off
+    // of a time off (000000) before the time.
+    EXPECT_EQ(adif.records[0].size(), 15u);
+    EXPECT_EQ(adif.records[0].at("name"), "BUDI");
+    EXPECT_EQ(adif.records[0].at("qth"), "JAWA BARAT");
+    EXPECT_EQ(adif.records[0].at("my_gridsquare"), "OI33");
 
     rec.shell.fail_with = QStringLiteral("tidak ada file browser");
     rec.boxes.calls.clear();
@@ -514,11 +519,11 @@ TEST_F(LoggerAppTest, SavesAppendToTheLiveAdifFile) {
     start();
     save(QStringLiteral("YB1ABC"));
     const QByteArray first = workdir.read(QStringLiteral("logs/TEST.adi"));
-    EXPECT_EQ(first.count('\n'), 3);
+    EXPECT_EQ(first.count('\n'), 4);
     save(QStringLiteral("YB2ABC"));
     const QByteArray second = workdir.read(QStringLiteral("logs/TEST.adi"));
     EXPECT_TRUE(second.startsWith(first));
-    EXPECT_EQ(second.count('\n'), 4);
+    EXPECT_EQ(second.count('\n'), 5);
     const auto adif = parse_adif(second);
     ASSERT_EQ(adif.error, "");
     ASSERT_EQ(adif.records.size(), 2u);

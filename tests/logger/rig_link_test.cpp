@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/adif_scan.h"
+#include "common/adif_writer.h"
 #include "common/band_plan.h"
 #include "logger/rig/rig_link.h"
 #include "logger/rig/rig_poller.h"
@@ -57,16 +59,63 @@ TEST(RigValues, ModesMapToTheRecordsModes) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"USB", "FT8", "SSB"},    {"LSB", "SSB", "SSB"},    {"CW", "SSB", "CW"},
-        {"CWR", "SSB", "CW"},     {"FM", "SSB", "FM"},      {"WFM", "SSB", "FM"},
-        {"AM", "SSB", "AM"},      {"RTTY", "SSB", "RTTY"},  {"RTTYR", "SSB", "RTTY"},
-        {"PKTUSB", "FT8", "FT8"}, {"PKTLSB", "ft4", "FT4"}, {"PKTFM", "SSB", "DATA"},
-        {"PKTUSB", "CW", "DATA"}, {"PKTUSB", "", "DATA"},   {"DSB", "SSB", "DSB"},
+        {"USB", "FT8", "SSB"},    {"LSB", "SSB", "SSB"},    {"CW", "SSB", "CW"},      {"CWR", "SSB", "CW"},
+        {"FM", "SSB", "FM"},      {"WFM", "SSB", "FM"},     {"AM", "SSB", "AM"},      {"RTTY", "SSB", "RTTY"},
+        {"RTTYR", "SSB", "RTTY"}, {"PKTUSB", "FT8", "FT8"}, {"PKTLSB", "ft4", "FT4"}, {"PKTFM", "SSB", "SSB"},
+        {"PKTUSB", "CW", "CW"},   {"PKTUSB", "", "SSB"},    {"FM-D", "FM", "FM"},     {"DSB", "SSB", "DSB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rig << " / " << c.configured);
         EXPECT_EQ(logger::contact_mode(QString::fromLatin1(c.rig), QString::fromLatin1(c.configured)),
                   QString::fromLatin1(c.expected));
+    }
+}
+
+// What the live file says for each rig mode and configured mode: never a mode outside ADIF's
+// enumeration, the sideband when the rig gives one, and the strip's word when the configured mode
+// stands in for the rig's data mode.
+TEST(RigValues, RigAndConfiguredModesGiveTheAdifModeWritten) {
+    struct Case {
+        const char* rig;
+        const char* configured;
+        const char* mode;
+        const char* submode;
+        bool saved_as_configured;
+    };
+    const Case cases[] = {
+        {"USB", "SSB", "SSB", "USB", false},     {"LSB", "SSB", "SSB", "LSB", false},
+        {"USB", "FT8", "SSB", "USB", false},     {"CW", "SSB", "CW", "", false},
+        {"FM", "FM", "FM", "", false},           {"PKTUSB", "FT8", "FT8", "", false},
+        {"PKTUSB", "FT4", "MFSK", "FT4", false}, {"PKTUSB", "JS8", "MFSK", "JS8", false},
+        {"PKTLSB", "Q65", "MFSK", "Q65", false}, {"PKTUSB", "SSB", "SSB", "", true},
+        {"PKTLSB", "CW", "CW", "", true},        {"PKTFM", "FM", "FM", "", true},
+        {"FM-D", "FM", "FM", "", true},          {"PKTFM", "SSB", "SSB", "", true},
+        {"RTTY", "SSB", "RTTY", "", false},      {"DSB", "SSB", "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rig << " / " << c.configured);
+        logger::StationValues station;
+        station.mode = QString::fromLatin1(c.configured);
+        station.band = QStringLiteral("40M");
+        const logger::RigValues values =
+            logger::rig_values(RigReading{14'074'000, QString::fromLatin1(c.rig)}, station);
+        const Json record{{"call", "YB1ABC"},
+                          {"mode", values.mode.toStdString()},
+                          {"submode", values.submode.toStdString()}};
+        const QByteArray line =
+            QByteArray::fromStdString(common::adif_record_line(record, QStringLiteral("YB0ZZ")));
+        const auto field = [&](const std::string& name) {
+            common::AdifScanner scanner(line);
+            while (scanner.next() == common::AdifScanner::Item::field) {
+                if (scanner.name().toByteArray().toStdString() == name) {
+                    return scanner.value().toByteArray().toStdString();
+                }
+            }
+            return std::string();
+        };
+        EXPECT_EQ(field("mode"), c.mode);
+        EXPECT_EQ(field("submode"), c.submode);
+        EXPECT_EQ(values.saved_as_configured, c.saved_as_configured);
     }
 }
 

@@ -83,11 +83,14 @@ TEST_F(RigWindowTest, SavesWithTheRigsValuesAndTheSettingsOnceItIsGone) {
     save(QStringLiteral("YB1ABC"));
     EXPECT_EQ(values_of(last_saved()), (Json{{"freq", "14.074"}, {"mode", "SSB"}, {"band", "20M"}}));
 
-    // A data mode with voice configured is "DATA".
+    EXPECT_EQ(last_saved()["submode"], "USB");
+
+    // A data mode with voice configured saves the configured mode, and the strip says so.
     ASSERT_TRUE(rigctld.set(7'074'000, QStringLiteral("PKTUSB")));
-    ASSERT_TRUE(rig_label_reads(QStringLiteral("RIG 7.074 PKTUSB 40M")));
+    ASSERT_TRUE(rig_label_reads(QStringLiteral("RIG 7.074 PKTUSB 40M (disimpan sebagai SSB)")))
+        << rig_label()->text().toStdString();
     save(QStringLiteral("YB2ABC"));
-    EXPECT_EQ(values_of(last_saved()), (Json{{"freq", "7.074"}, {"mode", "DATA"}, {"band", "40M"}}));
+    EXPECT_EQ(values_of(last_saved()), (Json{{"freq", "7.074"}, {"mode", "SSB"}, {"band", "40M"}}));
 
     rigctld.kill();
     ASSERT_TRUE(rig_label_reads(QStringLiteral("RIG: tidak terhubung")));
@@ -144,7 +147,7 @@ TEST_F(RigWindowTest, SettingsRowTestsTheRigAndTheSaveFollowsIt) {
     const Json saved = saved_settings();
     EXPECT_EQ(saved["rig_model"], 2);
     EXPECT_EQ(saved["rig_port"], common::utf8(rigctld.address()));
-    EXPECT_TRUE(rig_label_reads(QStringLiteral("RIG 21.074 PKTUSB 15M")));
+    EXPECT_TRUE(rig_label_reads(QStringLiteral("RIG 21.074 PKTUSB 15M (disimpan sebagai SSB)")));
 }
 
 TEST_F(RigWindowTest, SettingsRowShowsTheFailureAndRefusesABadModel) {

@@ -43,6 +43,11 @@ TEST(EventServerSettings, PasswordsAndPlainTextToOtherHostsAreRefused) {
         {"host=localhost dbname=hut81 password=rahasia", false, "", "PGPASSFILE"},
         {"postgresql://op8a:rahasia@10.0.0.5/hut81", false, "", "~/.pgpass"},
         {"host=10.0.0.5 dbname='hut81", false, "", "tidak valid"},
+        // Mistyped with a password in it: libpq's message quotes the string, the box masks it.
+        {"postgresql://op8a:rahasia @10.0.0.5/hut81", false, "", "~/.pgpass"},
+        {"postgresql://op8a:rahasia@[10.0.0.5/hut81", false, "", "postgresql://op8a:*****@[10.0.0.5"},
+        {"postgresql://op8a:rah%zzsia@10.0.0.5/hut81", false, "", "token: \"*****\""},
+        {"postgresql://op8a@10.0.0.5/hut81?sslmode=disable&password=rahasia&x=%zz", false, "", "tidak valid"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.conninfo);
@@ -63,6 +68,19 @@ TEST(EventServerSettings, PasswordsAndPlainTextToOtherHostsAreRefused) {
         }
         EXPECT_EQ(sslmode, c.sslmode);
     }
+}
+
+// libpq dials PGHOSTADDR whatever the host is called: a plain-text setting for "localhost" with it
+// set elsewhere is refused, and the connection made is checked again once made.
+TEST(EventServerSettings, HostAddressFromTheEnvironmentCountsToo) {
+    qputenv("PGHOSTADDR", "10.0.0.5");
+    const auto options =
+        logger::event_server_options(QStringLiteral("host=localhost dbname=hut81 sslmode=disable"));
+    qunsetenv("PGHOSTADDR");
+    ASSERT_FALSE(options.ok());
+    EXPECT_TRUE(options.error().contains(QStringLiteral("10.0.0.5"))) << options.error().toStdString();
+    EXPECT_TRUE(
+        logger::event_server_options(QStringLiteral("host=localhost dbname=hut81 sslmode=disable")).ok());
 }
 
 TEST(EventServerSchema, UniqueIndexIsTheDuplicateRuleAcrossStations) {
@@ -595,6 +613,215 @@ TEST(EventServerLink, WrongSchemaVersionIsSaidPlainly) {
         logger::probe_event_server(server().conninfo(QStringLiteral("lama")), QStringLiteral("X"));
     EXPECT_FALSE(probed.ok());
     EXPECT_EQ(probed.error(), a.status().error);
+}
+
+// The event's rows on `database` that are not removed, and all of them.
+QString alive_and_all(const QString& event, const QString& database) {
+    return server().query(
+        QStringLiteral(
+            "SELECT count(*) FILTER (WHERE removed_at IS NULL), count(*), count(DISTINCT uuid) FROM "
+            "contacts WHERE event = '%1'")
+            .arg(event),
+        database);
+}
+
+// Stations of one event on their own database; each saves `count` contacts of its own.
+struct Stations {
+    Stations(const QString& event, const QString& database, const QStringList& calls)
+        : event(event), database(database) {
+        EXPECT_TRUE(server().create_event_database(database)) << server().last_query_error().toStdString();
+        for (const QString& call : calls) {
+            all.push_back(std::make_unique<Station>(call, event, server().station_conninfo(call, database)));
+        }
+    }
+    bool connected() {
+        return wait_until([&] {
+            return std::all_of(all.begin(), all.end(), [](const auto& s) { return s->status().connected; });
+        });
+    }
+    void save(int count, int from) {
+        for (size_t s = 0; s < all.size(); ++s) {
+            for (int i = from; i < from + count; ++i) {
+                all[s]->save(contact_record(
+                    QStringLiteral("Y%1%2").arg(QChar('D' + static_cast<int>(s))).arg(i, 4, 10, QChar('0'))));
+            }
+        }
+        for (const auto& s : all) {
+            EXPECT_TRUE(s->wait_for_saves(static_cast<size_t>(from + count)));
+        }
+    }
+    // Every station's log is the event on the server, and holds `count` contacts.
+    bool in_step(size_t count) {
+        return wait_until([&] {
+            const Json records = server_records(event, database);
+            return records.size() == count && std::all_of(all.begin(), all.end(), [&](const auto& s) {
+                       return s->log() == records && s->status().waiting == 0;
+                   });
+        });
+    }
+    QString event;
+    QString database;
+    std::vector<std::unique_ptr<Station>> all;
+};
+
+TEST(EventServerHealing, TableDroppedAndTheSchemaAppliedAgainLosesNoContact) {
+    Stations event(QStringLiteral("ULANG"), QStringLiteral("ulang"),
+                   {QStringLiteral("YA1AAA"), QStringLiteral("YB2BBB"), QStringLiteral("YC3CCC")});
+    ASSERT_TRUE(event.connected());
+    event.save(10, 0);
+    ASSERT_TRUE(event.in_step(30));
+
+    // Set up anew, the logins bound again a moment later: what the stations sent meanwhile waited.
+    ASSERT_TRUE(server().recreate_event_schema(QStringLiteral("ulang")))
+        << server().last_query_error().toStdString();
+    ASSERT_EQ(alive_and_all(QStringLiteral("ULANG"), QStringLiteral("ulang")), QStringLiteral("0|0|0"));
+    for (const auto& s : event.all) {
+        EXPECT_EQ(s->log_size(), 30u);
+    }
+    for (const char* call : {"YA1AAA", "YB2BBB", "YC3CCC"}) {
+        server().station_conninfo(QString::fromLatin1(call), QStringLiteral("ulang"));
+    }
+    ASSERT_TRUE(event.in_step(30));
+    EXPECT_EQ(alive_and_all(QStringLiteral("ULANG"), QStringLiteral("ulang")), QStringLiteral("30|30|30"));
+    for (const auto& s : event.all) {
+        EXPECT_TRUE(wait_until([&] { return s->status().new_server && s->status().absent == 0; }));
+        EXPECT_TRUE(s->refused.empty());
+    }
+}
+
+TEST(EventServerHealing, BackupRestoredGetsTheNewerContactsBackFromTheStations) {
+    Stations event(QStringLiteral("CADANGAN"), QStringLiteral("cadangan"),
+                   {QStringLiteral("YA1AAA"), QStringLiteral("YB2BBB")});
+    ASSERT_TRUE(event.connected());
+    event.save(50, 0);
+    ASSERT_TRUE(event.in_step(100));
+    QTemporaryDir dir;
+    const QString backup = QDir(dir.path()).filePath(QStringLiteral("cadangan.dump"));
+    ASSERT_TRUE(server().dump(QStringLiteral("cadangan"), backup))
+        << server().last_query_error().toStdString();
+    event.save(50, 50);
+    ASSERT_TRUE(event.in_step(200));
+
+    ASSERT_TRUE(server().restore(QStringLiteral("cadangan"), backup))
+        << server().last_query_error().toStdString();
+    ASSERT_TRUE(event.in_step(200));
+    EXPECT_EQ(alive_and_all(QStringLiteral("CADANGAN"), QStringLiteral("cadangan")),
+              QStringLiteral("200|200|200"));
+    for (const auto& s : event.all) {
+        // The strip's word comes with the status, which may follow the files by a moment.
+        EXPECT_TRUE(wait_until([&] { return s->status().new_server; }));
+        EXPECT_TRUE(s->refused.empty());
+    }
+}
+
+TEST(EventServerHealing, RowsFileLostCutShortOrLeftStaleDoublesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path, const QByteArray& early)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"deleted", [](const QString& path, const QByteArray&) { QFile::remove(path); }},
+        {"cut short",
+         [](const QString& path, const QByteArray&) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.resize(file.size() / 2);
+         }},
+        {"left stale by a kill",
+         [](const QString& path, const QByteArray& early) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(early);
+         }},
+        {"garbage",
+         [](const QString& path, const QByteArray&) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("{]\n");
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString event = QStringLiteral("BARIS%1").arg(++n);
+        Station a(QStringLiteral("YA1AAA"), event);
+        Station b(QStringLiteral("YB2BBB"), event);
+        ASSERT_TRUE(wait_until([&] { return a.status().connected && b.status().connected; }));
+        b.save(contact_record(QStringLiteral("YB2LAIN")));
+        ASSERT_TRUE(b.wait_for_saves(1));
+        for (int i = 0; i < 3; ++i) {
+            a.save(contact_record(QStringLiteral("YA1S%1").arg(i)));
+        }
+        ASSERT_TRUE(a.wait_for_saves(3));
+        ASSERT_TRUE(wait_until([&] { return a.log_size() == 4; }));
+        a.link.close();
+        QFile rows(a.file(QStringLiteral(".server")));
+        ASSERT_TRUE(rows.open(QIODevice::ReadOnly));
+        const QByteArray early = rows.readAll();
+        rows.close();
+        a.open_server();
+        for (int i = 3; i < 5; ++i) {
+            a.save(contact_record(QStringLiteral("YA1S%1").arg(i)));
+        }
+        ASSERT_TRUE(a.wait_for_saves(5));
+        ASSERT_TRUE(wait_until([&] { return a.log_size() == 6; }));
+        a.link.close();
+        c.damage(a.file(QStringLiteral(".server")), early);
+
+        a.open_server();
+        ASSERT_TRUE(wait_until([&] { return a.status().connected && a.status().waiting == 0; }));
+        EXPECT_TRUE(wait_until([&] { return a.log() == server_records(event); }));
+        EXPECT_EQ(alive_and_all(event, QStringLiteral("station")), QStringLiteral("6|6|6"));
+        EXPECT_TRUE(a.refused.empty());
+        EXPECT_TRUE(a.status().refused.empty());
+        EXPECT_FALSE(QFile::exists(a.file(QStringLiteral(".refused.json"))));
+        EXPECT_EQ(a.status().contacts, 6);
+    }
+}
+
+TEST(EventServerSchema, VersionOneIsSentToItsUpgradeWhichKeepsEveryRow) {
+    server().query(QStringLiteral("CREATE DATABASE versi1"), QStringLiteral("postgres"));
+    ASSERT_TRUE(server().apply_sql_file(QStringLiteral("versi1"),
+                                        QStringLiteral(STATION_TEST_DATA_DIR "/schema_version_1.sql")))
+        << server().last_query_error().toStdString();
+    server().query(
+        QStringLiteral("INSERT INTO contacts (uuid, event, station, date, time, time_off, call, name, prov, "
+                       "operator, mode, band, freq, rst_s, rst_r, grid) SELECT gen_random_uuid(), 'LAMA', "
+                       "CASE WHEN i % 2 = 0 THEN 'YA1AAA' ELSE 'YB2BBB' END, '20260505', '1010' || i, "
+                       "'101100', 'YC' || i, '-', '-', 'OP', 'SSB', '40M', '7.135', '59', '59', '' FROM "
+                       "generate_series(1, 6) AS i"),
+        QStringLiteral("versi1"));
+    const QString login = server().station_login(QStringLiteral("YA1AAA"), QStringLiteral("versi1"));
+    const QString conninfo =
+        QStringLiteral("host=127.0.0.1 port=%1 dbname=versi1 user=%2").arg(server().port()).arg(login);
+    Station a(QStringLiteral("YA1AAA"), QStringLiteral("LAMA"), conninfo);
+    ASSERT_TRUE(wait_until([&] { return !a.status().error.isEmpty(); }));
+    EXPECT_TRUE(a.status().fatal);
+    EXPECT_EQ(a.status().error,
+              QStringLiteral("versi skema server 1, logger ini memerlukan versi 2: perbarui server "
+                             "dengan server/upgrade-1-2.sql"));
+    a.link.close();
+
+    ASSERT_TRUE(server().apply_sql_file(QStringLiteral("versi1"),
+                                        QStringLiteral(STATION_SOURCE_DIR "/server/upgrade-1-2.sql")))
+        << server().last_query_error().toStdString();
+    EXPECT_EQ(server().query(QStringLiteral("SELECT version FROM schema_version"), QStringLiteral("versi1")),
+              QStringLiteral("2"));
+    EXPECT_EQ(server().query(
+                  QStringLiteral("SELECT string_agg(change::text || station, ',' ORDER BY id) FROM contacts"),
+                  QStringLiteral("versi1")),
+              QStringLiteral("1YB2BBB,2YA1AAA,3YB2BBB,4YA1AAA,5YB2BBB,6YA1AAA"));
+    server().station_login(QStringLiteral("YA1AAA"), QStringLiteral("versi1"));
+    a.open(conninfo);
+    ASSERT_TRUE(wait_until([&] { return a.status().connected && a.log_size() == 6; }));
+    a.save(contact_record(QStringLiteral("YB1BARU")));
+    ASSERT_TRUE(a.wait_for_saves(1));
+    EXPECT_EQ(a.saves[0].kind, ServerSaveReply::Kind::saved) << a.saves[0].error.toStdString();
+    EXPECT_EQ(server().query(QStringLiteral("SELECT max(change) FROM contacts"), QStringLiteral("versi1")),
+              QStringLiteral("7"));
+    // The station's rights are version 2's: no more deleting.
+    server().query(QStringLiteral("SET ROLE %1; DELETE FROM contacts").arg(login), QStringLiteral("versi1"));
+    EXPECT_TRUE(server().last_query_error().contains(QStringLiteral("permission denied")));
 }
 
 } // namespace

@@ -142,7 +142,7 @@ TEST_F(SettingsWindowTest, FirstStartShowsTheBuiltInValues) {
 TEST_F(SettingsWindowTest, ChoosingAModeReplacesTheBandsAndProposesTheFrequency) {
     open();
     choose("mode_menu", "FM");
-    EXPECT_EQ(items_of(find<QComboBox>("band_menu")), (QStringList{"2m", "70cm", "11m"}));
+    EXPECT_EQ(items_of(find<QComboBox>("band_menu")), (QStringList{"2m", "70cm"}));
     EXPECT_EQ(find<QComboBox>("band_menu")->currentText(), "2m");
     EXPECT_EQ(text("freq_entry"), "144.500");
 
@@ -162,18 +162,18 @@ TEST_F(SettingsWindowTest, BandLookupIgnoresCaseAndLeavesUnknownBandsAlone) {
 TEST_F(SettingsWindowTest, StoredValuesAreShownAndABandTheModeLacksIsKept) {
     owner.map =
         Json{{"event_name", "HUT"}, {"my_call", "yb8abc"}, {"operator", "YC8XYZ"}, {"my_grid", "OI20"},
-             {"freq", "145.000"},   {"mode", "FM"},        {"band", "40m"}};
+             {"freq", "145.000"},   {"mode", "FM"},        {"band", "11m"}};
     workdir.write("logs/A.json", "[]");
     open();
     // HUT has no file yet: it is the choice, though not in the list.
     EXPECT_EQ(items_of(find<QComboBox>("event_menu")), QStringList{"A"});
     EXPECT_EQ(text("event_entry"), "HUT");
     EXPECT_EQ(text("my_call_entry"), "YB8ABC");
-    EXPECT_EQ(items_of(find<QComboBox>("band_menu")), (QStringList{"2m", "70cm", "11m"}));
+    EXPECT_EQ(items_of(find<QComboBox>("band_menu")), (QStringList{"2m", "70cm"}));
     EXPECT_EQ(text("freq_entry"), "145.000");
 
     click("save_button");
-    EXPECT_EQ(common::text_member(owner.map, "band"), "40m");
+    EXPECT_EQ(common::text_member(owner.map, "band"), "11m");
     EXPECT_EQ(common::text_member(owner.map, "mode"), "FM");
     EXPECT_EQ(common::text_member(owner.map, "freq"), "145.000");
 }
@@ -238,12 +238,18 @@ TEST_F(SettingsWindowTest, EmptyOrUnsafeEventNamesAreRefusedAndTheWindowStays) {
         QString message;
     };
     const std::vector<Case> cases = {
-        {"", "Nama Event tidak boleh kosong!"},   {"../x", "Nama Event tidak valid: ../X"},
-        {"a/b", "Nama Event tidak valid: A/B"},   {"a\\b", "Nama Event tidak valid: A\\B"},
-        {"a:b", "Nama Event tidak valid: A:B"},   {"a*b", "Nama Event tidak valid: A*B"},
-        {"a?b", "Nama Event tidak valid: A?B"},   {"a\"b", "Nama Event tidak valid: A\"B"},
-        {"a<b>", "Nama Event tidak valid: A<B>"}, {"a|b", "Nama Event tidak valid: A|B"},
-        {"a..b", "Nama Event tidak valid: A..B"}, {"a\tb", "Nama Event tidak valid: A\tB"},
+        {"", "Nama Event tidak boleh kosong!"},
+        {"../x", "Nama Event tidak valid: ../X"},
+        {"a/b", "Nama Event tidak valid: A/B"},
+        {"a\\b", "Nama Event tidak valid: A\\B"},
+        {"a:b", "Nama Event tidak valid: A:B"},
+        {"a*b", "Nama Event tidak valid: A*B"},
+        {"a?b", "Nama Event tidak valid: A?B"},
+        {"a\"b", "Nama Event tidak valid: A\"B"},
+        {"a<b>", "Nama Event tidak valid: A<B>"},
+        {"a|b", "Nama Event tidak valid: A|B"},
+        {"a..b", "Nama Event tidak valid: A..B"},
+        {"a\tb", "Nama Event tidak valid: A\tB"},
         {QString(65, 'e'), "Nama Event tidak valid: " + QString(64, 'E') + "..."},
     };
     owner.map = Json{{"event_name", "HUT"}};

@@ -167,13 +167,49 @@ QString PostgresServer::query(const QString& sql, const QString& database) {
 
 bool PostgresServer::create_event_database(const QString& database) {
     query(QStringLiteral("CREATE DATABASE %1").arg(database), QStringLiteral("postgres"));
+    return apply_sql_file(database, QStringLiteral(STATION_SOURCE_DIR "/server/schema.sql"));
+}
+
+bool PostgresServer::apply_sql_file(const QString& database, const QString& path) {
     return run(bin(QStringLiteral("psql")),
                {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
                 QString::number(port_), QStringLiteral("-U"), QStringLiteral("postgres"),
                 QStringLiteral("-d"), database, QStringLiteral("-X"), QStringLiteral("-q"),
-                QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-f"),
-                QStringLiteral(STATION_SOURCE_DIR "/server/schema.sql")},
-               false);
+                QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-f"), path},
+               false, nullptr, &query_error_);
+}
+
+bool PostgresServer::recreate_event_schema(const QString& database) {
+    query(QStringLiteral("DROP TABLE contacts, schema_version, station_logins CASCADE; DROP SEQUENCE "
+                         "contact_changes; DROP FUNCTION contacts_change, contacts_notify, logger_station, "
+                         "logger_may_log"),
+          database);
+    if (!query_error_.isEmpty()) {
+        return false;
+    }
+    for (auto it = bound_.begin(); it != bound_.end();) {
+        it = it->startsWith(database + QLatin1Char('/')) ? bound_.erase(it) : std::next(it);
+    }
+    return create_event_database(database);
+}
+
+bool PostgresServer::dump(const QString& database, const QString& file) {
+    return run(bin(QStringLiteral("pg_dump")),
+               {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                QString::number(port_), QStringLiteral("-U"), QStringLiteral("postgres"),
+                QStringLiteral("-Fc"), QStringLiteral("-f"), file, database},
+               false, nullptr, &query_error_);
+}
+
+bool PostgresServer::restore(const QString& database, const QString& file) {
+    query(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database), QStringLiteral("postgres"));
+    query(QStringLiteral("CREATE DATABASE %1").arg(database), QStringLiteral("postgres"));
+    return query_error_.isEmpty() &&
+           run(bin(QStringLiteral("pg_restore")),
+               {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                QString::number(port_), QStringLiteral("-U"), QStringLiteral("postgres"),
+                QStringLiteral("--single-transaction"), QStringLiteral("-d"), database, file},
+               false, nullptr, &query_error_);
 }
 
 namespace {

@@ -44,6 +44,15 @@ public:
     const QString& last_query_error() const { return query_error_; }
     // Creates `database` with the schema applied.
     bool create_event_database(const QString& database);
+    // Runs the SQL file at `path` (psql -f) on `database`.
+    bool apply_sql_file(const QString& database, const QString& path);
+    // Drops the event's tables from `database` and applies the schema again, as an organiser who
+    // sets the server up anew does; the bindings of the logins go with them.
+    bool recreate_event_schema(const QString& database);
+    // A backup of `database` (pg_dump's custom format) into `file`, and its restore: the database
+    // dropped (its connections ended), created again, and the backup restored in one transaction.
+    bool dump(const QString& database, const QString& file);
+    bool restore(const QString& database, const QString& file);
 
 private:
     bool run(const QString& program, const QStringList& arguments, bool as_server_user,

@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/temp_workdir.h"
 
+#include "common/adif_writer.h"
+
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 
 namespace test_support {
 
 TempWorkdir::TempWorkdir() : previous_(QDir::currentPath()) {
+    // ADIF headers carry the time they were written: a file written twice in a test must be the
+    // same bytes whatever the clock did in between.
+    common::set_adif_created_time_for_testing(QDateTime(QDate(2026, 5, 5), QTime(0, 0), QTimeZone::utc()));
     if (!dir_.isValid()) {
         ADD_FAILURE() << "cannot create a temporary working directory";
         return;

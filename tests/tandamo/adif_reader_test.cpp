@@ -202,9 +202,10 @@ TEST_F(AdifReaderTest, ReadsBackEveryValueTheLoggerWrites) {
     for (size_t i = 0; i < std::size(hostile); ++i) {
         const std::string value = QString::fromUtf8(hostile[i]).toStdString();
         Json record{{"date", "20260505"}, {"time", "1015" + std::to_string(10 + i)},
-                    {"call", value},      {"mode", value},
-                    {"rst_s", value},     {"rst_r", "59"},
-                    {"band", "40M"},      {"freq", "7.135"}};
+                    {"call", value},      {"mode", "FT8"},
+                    {"rst_s", value},     {"rst_r", value},
+                    {"name", value},      {"band", "40M"},
+                    {"freq", "7.135"}};
         text += common::adif_record_line(record, QStringLiteral("YB0ZZ"));
         records.push_back(record);
     }
@@ -215,8 +216,8 @@ TEST_F(AdifReaderTest, ReadsBackEveryValueTheLoggerWrites) {
             const Json& record = records[i % records.size()];
             const QString upper = QString::fromStdString(record["call"]).toUpper().trimmed();
             ASSERT_EQ(contacts[i].value("CALL", ""), upper.toStdString()) << i;
-            ASSERT_EQ(contacts[i].value("MODE", ""), upper.toStdString()) << i;
             ASSERT_EQ(contacts[i].value("RST_SENT", ""), upper.toStdString()) << i;
+            ASSERT_EQ(contacts[i].value("RST_RCVD", ""), upper.toStdString()) << i;
             ASSERT_EQ(contacts[i].value("TIME_ON", ""), record["time"]) << i;
         }
         const logger::AdifTally tally = logger::tally_adif_text(adif);

@@ -40,7 +40,7 @@ protected:
         request.settings = settings;
         request.site_folder = site();
         request.cards = cards;
-        return tandamo::publish_site(renderer, request, {}, never);
+        return tandamo::publish_site(renderer, request);
     }
 
     QString site() const { return workdir.file("web/E"); }
@@ -61,7 +61,6 @@ protected:
     Json settings = Json{{"event_name", "E"}, {"call_color", "#00ff00"}, {"freq", "7.135"}};
     tandamo::CardRenderer renderer{
         tandamo::CardFolders{workdir.path(), workdir.file("p"), workdir.file("r")}};
-    std::atomic_bool never{false};
 };
 
 TEST_F(SiteWriterTest, WritesThePageItsIndexByPrefixAndACardPerContact) {

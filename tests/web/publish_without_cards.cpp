@@ -27,9 +27,7 @@ int main(int argc, char** argv) {
     request.site_folder = QString::fromLocal8Bit(argv[2]);
     request.cards = false;
     tandamo::CardRenderer renderer(tandamo::station_card_folders());
-    const std::atomic_bool never{false};
-    const common::Result<tandamo::PublishResult> published =
-        tandamo::publish_site(renderer, request, {}, never);
+    const common::Result<tandamo::PublishResult> published = tandamo::publish_site(renderer, request);
     if (!published) {
         std::fprintf(stderr, "%s\n", qPrintable(published.error()));
         return 1;
