@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run run-tandamo test bench fuzz clean format
+.PHONY: all deps configure build run run-tandamo test bench fuzz clean format translations
 
 all: build
 
@@ -42,6 +42,12 @@ bench: build
 # Not part of `test`: every parser of outside input under libFuzzer, FUZZ_SECONDS (60) each.
 fuzz:
 	@JOBS=$(JOBS) scripts/run-fuzz
+
+# Brings translations/station_en.ts up to the texts of the sources (then translate what is new:
+# every text needs its English, which the tests check).
+translations:
+	@/usr/lib/qt6/bin/lupdate -I . -locations none -no-obsolete -source-language id -target-language en \
+		common logger tandamo -ts translations/station_en.ts
 
 format:
 	@find common logger tandamo tests bench \( -name '*.cpp' -o -name '*.h' \) | xargs clang-format -i

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/ui/program_start.h"
 
+#include "common/ui/translations.h"
+
 #include <QIcon>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -38,12 +40,16 @@ std::optional<int> start_program(int& argc, char** argv, const ProgramIdentity& 
     const Next first = command_line.parse(arguments);
     if (first == Next::print_help || first == Next::print_version) {
         const QCoreApplication core(argc, argv);
+        // The settings of the current folder are not read here: help touches no folder.
+        install_translations(command_line.language().isEmpty() ? QStringLiteral("id")
+                                                               : command_line.language());
         return command_line.print(first);
     }
     // Qt's own options (-platform, -style, ...) are known once the application has taken them out.
     app = std::make_unique<QApplication>(argc, argv);
     const Next next = first == Next::run ? first : command_line.parse(QCoreApplication::arguments());
     if (next != Next::run) {
+        install_translations(QStringLiteral("id"));
         const int status = command_line.print(next);
         app.reset();
         return status;
@@ -56,6 +62,7 @@ std::optional<int> start_program(int& argc, char** argv, const ProgramIdentity& 
         app.reset();
         return 1;
     }
+    install_translations(chosen_language(command_line.language(), QStringLiteral("settings.json")));
     set_program_icon(identity.command);
     return std::nullopt;
 }

@@ -41,17 +41,17 @@ constexpr std::array<RowField, 9> text_fields = {RowField::call,      RowField::
 
 const std::array<TableColumn, table_column_count>& table_columns() {
     static const std::array<TableColumn, table_column_count> columns = {{
-        {"NO", 40, 2},
-        {"CALLSIGN", 110, 2},
-        {"NAMA PEMILIK", 230, 5},
-        {"PROVINSI", 140, 5},
-        {"OPERATOR", 90, 2},
-        {"DATE", 80, 2},
-        {"BAND", 60, 2},
-        {"MODE", 60, 2},
-        {"FREQ", 80, 2},
-        {"RS", 60, 2},
-        {"AKSI", 80, 5},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "NO"), 40, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "CALLSIGN"), 110, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "NAMA PEMILIK"), 230, 5},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "PROVINSI"), 140, 5},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "OPERATOR"), 90, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "DATE"), 80, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "BAND"), 60, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "MODE"), 60, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "FREQ"), 80, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "RS"), 60, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "AKSI"), 80, 5},
     }};
     return columns;
 }
@@ -244,7 +244,7 @@ QString ContactTableModel::cell_text(const ContactRow& row, int column) const {
         return QString::number(row.position + 1);
     }
     if (column == aksi_column) {
-        return QStringLiteral("Hapus");
+        return tr("Hapus");
     }
     if (column == 9) {
         return QStringLiteral("%1/%2").arg(row.text(RowField::rst_s), row.text(RowField::rst_r));
@@ -413,7 +413,7 @@ QFrame* make_table_header(QWidget* parent) {
     layout->setSpacing(0);
     for (int column = 0; column < table_column_count; ++column) {
         auto* label =
-            new QLabel(QString::fromLatin1(table_columns()[static_cast<size_t>(column)].header), header);
+            new QLabel(ContactTableModel::tr(table_columns()[static_cast<size_t>(column)].header), header);
         label->setFont(common_ui::ui_font(11, true));
         label->setAlignment(Qt::AlignCenter);
         label->setFixedWidth(table_cell_width(column));

@@ -28,10 +28,10 @@ void DigitalStatus::apply_settings() {
     error_.clear();
     listener_.stop();
     if (!endpoint) {
-        error_ = QStringLiteral("UDP: ") + endpoint.error();
+        error_ = tr("UDP: ") + endpoint.error();
     } else if (wanted) {
         if (const common::Status listening = listener_.listen(*wanted); !listening) {
-            error_ = QStringLiteral("UDP %1:%2 tidak dapat dibuka: %3")
+            error_ = tr("UDP %1:%2 tidak dapat dibuka: %3")
                          .arg(wanted->address.toString())
                          .arg(wanted->port)
                          .arg(listening.error());

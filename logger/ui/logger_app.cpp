@@ -57,7 +57,7 @@ LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
         return;
     }
     startup_ok_ = true;
-    setWindowTitle(QStringLiteral("ADIF QSO LOGGER"));
+    setWindowTitle(tr("ADIF QSO LOGGER"));
     setup_ui();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         setGeometry(logger_window_geometry(screen->size()));
@@ -85,8 +85,7 @@ LoggerApp::~LoggerApp() {
 bool LoggerApp::load_from_file() {
     auto loaded = common::load_settings(settings_file);
     if (!loaded) {
-        services_.boxes->error(nullptr, QStringLiteral("Error"),
-                               QStringLiteral("Gagal membaca settings: %1").arg(loaded.error()));
+        services_.boxes->error(nullptr, tr("Error"), tr("Gagal membaca settings: %1").arg(loaded.error()));
         return false;
     }
     if (loaded->map) {
@@ -98,8 +97,8 @@ bool LoggerApp::load_from_file() {
 bool LoggerApp::save_to_file(QWidget* box_parent, const common::SettingsKeys& keys) {
     auto saved = common::save_owned_settings(settings_file, app_settings, keys);
     if (!saved) {
-        services_.boxes->error(box_parent, QStringLiteral("Error"),
-                               QStringLiteral("Gagal menyimpan settings: %1").arg(saved.error()));
+        services_.boxes->error(box_parent, tr("Error"),
+                               tr("Gagal menyimpan settings: %1").arg(saved.error()));
         return false;
     }
     app_settings = std::move(saved).value();
@@ -112,7 +111,7 @@ void LoggerApp::refresh_app_state() {
     log_json = event_log_path(event.name);
     log_adif = event_adif_path(event.name);
     const QString my_call = common::text_member(app_settings, "my_call", QStringLiteral("Station"));
-    setWindowTitle(QStringLiteral("Logger - %1 | EVENT: %2").arg(my_call, event.name));
+    setWindowTitle(tr("Logger - %1 | EVENT: %2").arg(my_call, event.name));
     // After a kill between the log write and the ADIF line the two files disagree until here; a
     // failure is retried by the next save.
     if (table_model_ != nullptr) {
@@ -125,8 +124,8 @@ void LoggerApp::refresh_app_state() {
         digital_status_->apply_settings();
     }
     if (!event.refused.isEmpty()) {
-        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
-                                 QStringLiteral("Nama Event tidak valid: %1\nLog memakai event %2.")
+        services_.boxes->warning(nullptr, tr("Peringatan"),
+                                 tr("Nama Event tidak valid: %1\nLog memakai event %2.")
                                      .arg(shown_event_name(event.refused), event.name));
     }
 }
@@ -136,13 +135,13 @@ void LoggerApp::buka_aplikasi_qsl() {
     const QString program = find_card_maker({working, common::program_dir()});
     if (program.isEmpty()) {
         services_.boxes->warning(
-            nullptr, QStringLiteral("File Tidak Ditemukan"),
-            QStringLiteral("File '%1' tidak ditemukan di folder aplikasi.").arg(card_maker_file_name()));
+            nullptr, tr("File Tidak Ditemukan"),
+            tr("File '%1' tidak ditemukan di folder aplikasi.").arg(card_maker_file_name()));
         return;
     }
     if (const common::Status started = services_.shell->start_program(program, working); !started) {
-        services_.boxes->error(nullptr, QStringLiteral("Error"),
-                               QStringLiteral("Gagal membuka aplikasi QSL: %1").arg(started.error()));
+        services_.boxes->error(nullptr, tr("Error"),
+                               tr("Gagal membuka aplikasi QSL: %1").arg(started.error()));
     }
 }
 

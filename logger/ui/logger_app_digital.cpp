@@ -24,8 +24,7 @@ void LoggerApp::simpan_log_digital(const WsjtxQsoLogged& qso, const ContactDetai
             .arg(request.mode.value_or(QString()).toUpper(), request.call.trimmed().toUpper())
             .trimmed();
     if (app_settings.empty()) {
-        show_digital_outcome(contact, SaveOutcome::Kind::failed,
-                             QStringLiteral("lakukan setting terlebih dahulu"));
+        show_digital_outcome(contact, SaveOutcome::Kind::failed, tr("lakukan setting terlebih dahulu"));
         return;
     }
     request.log_json = log_json;
@@ -75,16 +74,14 @@ bool LoggerApp::take_digital_server_reply(const ServerSaveReply& reply) {
 void LoggerApp::show_digital_outcome(const QString& contact, SaveOutcome::Kind kind, const QString& detail) {
     switch (kind) {
     case SaveOutcome::Kind::saved:
-        digital_status_->show_message(contact + QStringLiteral(" tersimpan"), QStringLiteral("#2ecc71"));
+        digital_status_->show_message(contact + tr(" tersimpan"), QStringLiteral("#2ecc71"));
         return;
     case SaveOutcome::Kind::duplicate:
-        digital_status_->show_message(contact + QStringLiteral(" duplikat, tidak disimpan"),
-                                      QStringLiteral("#f39c12"));
+        digital_status_->show_message(contact + tr(" duplikat, tidak disimpan"), QStringLiteral("#f39c12"));
         return;
     case SaveOutcome::Kind::failed:
     case SaveOutcome::Kind::empty_call:
-        digital_status_->show_message(contact + QStringLiteral(" tidak disimpan: ") + detail,
-                                      QStringLiteral("red"));
+        digital_status_->show_message(contact + tr(" tidak disimpan: ") + detail, QStringLiteral("red"));
         return;
     }
 }

@@ -22,9 +22,9 @@ void LoggerApp::reset_form() {
     tmp_name = missing_detail;
     tmp_prov = missing_detail;
     tmp_grid.clear();
-    name_label->setText(QStringLiteral("Nama: -"));
+    name_label->setText(tr("Nama: -"));
     set_label_color(name_label, name_color);
-    prov_label->setText(QStringLiteral("Provinsi: -"));
+    prov_label->setText(tr("Provinsi: -"));
     rst_s_entry->setText(default_report);
     rst_r_entry->setText(default_report);
     callsign_entry->setFocus();
@@ -32,8 +32,8 @@ void LoggerApp::reset_form() {
 
 void LoggerApp::simpan_log() {
     if (app_settings.empty()) {
-        services_.boxes->warning(nullptr, QStringLiteral("Konfigurasi Diperlukan"),
-                                 QStringLiteral("Lakukan setting terlebih dahulu!"));
+        services_.boxes->warning(nullptr, tr("Konfigurasi Diperlukan"),
+                                 tr("Lakukan setting terlebih dahulu!"));
         open_settings_window();
         return;
     }
@@ -74,21 +74,20 @@ void LoggerApp::simpan_log() {
     }
     const SaveOutcome outcome = table_model_->save(request, app_settings);
     if (!outcome.moved_aside_to.isEmpty()) {
-        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
-                                 QStringLiteral("File log tidak dapat dibaca dan telah dipindahkan ke:\n%1")
-                                     .arg(outcome.moved_aside_to));
+        services_.boxes->warning(
+            nullptr, tr("Peringatan"),
+            tr("File log tidak dapat dibaca dan telah dipindahkan ke:\n%1").arg(outcome.moved_aside_to));
     }
     switch (outcome.kind) {
     case SaveOutcome::Kind::empty_call:
         return;
     case SaveOutcome::Kind::duplicate:
-        services_.boxes->warning(nullptr, QStringLiteral("Data Duplikat"),
-                                 QStringLiteral("Data dengan %1 sudah tersimpan pada %2")
-                                     .arg(outcome.call, outcome.duplicate_time));
+        services_.boxes->warning(
+            nullptr, tr("Data Duplikat"),
+            tr("Data dengan %1 sudah tersimpan pada %2").arg(outcome.call, outcome.duplicate_time));
         return;
     case SaveOutcome::Kind::failed:
-        services_.boxes->error(nullptr, QStringLiteral("Error"),
-                               QStringLiteral("Gagal menyimpan QSO: %1").arg(outcome.error));
+        services_.boxes->error(nullptr, tr("Error"), tr("Gagal menyimpan QSO: %1").arg(outcome.error));
         // The log may have been written before the failure; the table shows what the file holds.
         muat_tabel();
         return;
@@ -119,7 +118,7 @@ void LoggerApp::start_lookup_thread() {
         std::move(job), lookup_inbox_.channel(),
         [this](const LookupJob& of, const LookupStep& step) { lookup_process(of, step); });
     if (!started) {
-        show_lookup_name(QStringLiteral("Error: ") + started.error(), QStringLiteral("red"));
+        show_lookup_name(tr("Error: ") + started.error(), QStringLiteral("red"));
     }
 }
 
@@ -161,11 +160,11 @@ void LoggerApp::lookup_process(const LookupJob& job, const LookupStep& step) {
     case LookupStep::Kind::cache_hit:
         tmp_name = step.name;
         tmp_prov = step.province;
-        show_lookup_name(QStringLiteral("Nama: ") + step.name, name_color);
+        show_lookup_name(tr("Nama: ") + step.name, name_color);
         show_lookup_province(step.province);
         return;
     case LookupStep::Kind::failed:
-        show_lookup_name(QStringLiteral("Error: ") + step.error, QStringLiteral("red"));
+        show_lookup_name(tr("Error: ") + step.error, QStringLiteral("red"));
         return;
     case LookupStep::Kind::focus:
         if (tmp_name != missing_detail) {
@@ -183,27 +182,26 @@ void LoggerApp::lookup_process(const LookupJob& job, const LookupStep& step) {
 void LoggerApp::lookup_sdppi_online(const LookupStep& step) {
     switch (step.kind) {
     case LookupStep::Kind::registry_searching:
-        show_lookup_name(QStringLiteral("Mencari di SDPPI..."), QStringLiteral("orange"));
+        show_lookup_name(tr("Mencari di SDPPI..."), QStringLiteral("orange"));
         return;
     case LookupStep::Kind::registry_found:
         tmp_name = step.name;
         tmp_prov = step.province;
-        show_lookup_name(QStringLiteral("Nama: %1 (SDPPI)").arg(step.name), QStringLiteral("#2ecc71"));
+        show_lookup_name(tr("Nama: %1 (SDPPI)").arg(step.name), QStringLiteral("#2ecc71"));
         show_lookup_province(step.province);
         return;
     case LookupStep::Kind::registry_not_found:
         tmp_name = missing_detail;
         tmp_prov = missing_detail;
-        show_lookup_name(QStringLiteral("Nama: Tidak Ditemukan"), QStringLiteral("#e74c3c"));
+        show_lookup_name(tr("Nama: Tidak Ditemukan"), QStringLiteral("#e74c3c"));
         show_lookup_province(missing_detail);
         return;
     case LookupStep::Kind::registry_failed:
         // The province goes too: a half-kept record would be saved under the wrong call.
         tmp_name = missing_detail;
         tmp_prov = missing_detail;
-        show_lookup_name(step.http_status != 0
-                             ? QStringLiteral("Error Koneksi SDPPI (HTTP %1)").arg(step.http_status)
-                             : QStringLiteral("Error Koneksi SDPPI"),
+        show_lookup_name(step.http_status != 0 ? tr("Error Koneksi SDPPI (HTTP %1)").arg(step.http_status)
+                                               : tr("Error Koneksi SDPPI"),
                          QStringLiteral("red"));
         show_lookup_province(missing_detail);
         return;
@@ -219,7 +217,7 @@ void LoggerApp::forget_lookup_details() {
     lookup_details_shown_ = false;
     tmp_name = missing_detail;
     tmp_prov = missing_detail;
-    show_lookup_name(QStringLiteral("Nama: -"), name_color);
+    show_lookup_name(tr("Nama: -"), name_color);
     show_lookup_province(missing_detail);
 }
 
@@ -232,7 +230,7 @@ void LoggerApp::show_lookup_name(const QString& text, const QString& color) {
 
 void LoggerApp::show_lookup_province(const QString& province) {
     prov_label->setTextFormat(Qt::PlainText);
-    prov_label->setText(QStringLiteral("Provinsi: ") + province);
+    prov_label->setText(tr("Provinsi: ") + province);
 }
 
 void LoggerApp::focus_report_sent() {

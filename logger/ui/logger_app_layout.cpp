@@ -63,9 +63,8 @@ void LoggerApp::setup_ui() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->setMenuBar(make_main_menu(*this));
 
-    heading_label = new QLabel(QStringLiteral("7ZQK LOGGER AMATIR"), this);
+    heading_label = new QLabel(tr("7ZQK LOGGER AMATIR"), this);
     heading_label->setObjectName(QStringLiteral("heading_label"));
     heading_label->setFont(common_ui::ui_font(24, true));
     heading_label->setAlignment(Qt::AlignCenter);
@@ -82,26 +81,26 @@ void LoggerApp::setup_ui() {
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(15);
 
-    callsign_entry = make_entry(input_frame, "callsign_entry", QStringLiteral("CALLSIGN LAWAN"), 150);
+    callsign_entry = make_entry(input_frame, "callsign_entry", tr("CALLSIGN LAWAN"), 150);
     common_ui::force_upper_case(callsign_entry);
     cari_button =
-        make_button(input_frame, "cari_button", QStringLiteral("CARI"), 60,
-                    QLatin1String(common_ui::theme::accent), QLatin1String(common_ui::theme::accent_hover));
-    rst_s_entry = make_entry(input_frame, "rst_s_entry", QStringLiteral("SENT"), 55);
+        make_button(input_frame, "cari_button", tr("CARI"), 60, QLatin1String(common_ui::theme::accent),
+                    QLatin1String(common_ui::theme::accent_hover));
+    rst_s_entry = make_entry(input_frame, "rst_s_entry", tr("SENT"), 55);
     rst_s_entry->setText(default_report);
-    rst_r_entry = make_entry(input_frame, "rst_r_entry", QStringLiteral("RCVD"), 55);
+    rst_r_entry = make_entry(input_frame, "rst_r_entry", tr("RCVD"), 55);
     rst_r_entry->setText(default_report);
-    save_button = make_button(input_frame, "save_button", QStringLiteral("SAVE QSO"), 120,
-                              QStringLiteral("#28a745"), QStringLiteral("#218838"));
+    save_button = make_button(input_frame, "save_button", tr("SAVE QSO"), 120, QStringLiteral("#28a745"),
+                              QStringLiteral("#218838"));
     save_button->setFont(common_ui::ui_font(12, true));
-    qsl_button = make_button(input_frame, "qsl_button", QStringLiteral("Generate QSL"), 110,
-                             QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad"));
-    pdf_button = make_button(input_frame, "pdf_button", QStringLiteral("Create PDF"), 100,
-                             QStringLiteral("#e74c3c"), QStringLiteral("#c0392b"));
-    adif_button = make_button(input_frame, "adif_button", QStringLiteral("Create ADIF"), 100,
-                              QStringLiteral("#f39c12"), QStringLiteral("#d68910"));
+    qsl_button = make_button(input_frame, "qsl_button", tr("Generate QSL"), 110, QStringLiteral("#9b59b6"),
+                             QStringLiteral("#8e44ad"));
+    pdf_button = make_button(input_frame, "pdf_button", tr("Create PDF"), 100, QStringLiteral("#e74c3c"),
+                             QStringLiteral("#c0392b"));
+    adif_button = make_button(input_frame, "adif_button", tr("Create ADIF"), 100, QStringLiteral("#f39c12"),
+                              QStringLiteral("#d68910"));
     // No hover colour of its own: the theme's hover applies, as on every other plain button.
-    settings_button = make_button(input_frame, "settings_button", QStringLiteral("⚙ Settings"), 100,
+    settings_button = make_button(input_frame, "settings_button", tr("⚙ Settings"), 100,
                                   QStringLiteral("#333333"), QLatin1String(common_ui::theme::accent_hover));
 
     grid->addWidget(callsign_entry, 0, 0);
@@ -131,11 +130,11 @@ void LoggerApp::setup_ui() {
     auto* info = new QHBoxLayout(info_strip);
     info->setContentsMargins(20, 4, 20, 4);
     info->setSpacing(40);
-    name_label = new QLabel(QStringLiteral("Nama: -"), info_strip);
+    name_label = new QLabel(tr("Nama: -"), info_strip);
     name_label->setObjectName(QStringLiteral("name_label"));
     name_label->setFont(common_ui::ui_font(12, true));
     set_label_color(name_label, name_color);
-    prov_label = new QLabel(QStringLiteral("Provinsi: -"), info_strip);
+    prov_label = new QLabel(tr("Provinsi: -"), info_strip);
     prov_label->setObjectName(QStringLiteral("prov_label"));
     prov_label->setFont(common_ui::ui_font(12));
     set_label_color(prov_label, prov_color);
@@ -165,7 +164,7 @@ void LoggerApp::setup_ui() {
 
     steps_ = new common::StepRunner(this);
     connect(steps_, &common::StepRunner::step_failed, this, [this](const QString&, const QString& error) {
-        services_.boxes->error(nullptr, QStringLiteral("Error"), tr("Gagal: %1").arg(error));
+        services_.boxes->error(nullptr, tr("Error"), tr("Gagal: %1").arg(error));
     });
     auto* step_progress = new common_ui::StepProgress(steps_, this);
     auto* progress_area = new QHBoxLayout;
@@ -226,6 +225,8 @@ void LoggerApp::setup_ui() {
         QTimer::singleShot(0, this, [this, position, shown] { remove_row(position, shown); });
     });
     connect_table();
+    // Last: the menus take the actions made above.
+    root->setMenuBar(make_main_menu(*this));
 }
 
 } // namespace logger

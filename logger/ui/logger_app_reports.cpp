@@ -39,26 +39,21 @@ void LoggerApp::manual_generate_adif() {
 void LoggerApp::show_adif_export(const AdifExportOutcome& outcome, const QString& folder) {
     switch (outcome.kind) {
     case AdifExportOutcome::Kind::missing_log:
-        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
-                                 QStringLiteral("Data log JSON tidak ditemukan."));
+        services_.boxes->warning(nullptr, tr("Peringatan"), tr("Data log JSON tidak ditemukan."));
         return;
     case AdifExportOutcome::Kind::empty_log:
-        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
-                                 QStringLiteral("Data JSON masih kosong."));
+        services_.boxes->warning(nullptr, tr("Peringatan"), tr("Data JSON masih kosong."));
         return;
     case AdifExportOutcome::Kind::failed:
-        services_.boxes->error(nullptr, QStringLiteral("Error"),
-                               QStringLiteral("Gagal generate ADIF: %1").arg(outcome.error));
+        services_.boxes->error(nullptr, tr("Error"), tr("Gagal generate ADIF: %1").arg(outcome.error));
         return;
     case AdifExportOutcome::Kind::exported:
         break;
     }
-    services_.boxes->information(
-        nullptr, QStringLiteral("Success"),
-        QStringLiteral("File ADIF berhasil diperbarui!\nLokasi: %1").arg(export_folder));
+    services_.boxes->information(nullptr, tr("Success"),
+                                 tr("File ADIF berhasil diperbarui!\nLokasi: %1").arg(export_folder));
     if (const common::Status opened = services_.shell->open_folder(folder); !opened) {
-        services_.boxes->error(nullptr, QStringLiteral("Error"),
-                               QStringLiteral("Gagal generate ADIF: %1").arg(opened.error()));
+        services_.boxes->error(nullptr, tr("Error"), tr("Gagal generate ADIF: %1").arg(opened.error()));
     }
 }
 
@@ -98,8 +93,7 @@ void LoggerApp::generate_pdf() {
 
 void LoggerApp::show_logbook(const common::Result<LogbookReport>& report, const QString& folder) {
     const auto failed = [this](const QString& error) {
-        services_.boxes->error(nullptr, QStringLiteral("Error"),
-                               QStringLiteral("Gagal membuat PDF: %1").arg(error));
+        services_.boxes->error(nullptr, tr("Error"), tr("Gagal membuat PDF: %1").arg(error));
     };
     if (!report) {
         failed(report.error());
@@ -107,11 +101,10 @@ void LoggerApp::show_logbook(const common::Result<LogbookReport>& report, const 
     }
     switch (report->kind) {
     case LogbookReport::Kind::no_log:
-        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
-                                 QStringLiteral("Belum ada data log untuk dibuatkan PDF."));
+        services_.boxes->warning(nullptr, tr("Peringatan"), tr("Belum ada data log untuk dibuatkan PDF."));
         return;
     case LogbookReport::Kind::empty_log:
-        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"), QStringLiteral("Data log kosong."));
+        services_.boxes->warning(nullptr, tr("Peringatan"), tr("Data log kosong."));
         return;
     case LogbookReport::Kind::cancelled:
         // Stopped by the operator, who knows; nothing was written.
@@ -119,8 +112,8 @@ void LoggerApp::show_logbook(const common::Result<LogbookReport>& report, const 
     case LogbookReport::Kind::written:
         break;
     }
-    services_.boxes->information(nullptr, QStringLiteral("Success"),
-                                 QStringLiteral("PDF Berhasil Disimpan!\nFile: %1").arg(report->file_name));
+    services_.boxes->information(nullptr, tr("Success"),
+                                 tr("PDF Berhasil Disimpan!\nFile: %1").arg(report->file_name));
     if (const common::Status opened = services_.shell->open_folder(folder); !opened) {
         failed(opened.error());
     }

@@ -81,17 +81,17 @@ void LoggerApp::server_saved(const ServerSaveReply& reply) {
     const QString call = common::text_member(reply.record, "call");
     switch (reply.kind) {
     case ServerSaveReply::Kind::duplicate: {
-        QString text = QStringLiteral("Data dengan %1 sudah tersimpan pada %2 oleh %3")
+        QString text = tr("Data dengan %1 sudah tersimpan pada %2 oleh %3")
                            .arg(call, reply.duplicate_time, reply.duplicate_station);
         if (!reply.duplicate_operator.isEmpty() && reply.duplicate_operator != reply.duplicate_station) {
-            text += QStringLiteral(" (operator %1)").arg(reply.duplicate_operator);
+            text += tr(" (operator %1)").arg(reply.duplicate_operator);
         }
-        services_.boxes->warning(nullptr, QStringLiteral("Data Duplikat"), text);
+        services_.boxes->warning(nullptr, tr("Data Duplikat"), text);
         return;
     }
     case ServerSaveReply::Kind::failed:
-        services_.boxes->error(nullptr, QStringLiteral("Error"),
-                               QStringLiteral("Gagal menyimpan QSO: %1").arg(mask_secrets(reply.error)));
+        services_.boxes->error(nullptr, tr("Error"),
+                               tr("Gagal menyimpan QSO: %1").arg(mask_secrets(reply.error)));
         muat_tabel();
         return;
     case ServerSaveReply::Kind::saved:
@@ -117,26 +117,25 @@ void LoggerApp::server_removed(const ServerRemoveReply& reply) {
     muat_tabel();
     switch (reply.kind) {
     case ServerRemoveReply::Kind::stale:
-        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
+        services_.boxes->warning(nullptr, tr("Peringatan"),
                                  QStringLiteral("File log telah berubah, tidak ada data yang dihapus. "
                                                 "Tabel telah dimuat ulang."));
         return;
     case ServerRemoveReply::Kind::failed:
-        services_.boxes->error(nullptr, QStringLiteral("Error"),
-                               QStringLiteral("Gagal menghapus data: %1").arg(mask_secrets(reply.error)));
+        services_.boxes->error(nullptr, tr("Error"),
+                               tr("Gagal menghapus data: %1").arg(mask_secrets(reply.error)));
         return;
     case ServerRemoveReply::Kind::removed:
     case ServerRemoveReply::Kind::queued:
-        services_.boxes->information(nullptr, QStringLiteral("Sukses"),
-                                     QStringLiteral("Data QSO telah dihapus."));
+        services_.boxes->information(nullptr, tr("Sukses"), tr("Data QSO telah dihapus."));
         return;
     }
 }
 
 void LoggerApp::show_server_status(const ServerStatus& status) {
     if (status.connected) {
-        QString text = status.new_server ? tr("SERVER BARU: %1 QSO, %2 stasiun")
-                                         : QStringLiteral("SERVER: %1 QSO, %2 stasiun");
+        QString text =
+            status.new_server ? tr("SERVER BARU: %1 QSO, %2 stasiun") : tr("SERVER: %1 QSO, %2 stasiun");
         text = text.arg(status.contacts).arg(status.stations);
         if (status.absent > 0) {
             text += tr(", %1 tidak ada di server").arg(status.absent);
@@ -144,7 +143,7 @@ void LoggerApp::show_server_status(const ServerStatus& status) {
         server_label->setText(text);
         set_label_color(server_label, online_color);
     } else {
-        server_label->setText(QStringLiteral("SERVER: offline, %1 menunggu").arg(status.waiting));
+        server_label->setText(tr("SERVER: offline, %1 menunggu").arg(status.waiting));
         set_label_color(server_label, offline_color);
     }
     QString tip = mask_secrets(status.error);
@@ -174,19 +173,17 @@ void LoggerApp::show_server_status(const ServerStatus& status) {
     // A failure that waiting does not mend (the schema, the setting, TLS, rights) is said once, plainly.
     if (status.fatal && !status.error.isEmpty() && status.error != server_error_shown_) {
         server_error_shown_ = status.error;
-        services_.boxes->error(nullptr, QStringLiteral("Error"),
-                               QStringLiteral("Server event: %1").arg(mask_secrets(status.error)));
+        services_.boxes->error(nullptr, tr("Error"), tr("Server event: %1").arg(mask_secrets(status.error)));
     }
 }
 
 void LoggerApp::show_files_failed(const QString& error) {
-    services_.boxes->error(nullptr, QStringLiteral("Error"),
-                           QStringLiteral("Gagal menulis file lokal event: %1").arg(error));
+    services_.boxes->error(nullptr, tr("Error"), tr("Gagal menulis file lokal event: %1").arg(error));
 }
 
 void LoggerApp::show_outbox_refused(const QStringList& contacts) {
     services_.boxes->warning(
-        nullptr, QStringLiteral("Data Duplikat"),
+        nullptr, tr("Data Duplikat"),
         tr("QSO berikut ditolak server dan dipindahkan dari log event ke %1 (ditandai di tabel):\n%2")
             .arg(refused_path(QStringLiteral("logs"), event_name_),
                  mask_secrets(contacts.join(QLatin1Char('\n')))));

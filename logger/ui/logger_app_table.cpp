@@ -157,7 +157,7 @@ QStringList all_modes(const LogicData& logic) {
 void LoggerApp::edit_log(int index) {
     const std::optional<Json> record = table_model_->record_at(log_json, index);
     if (!record || !record->is_object()) {
-        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
+        services_.boxes->warning(nullptr, tr("Peringatan"),
                                  tr("Data QSO ini tidak ada lagi di file log. Tabel telah dimuat ulang."));
         muat_tabel();
         return;
@@ -172,7 +172,7 @@ void LoggerApp::edit_log(int index) {
 void LoggerApp::simpan_edit(EditWindow* window) {
     if (server_link_->is_open()) {
         // The shared event's files follow the server, which would take a correction made here back.
-        services_.boxes->warning(window, QStringLiteral("Peringatan"),
+        services_.boxes->warning(window, tr("Peringatan"),
                                  tr("QSO pada event bersama belum dapat diubah dari logger ini."));
         return;
     }
@@ -187,28 +187,27 @@ void LoggerApp::simpan_edit(EditWindow* window) {
     const EditOutcome outcome = table_model_->edit(edit);
     switch (outcome.kind) {
     case EditOutcome::Kind::invalid:
-        services_.boxes->error(window, QStringLiteral("Error"), outcome.error);
+        services_.boxes->error(window, tr("Error"), outcome.error);
         return;
     case EditOutcome::Kind::duplicate:
-        services_.boxes->warning(window, QStringLiteral("Data Duplikat"),
-                                 QStringLiteral("Data dengan %1 sudah tersimpan pada %2")
-                                     .arg(outcome.call, outcome.duplicate_time));
+        services_.boxes->warning(
+            window, tr("Data Duplikat"),
+            tr("Data dengan %1 sudah tersimpan pada %2").arg(outcome.call, outcome.duplicate_time));
         return;
     case EditOutcome::Kind::stale:
     case EditOutcome::Kind::missing_log:
         window->close();
-        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
+        services_.boxes->warning(nullptr, tr("Peringatan"),
                                  tr("File log telah berubah, tidak ada data yang diubah. "
                                     "Tabel telah dimuat ulang."));
         return;
     case EditOutcome::Kind::failed:
-        services_.boxes->error(window, QStringLiteral("Error"),
-                               tr("Gagal menyimpan perubahan: %1").arg(outcome.error));
+        services_.boxes->error(window, tr("Error"), tr("Gagal menyimpan perubahan: %1").arg(outcome.error));
         return;
     case EditOutcome::Kind::saved:
         window->close();
         if (!outcome.adif_error.isEmpty()) {
-            services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
+            services_.boxes->warning(nullptr, tr("Peringatan"),
                                      tr("QSO telah diubah, tetapi file ADIF belum mengikuti: %1\n"
                                         "File ADIF akan dibuat ulang saat logger dibuka lagi.")
                                          .arg(outcome.adif_error));
@@ -230,8 +229,7 @@ void LoggerApp::hapus_log(int index) {
 }
 
 void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
-    if (!services_.boxes->question(nullptr, QStringLiteral("Konfirmasi"),
-                                   QStringLiteral("Hapus data QSO ini?"))) {
+    if (!services_.boxes->question(nullptr, tr("Konfirmasi"), tr("Hapus data QSO ini?"))) {
         return;
     }
     if (server_link_->is_open()) {
@@ -249,18 +247,16 @@ void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
         return;
     case RemovalOutcome::Kind::stale:
         muat_tabel();
-        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
+        services_.boxes->warning(nullptr, tr("Peringatan"),
                                  QStringLiteral("File log telah berubah, tidak ada data yang dihapus. "
                                                 "Tabel telah dimuat ulang."));
         return;
     case RemovalOutcome::Kind::failed:
         muat_tabel();
-        services_.boxes->error(nullptr, QStringLiteral("Error"),
-                               QStringLiteral("Gagal menghapus data: %1").arg(outcome.error));
+        services_.boxes->error(nullptr, tr("Error"), tr("Gagal menghapus data: %1").arg(outcome.error));
         return;
     case RemovalOutcome::Kind::removed:
-        services_.boxes->information(nullptr, QStringLiteral("Sukses"),
-                                     QStringLiteral("Data QSO telah dihapus."));
+        services_.boxes->information(nullptr, tr("Sukses"), tr("Data QSO telah dihapus."));
         return;
     }
 }

@@ -25,11 +25,17 @@ QMenuBar* make_main_menu(LoggerApp& app) {
     named(file->addAction(LoggerApp::tr("Buat &PDF logbook"), &app, &LoggerApp::generate_pdf), "pdf_action");
     named(file->addAction(LoggerApp::tr("Buat &ADIF"), &app, &LoggerApp::manual_generate_adif),
           "adif_action");
+    file->addAction(app.statistics_action);
     file->addSeparator();
     named(file->addAction(LoggerApp::tr("P&engaturan…"), QKeySequence::Preferences, &app,
                           &LoggerApp::open_settings_window),
           "settings_action");
     common_ui::add_quit_action(file, &app);
+
+    // The contact chosen in the table.
+    QMenu* edit = bar->addMenu(LoggerApp::tr("&Sunting"));
+    edit->setObjectName(QStringLiteral("edit_menu"));
+    edit->addAction(app.edit_action);
 
     common_ui::add_help_menu(bar, &app, app.services(), LoggerApp::tr("7ZQK Logger"),
                              LoggerApp::tr("Logger QSO untuk stasiun event: catat QSO, cari callsign, "

@@ -33,18 +33,18 @@ RigSettingsRow::RigSettingsRow(QObject* parent) : QObject(parent) {
     layout->setSpacing(6);
     model_entry_ = new QLineEdit;
     model_entry_->setObjectName(QStringLiteral("rig_model_entry"));
-    model_entry_->setPlaceholderText(QStringLiteral("Model"));
-    model_entry_->setToolTip(QStringLiteral("Nomor model Hamlib (2: rigctld)"));
+    model_entry_->setPlaceholderText(tr("Model"));
+    model_entry_->setToolTip(tr("Nomor model Hamlib (2: rigctld)"));
     model_entry_->setFixedSize(50, 30);
     port_entry_ = new QLineEdit;
     port_entry_->setObjectName(QStringLiteral("rig_port_entry"));
     port_entry_->setPlaceholderText(QString::fromLatin1(default_rig_port));
-    port_entry_->setToolTip(QStringLiteral("host:port untuk model 2, atau port serial"));
+    port_entry_->setToolTip(tr("host:port untuk model 2, atau port serial"));
     port_entry_->setFixedHeight(30);
     layout->addWidget(model_entry_);
     layout->addWidget(port_entry_, 1);
 
-    test_button_ = new QPushButton(QStringLiteral("Tes"));
+    test_button_ = new QPushButton(tr("Tes"));
     test_button_->setObjectName(QStringLiteral("rig_test_button"));
     test_button_->setFixedSize(100, 30);
     common_ui::style_button(test_button_, QLatin1String(common_ui::theme::accent),
@@ -68,7 +68,7 @@ std::optional<QString> RigSettingsRow::refusal() const {
     if (port_entry_->text().trimmed().isEmpty() || model_number(model_entry_->text())) {
         return std::nullopt;
     }
-    return QStringLiteral("Model rig tidak valid: %1").arg(model_entry_->text());
+    return tr("Model rig tidak valid: %1").arg(model_entry_->text());
 }
 
 void RigSettingsRow::store(common::SettingsMap& settings) const {
@@ -85,8 +85,7 @@ void RigSettingsRow::store(common::SettingsMap& settings) const {
 void RigSettingsRow::test_rig() {
     const std::optional<int> model = model_number(model_entry_->text());
     if (!model) {
-        show_result(QStringLiteral("Model rig tidak valid: %1").arg(model_entry_->text()),
-                    QStringLiteral("red"));
+        show_result(tr("Model rig tidak valid: %1").arg(model_entry_->text()), QStringLiteral("red"));
         return;
     }
     // What is tested is what the save keeps: an empty port of rigctld's model is its usual address.
@@ -95,16 +94,16 @@ void RigSettingsRow::test_rig() {
     }
     const RigSettings rig{*model, port_entry_->text().trimmed()};
     const quint64 sequence = ++test_sequence_;
-    show_result(QStringLiteral("Menghubungkan..."), QStringLiteral("orange"));
+    show_result(tr("Menghubungkan..."), QStringLiteral("orange"));
     auto done = [this, sequence](const common::Result<RigReading>& reading) {
         if (sequence != test_sequence_) {
             return;
         }
         if (reading) {
-            show_result(QStringLiteral("%1 MHz %2").arg(common::mhz_text(reading->freq_hz), reading->mode),
+            show_result(tr("%1 MHz %2").arg(common::mhz_text(reading->freq_hz), reading->mode),
                         QStringLiteral("#2ecc71"));
         } else {
-            show_result(QStringLiteral("Gagal: %1").arg(reading.error()), QStringLiteral("red"));
+            show_result(tr("Gagal: %1").arg(reading.error()), QStringLiteral("red"));
         }
     };
     try {

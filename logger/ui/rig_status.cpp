@@ -44,12 +44,12 @@ std::optional<RigValues> RigStatus::values() const {
 void RigStatus::show_state() {
     label_->setToolTip(QString());
     if (!settings_error_.isEmpty()) {
-        label_->setText(QStringLiteral("RIG: ") + settings_error_);
+        label_->setText(tr("RIG: ") + settings_error_);
         set_label_color(label_, QStringLiteral("red"));
     } else if (!poller_ || !poller_->tried()) {
         label_->clear();
     } else if (const auto v = values()) {
-        QString text = QStringLiteral("RIG %1 %2 %3").arg(v->freq, poller_->reading()->mode, v->band);
+        QString text = tr("RIG %1 %2 %3").arg(v->freq, poller_->reading()->mode, v->band);
         if (v->saved_as_configured) {
             // A data mode of the rig is no mode of a log: say what the contact gets instead.
             text += QLatin1Char(' ') + tr("(disimpan sebagai %1)").arg(v->mode);
@@ -57,7 +57,7 @@ void RigStatus::show_state() {
         label_->setText(text);
         set_label_color(label_, QStringLiteral("#2ecc71"));
     } else {
-        label_->setText(QStringLiteral("RIG: tidak terhubung"));
+        label_->setText(tr("RIG: tidak terhubung"));
         label_->setToolTip(poller_->error());
         set_label_color(label_, QStringLiteral("red"));
     }

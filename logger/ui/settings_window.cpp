@@ -79,9 +79,9 @@ QLineEdit* make_entry(const QString& object_name, const QString& placeholder, bo
 } // namespace
 
 const common::SettingsKeys& station_settings_keys() {
-    static const common::SettingsKeys keys = {"event_name", "my_call",     "operator", "my_grid",
-                                              "freq",       "mode",        "band",     "rig_model",
-                                              "rig_port",   "event_server"};
+    static const common::SettingsKeys keys = {"event_name", "my_call",      "operator", "my_grid",
+                                              "freq",       "mode",         "band",     "rig_model",
+                                              "rig_port",   "event_server", "language"};
     return keys;
 }
 
@@ -98,7 +98,7 @@ SettingsWindow::SettingsWindow(SettingsOwner* owner, QWidget* parent)
       owner_(owner) {
     setObjectName(QStringLiteral("settings_window"));
     common_ui::close_on_escape(this);
-    setWindowTitle(QStringLiteral("Station & Event Settings"));
+    setWindowTitle(tr("Station & Event Settings"));
 
     QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (screen != nullptr) {
@@ -131,7 +131,7 @@ void SettingsWindow::setup_ui() {
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto* heading = new QLabel(QStringLiteral("CONFIGURATION"));
+    auto* heading = new QLabel(tr("CONFIGURATION"));
     heading->setObjectName(QStringLiteral("heading_label"));
     heading->setFont(common_ui::ui_font(18, true));
     heading->setAlignment(Qt::AlignCenter);
@@ -175,47 +175,54 @@ void SettingsWindow::setup_ui() {
 
     event_menu_ = make_option_menu(QStringLiteral("event_menu"));
     connect(event_menu_, &QComboBox::textActivated, this, &SettingsWindow::sync_event_entry);
-    auto* delete_button = new QPushButton(QStringLiteral("Hapus Event"));
+    auto* delete_button = new QPushButton(tr("Hapus Event"));
     delete_button->setObjectName(QStringLiteral("delete_event_button"));
     delete_button->setFixedSize(100, row_height);
     common_ui::style_button(delete_button, QStringLiteral("#c0392b"), QStringLiteral("#e74c3c"));
     connect(delete_button, &QPushButton::clicked, this, &SettingsWindow::hapus_event_terpilih);
     grid->addWidget(delete_button, row, 2);
-    add_row(QStringLiteral("Pilih Event Ada :"), event_menu_);
+    add_row(tr("Pilih Event Ada :"), event_menu_);
 
-    event_entry_ = make_entry(QStringLiteral("event_entry"), QStringLiteral("Misal: HUT_SULTENG"), true);
-    add_row(QStringLiteral("Buat Event Baru :"), event_entry_);
+    event_entry_ = make_entry(QStringLiteral("event_entry"), tr("Misal: HUT_SULTENG"), true);
+    add_row(tr("Buat Event Baru :"), event_entry_);
     my_call_entry_ = make_entry(QStringLiteral("my_call_entry"), QString(), true);
-    add_row(QStringLiteral("My Call :"), my_call_entry_);
-    operator_entry_ = make_entry(QStringLiteral("operator_entry"), QStringLiteral("Callsign Operator"), true);
-    add_row(QStringLiteral("Operator :"), operator_entry_);
+    add_row(tr("My Call :"), my_call_entry_);
+    operator_entry_ = make_entry(QStringLiteral("operator_entry"), tr("Callsign Operator"), true);
+    add_row(tr("Operator :"), operator_entry_);
     grid_entry_ = make_entry(QStringLiteral("grid_entry"), QString(), true);
-    add_row(QStringLiteral("My Grid :"), grid_entry_);
+    add_row(tr("My Grid :"), grid_entry_);
 
     mode_menu_ = make_option_menu(QStringLiteral("mode_menu"));
     for (const auto& [mode, bands] : owner_->logic()) {
         mode_menu_->addItem(mode);
     }
     connect(mode_menu_, &QComboBox::textActivated, this, &SettingsWindow::update_band_list);
-    add_row(QStringLiteral("Mode :"), mode_menu_);
+    add_row(tr("Mode :"), mode_menu_);
 
     band_menu_ = make_option_menu(QStringLiteral("band_menu"));
     band_menu_->addItems({QStringLiteral("40m"), QStringLiteral("15m"), QStringLiteral("20m")});
     connect(band_menu_, &QComboBox::textActivated, this, &SettingsWindow::update_freq_by_band);
-    add_row(QStringLiteral("Band :"), band_menu_);
+    add_row(tr("Band :"), band_menu_);
 
     freq_entry_ = make_entry(QStringLiteral("freq_entry"), QString(), false);
-    add_row(QStringLiteral("Freq (MHz) :"), freq_entry_);
+    add_row(tr("Freq (MHz) :"), freq_entry_);
+
+    // Each language by its own name; the choice takes effect at the next start.
+    language_menu_ = make_option_menu(QStringLiteral("language_menu"));
+    language_menu_->addItem(QStringLiteral("Bahasa Indonesia"), QStringLiteral("id"));
+    language_menu_->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    language_menu_->setToolTip(tr("Berlaku saat program dibuka lagi."));
+    add_row(tr("Bahasa :"), language_menu_);
 
     rig_row_ = new RigSettingsRow(this);
     grid->addWidget(rig_row_->test_button(), row, 2);
-    add_row(QStringLiteral("Rig :"), rig_row_->field());
+    add_row(tr("Rig :"), rig_row_->field());
     grid->addWidget(rig_row_->result_label(), row++, 1, 1, 2);
     add_server_rows(grid, row);
     grid->setColumnStretch(3, 1);
 
     // "&&" shows one "&" rather than marking a shortcut key.
-    auto* save_button = new QPushButton(QStringLiteral("Save && Switch Event"));
+    auto* save_button = new QPushButton(tr("Save && Switch Event"));
     save_button->setObjectName(QStringLiteral("save_button"));
     save_button->setFixedHeight(40);
     common_ui::style_button(save_button, QStringLiteral("green"), QStringLiteral("#006400"));
@@ -228,15 +235,15 @@ void SettingsWindow::setup_ui() {
 }
 
 void SettingsWindow::add_server_rows(QGridLayout* grid, int row) {
-    auto* label = new QLabel(QStringLiteral("Server event :"));
+    auto* label = new QLabel(tr("Server event :"));
     label->setFixedSize(label_width, row_height);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    event_server_entry_ = make_entry(QStringLiteral("event_server_entry"),
-                                     QStringLiteral("host=... dbname=... user=..."), false);
+    event_server_entry_ =
+        make_entry(QStringLiteral("event_server_entry"), tr("host=... dbname=... user=..."), false);
     event_server_entry_->setToolTip(
         QStringLiteral("Connection string PostgreSQL, tanpa password (password di ~/.pgpass). "
                        "Kosong: event hanya di file lokal."));
-    event_server_test_button_ = new QPushButton(QStringLiteral("Tes"));
+    event_server_test_button_ = new QPushButton(tr("Tes"));
     event_server_test_button_->setObjectName(QStringLiteral("event_server_test_button"));
     event_server_test_button_->setFixedSize(100, row_height);
     common_ui::style_button(event_server_test_button_, QLatin1String(common_ui::theme::accent),
@@ -265,7 +272,7 @@ void SettingsWindow::show_server_answer(const QString& text, bool ok) {
 void SettingsWindow::test_event_server() {
     const QString conninfo = event_server_entry_->text().trimmed();
     if (conninfo.isEmpty()) {
-        show_server_answer(QStringLiteral("Server event kosong: event hanya di file lokal."), true);
+        show_server_answer(tr("Server event kosong: event hanya di file lokal."), true);
         return;
     }
     if (const auto options = event_server_options(conninfo); !options) {
@@ -274,7 +281,7 @@ void SettingsWindow::test_event_server() {
     }
     const QString event = event_entry_->text().replace(QLatin1Char(' '), QLatin1Char('_')).toUpper();
     const quint64 test = ++server_test_;
-    show_server_answer(QStringLiteral("Menghubungi server..."), true);
+    show_server_answer(tr("Menghubungi server..."), true);
     auto channel = inbox_.channel();
     const auto answered = [this, test](const common::Result<QString>& answer) {
         if (test == server_test_) { // an older test's answer is not shown over a newer one
@@ -343,31 +350,31 @@ void SettingsWindow::load_current_values() {
                common::text_member(settings, "band", QStringLiteral("40m")));
     rig_row_->load(settings);
     event_server_entry_->setText(event_server_setting(settings));
+    language_menu_->setCurrentIndex(common::text_member(settings, "language") == QStringLiteral("en") ? 1
+                                                                                                      : 0);
 }
 
 void SettingsWindow::hapus_event_terpilih() {
     const QString event = choice_of(event_menu_);
     if (event == daily_log) {
-        boxes().warning(this, QStringLiteral("Peringatan"),
-                        QStringLiteral("DAILY_LOG adalah log bawaan utama dan tidak boleh dihapus!"));
+        boxes().warning(this, tr("Peringatan"),
+                        tr("DAILY_LOG adalah log bawaan utama dan tidak boleh dihapus!"));
         return;
     }
     const QString question =
         QStringLiteral("Apakah Anda yakin ingin menghapus Event: '%1'?\nSemua data log JSON dan "
                        "ADIF terkait event ini akan dihapus permanen!")
             .arg(event);
-    if (!boxes().question(this, QStringLiteral("Konfirmasi Hapus"), question)) {
+    if (!boxes().question(this, tr("Konfirmasi Hapus"), question)) {
         return;
     }
 
     const common::Status deleted = delete_event_files(logs_dir(), event);
     if (!deleted) {
-        boxes().error(this, QStringLiteral("Error"),
-                      QStringLiteral("Gagal menghapus file event: %1").arg(deleted.error()));
+        boxes().error(this, tr("Error"), tr("Gagal menghapus file event: %1").arg(deleted.error()));
         return;
     }
-    boxes().information(this, QStringLiteral("Sukses"),
-                        QStringLiteral("Event '%1' berhasil dihapus.").arg(event));
+    boxes().information(this, tr("Sukses"), tr("Event '%1' berhasil dihapus.").arg(event));
 
     common::SettingsMap& settings = owner_->settings_map();
     if (common::text_member(settings, "event_name") == event) {
@@ -386,33 +393,31 @@ void SettingsWindow::hapus_event_terpilih() {
 void SettingsWindow::save_and_close() {
     const QString new_event = event_entry_->text().replace(QLatin1Char(' '), QLatin1Char('_')).toUpper();
     if (new_event.isEmpty()) {
-        boxes().error(this, QStringLiteral("Error"), QStringLiteral("Nama Event tidak boleh kosong!"));
+        boxes().error(this, tr("Error"), tr("Nama Event tidak boleh kosong!"));
         return;
     }
     // The event name becomes the name of the event's files in "logs".
     if (!is_valid_event_name(new_event)) {
-        boxes().error(this, QStringLiteral("Error"),
-                      QStringLiteral("Nama Event tidak valid: %1").arg(shown_event_name(new_event)));
+        boxes().error(this, tr("Error"), tr("Nama Event tidak valid: %1").arg(shown_event_name(new_event)));
         return;
     }
 
     // Into every ADIF line as FREQ: a number, with a dot.
     const std::optional<QString> freq = common::normalized_frequency(freq_entry_->text());
     if (!freq) {
-        boxes().error(this, QStringLiteral("Error"),
-                      QStringLiteral("Frekuensi tidak valid: %1").arg(freq_entry_->text()));
+        boxes().error(this, tr("Error"), tr("Frekuensi tidak valid: %1").arg(freq_entry_->text()));
         return;
     }
 
     if (const std::optional<QString> refused = rig_row_->refusal()) {
-        boxes().error(this, QStringLiteral("Error"), *refused);
+        boxes().error(this, tr("Error"), *refused);
         return;
     }
     // A password never reaches settings.json: the box says where it belongs.
     const QString event_server = event_server_entry_->text().trimmed();
     if (!event_server.isEmpty()) {
         if (const auto options = event_server_options(event_server); !options) {
-            boxes().error(this, QStringLiteral("Error"), mask_secrets(options.error()));
+            boxes().error(this, tr("Error"), mask_secrets(options.error()));
             return;
         }
     }
@@ -431,6 +436,11 @@ void SettingsWindow::save_and_close() {
     // Files stay the default: a station that never set a server gets no key for it.
     if (!event_server.isEmpty() || settings.contains(event_server_key)) {
         common::set_setting(settings, event_server_key, common::utf8(event_server));
+    }
+    // Likewise Indonesian, the default, writes no key unless one was there.
+    const QString language = language_menu_->currentData().toString();
+    if (language != QStringLiteral("id") || settings.contains("language")) {
+        common::set_setting(settings, "language", common::utf8(language));
     }
 
     const bool saved = owner_->save_to_file(this, station_settings_keys());

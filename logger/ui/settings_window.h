@@ -68,6 +68,7 @@ private:
     QLineEdit* grid_entry_ = nullptr;
     QComboBox* mode_menu_ = nullptr;
     QComboBox* band_menu_ = nullptr;
+    QComboBox* language_menu_ = nullptr;
     QLineEdit* freq_entry_ = nullptr;
     RigSettingsRow* rig_row_ = nullptr;
     QLineEdit* event_server_entry_ = nullptr;

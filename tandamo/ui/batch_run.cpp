@@ -22,9 +22,9 @@ BatchRun::BatchRun(CardRenderer& renderer, AdifContacts contacts, std::vector<Ca
       dialog_(new QProgressDialog(window)) {
     const int total = static_cast<int>(plans_.size());
     dialog_->setObjectName(QStringLiteral("batch_progress"));
-    dialog_->setWindowTitle(QStringLiteral("PDF QSL SEMUA"));
+    dialog_->setWindowTitle(tr("PDF QSL SEMUA"));
     dialog_->setLabelText(progress_text(0, total));
-    dialog_->setCancelButtonText(QStringLiteral("Batal"));
+    dialog_->setCancelButtonText(tr("Batal"));
     dialog_->setRange(0, qMax(total, 1));
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
@@ -89,12 +89,12 @@ void BatchRun::on_worker_finished() {
 QString batch_summary(const BatchResult& result) {
     QString text =
         result.cancelled
-            ? QStringLiteral("Dibatalkan: %1 dari %2 QSL dibuat.").arg(result.written).arg(result.total)
-            : QStringLiteral("%1 QSL berhasil dibuat.").arg(result.written);
+            ? BatchRun::tr("Dibatalkan: %1 dari %2 QSL dibuat.").arg(result.written).arg(result.total)
+            : BatchRun::tr("%1 QSL berhasil dibuat.").arg(result.written);
     if (result.failures.empty()) {
         return text;
     }
-    text += QStringLiteral("\n\nGagal (%1):").arg(result.failures.size());
+    text += BatchRun::tr("\n\nGagal (%1):").arg(result.failures.size());
     const int shown = qMin(static_cast<int>(result.failures.size()), listed_failures);
     for (int i = 0; i < shown; ++i) {
         const BatchFailure& failure = result.failures[static_cast<size_t>(i)];
@@ -102,7 +102,7 @@ QString batch_summary(const BatchResult& result) {
         text += QStringLiteral("\n%1: %2").arg(call, failure.reason);
     }
     if (static_cast<int>(result.failures.size()) > shown) {
-        text += QStringLiteral("\n... dan %1 lainnya").arg(static_cast<int>(result.failures.size()) - shown);
+        text += BatchRun::tr("\n... dan %1 lainnya").arg(static_cast<int>(result.failures.size()) - shown);
     }
     return text;
 }

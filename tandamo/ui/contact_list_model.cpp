@@ -121,7 +121,7 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const {
     case freq:
         return contacts_.value(contact, "FREQ");
     case action:
-        return card_made(index.row()) ? QStringLiteral("PDF QSL \u2713") : QStringLiteral("PDF QSL");
+        return card_made(index.row()) ? tr("PDF QSL \u2713") : tr("PDF QSL");
     default:
         return {};
     }

@@ -319,7 +319,8 @@ void ContactListView::fit_row_heights() {
 void ContactListView::fit_names() {
     ++generation_;
     // Only the rows whose name wraps change height: the others keep their one line.
-    keep_top_row([this] { set_first_heights(delegate_->measure_first_rows(*list_model_, rows_measured_at_once())); });
+    keep_top_row(
+        [this] { set_first_heights(delegate_->measure_first_rows(*list_model_, rows_measured_at_once())); });
     measure_rest(qMin(list_model_->rowCount(), rows_measured_at_once()));
 }
 

@@ -29,7 +29,11 @@ using common::text_member;
 
 namespace {
 
-const char* const header_titles[] = {"DATE", "TIME", "CALLSIGN", "NAME", "MODE", "BAND", "FREQ", "ACTION"};
+const char* const header_titles[] = {
+    QT_TRANSLATE_NOOP("tandamo::LoggerApp", "DATE"),     QT_TRANSLATE_NOOP("tandamo::LoggerApp", "TIME"),
+    QT_TRANSLATE_NOOP("tandamo::LoggerApp", "CALLSIGN"), QT_TRANSLATE_NOOP("tandamo::LoggerApp", "NAME"),
+    QT_TRANSLATE_NOOP("tandamo::LoggerApp", "MODE"),     QT_TRANSLATE_NOOP("tandamo::LoggerApp", "BAND"),
+    QT_TRANSLATE_NOOP("tandamo::LoggerApp", "FREQ"),     QT_TRANSLATE_NOOP("tandamo::LoggerApp", "ACTION")};
 
 QLabel* status_label(const QString& text, const char* name, const char* color) {
     auto* label = new QLabel(text);
@@ -92,8 +96,8 @@ LoggerApp::LoggerApp(common_ui::Services services, std::shared_ptr<Beginning> be
     : QWidget(parent), services_(services), read_pool_(begun->pool) {
     if (!begun->loaded) {
         startup_failed_ = true;
-        services_.boxes->error(nullptr, QStringLiteral("Error"),
-                               QStringLiteral("Gagal membaca settings: %1").arg(begun->loaded.error()));
+        services_.boxes->error(nullptr, tr("Error"),
+                               tr("Gagal membaca settings: %1").arg(begun->loaded.error()));
         return;
     }
     app_settings = std::move(begun->settings);
@@ -120,8 +124,8 @@ common::Status LoggerApp::load_from_file() {
 bool LoggerApp::save_to_file(QWidget* box_parent, const common::SettingsKeys& keys) {
     auto saved = common::save_owned_settings(settings_file_, app_settings, keys);
     if (!saved) {
-        services_.boxes->error(box_parent != nullptr ? box_parent : this, QStringLiteral("Error"),
-                               QStringLiteral("Gagal menyimpan settings: %1").arg(saved.error()));
+        services_.boxes->error(box_parent != nullptr ? box_parent : this, tr("Error"),
+                               tr("Gagal menyimpan settings: %1").arg(saved.error()));
         return false;
     }
     app_settings = std::move(saved).value();
@@ -129,28 +133,27 @@ bool LoggerApp::save_to_file(QWidget* box_parent, const common::SettingsKeys& ke
 }
 
 void LoggerApp::setup_ui() {
-    setWindowTitle(QStringLiteral("ADIF Logger "));
+    setWindowTitle(tr("ADIF Logger "));
     resize(1150, 650);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->setMenuBar(make_main_menu(*this));
 
     auto* status = new QHBoxLayout;
     status->setContentsMargins(30, 20, 30, 10);
     status->setSpacing(0);
     auto* settings_button =
-        status_button(QStringLiteral("\u2699 SETTINGS"), "settings_button", 120, "#333333", "#454545");
+        status_button(tr("\u2699 SETTINGS"), "settings_button", 120, "#333333", "#454545");
     connect(settings_button, &QPushButton::clicked, this, &LoggerApp::open_settings_window);
     status->addWidget(settings_button);
     status->addSpacing(20);
-    event_label_ = status_label(QStringLiteral("Nama Event: -"), "event_label", "#f39c12");
-    callsign_label_ = status_label(QStringLiteral("/ My Callsign : -"), "callsign_label", "#3b8ed0");
+    event_label_ = status_label(tr("Nama Event: -"), "event_label", "#f39c12");
+    callsign_label_ = status_label(tr("/ My Callsign : -"), "callsign_label", "#3b8ed0");
     status->addWidget(event_label_);
     status->addWidget(callsign_label_);
     status->addStretch(1);
-    batch_button_ = status_button(QStringLiteral("PDF QSL SEMUA"), "batch_button", 160, "#16a085", "#138d75");
+    batch_button_ = status_button(tr("PDF QSL SEMUA"), "batch_button", 160, "#16a085", "#138d75");
     connect(batch_button_, &QPushButton::clicked, this, &LoggerApp::download_qsl_semua);
     status->addWidget(batch_button_);
     status->addSpacing(10);
@@ -166,7 +169,7 @@ void LoggerApp::setup_ui() {
     header_row->setContentsMargins(0, 0, 0, 0);
     header_row->setSpacing(0);
     for (const char* title : header_titles) {
-        auto* label = new QLabel(QLatin1String(title));
+        auto* label = new QLabel(tr(title));
         label->setFont(common_ui::ui_font(12, true));
         label->setAlignment(Qt::AlignCenter);
         label->setContentsMargins(list_layout::cell_padding, 0, list_layout::cell_padding, 0);
@@ -191,15 +194,17 @@ void LoggerApp::setup_ui() {
     rows_box->setContentsMargins(20, 0, 20, 20);
     rows_box->addWidget(list_);
     root->addLayout(rows_box, 1);
+    // Last: the menus take the actions made above.
+    root->setMenuBar(make_main_menu(*this));
 }
 
 void LoggerApp::refresh_app_state() {
     const QString event = text_member(app_settings, "event_name", QStringLiteral("DAILY"));
     const QString my_call = text_member(app_settings, "my_call", QStringLiteral("N0CALL"));
     log_file_ = QStringLiteral("logs/%1.adi").arg(event);
-    setWindowTitle(QStringLiteral("Generate Qsl to Pdf 7ZQK - %1 [%2]").arg(my_call, event));
-    event_label_->setText(QStringLiteral("Nama Event: %1").arg(event));
-    callsign_label_->setText(QStringLiteral(" / My Callsign : %1").arg(my_call));
+    setWindowTitle(tr("Generate Qsl to Pdf 7ZQK - %1 [%2]").arg(my_call, event));
+    event_label_->setText(tr("Nama Event: %1").arg(event));
+    callsign_label_->setText(tr(" / My Callsign : %1").arg(my_call));
     muat_tabel();
 }
 
@@ -288,12 +293,11 @@ void LoggerApp::download_qsl_spesifik(const AdifContact& contact) {
         make_station_day_cards(*renderer_, *source, day, app_settings, output_folder());
     model_->cards_written();
     if (!made.status) {
-        services_.boxes->error(this, QStringLiteral("Error"),
-                               QStringLiteral("Gagal membuat QSL: %1").arg(made.status.error()));
+        services_.boxes->error(this, tr("Error"), tr("Gagal membuat QSL: %1").arg(made.status.error()));
         return;
     }
     services_.boxes->information(
-        this, QStringLiteral("Success"),
+        this, tr("Success"),
         QStringLiteral("QSL untuk %1 berhasil dibuat!").arg(text_member(contact, "CALL")));
     open_output_folder();
 }
@@ -310,8 +314,7 @@ void LoggerApp::download_qsl_semua() {
     CardsInFolder split = cards_in_folder(contacts, plans, output_folder());
     if (!split.made.empty()) {
         const auto answer = services_.boxes->question_or_close(
-            this, QStringLiteral("PDF QSL SEMUA"),
-            QStringLiteral("Buat ulang %1 kartu yang sudah ada?").arg(split.made.size()));
+            this, tr("PDF QSL SEMUA"), tr("Buat ulang %1 kartu yang sudah ada?").arg(split.made.size()));
         if (answer == common_ui::MessageBoxes::Answer::closed) {
             return;
         }
@@ -331,7 +334,7 @@ void LoggerApp::on_batch_finished() {
     batch_button_->setEnabled(true);
     model_->cards_written();
     const BatchResult& result = batch_->result();
-    services_.boxes->information(this, QStringLiteral("Selesai"), batch_summary(result));
+    services_.boxes->information(this, tr("Selesai"), batch_summary(result));
     // A cancelled run, or one that made nothing, shows its count without opening a file browser.
     if (!result.cancelled && result.written > 0) {
         open_output_folder();

@@ -21,6 +21,7 @@ QMenuBar* make_main_menu(LoggerApp& app) {
           "batch_action");
     named(file->addAction(LoggerApp::tr("Buka &folder kartu"), &app, &LoggerApp::open_output_folder),
           "output_folder_action");
+    file->addAction(app.publish_action());
     file->addSeparator();
     named(file->addAction(LoggerApp::tr("&Tata letak kartu…"), QKeySequence::Preferences, &app,
                           &LoggerApp::open_settings_window),

@@ -59,7 +59,7 @@ SettingsWindow::SettingsWindow(LoggerApp* parent)
     setObjectName(QStringLiteral("settings_window"));
     common_ui::close_on_escape(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Settings & QSL Preview"));
+    setWindowTitle(tr("Settings & QSL Preview"));
     // Kept inside the screen, so that SAVE SETTINGS is reachable on a small one: the left panel scrolls.
     QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen != nullptr) {
@@ -86,7 +86,7 @@ SettingsWindow::SettingsWindow(LoggerApp* parent)
                            {"RST_SENT", "59"},
                            {"RST_RCVD", "59"},
                            {"GRIDSQUARE", "OI33"}};
-        sample_name_ = QStringLiteral("PREVIEW NAME");
+        sample_name_ = tr("PREVIEW NAME");
     }
     // The window starts from the card: what the settings lack starts where the card puts it.
     call_color_ = card_color(settings, "call_color").name(QColor::HexRgb);
@@ -109,29 +109,28 @@ SettingsWindow::SettingsWindow(LoggerApp* parent)
     form->setContentsMargins(0, 10, 0, 10);
     form->setSpacing(10);
 
-    auto* title = styled_label(QStringLiteral("CONFIGURATION"), 18, true);
+    auto* title = styled_label(tr("CONFIGURATION"), 18, true);
     title->setAlignment(Qt::AlignCenter);
     form->addWidget(title);
 
     auto* status = new QHBoxLayout;
     status->setSpacing(0);
     status->addStretch(1);
-    status->addWidget(styled_label(
-        QStringLiteral("Event: %1").arg(text_member(settings, "event_name", QStringLiteral("DAILY"))), 13,
-        true, "#f39c12"));
-    status->addWidget(styled_label(
-        QStringLiteral(" / My Call: %1").arg(text_member(settings, "my_call", QStringLiteral("N0CALL"))), 13,
-        true, "#3b8ed0"));
+    status->addWidget(
+        styled_label(tr("Event: %1").arg(text_member(settings, "event_name", QStringLiteral("DAILY"))), 13,
+                     true, "#f39c12"));
+    status->addWidget(
+        styled_label(tr(" / My Call: %1").arg(text_member(settings, "my_call", QStringLiteral("N0CALL"))), 13,
+                     true, "#3b8ed0"));
     status->addStretch(1);
     form->addLayout(status);
 
-    auto* colors_title = styled_label(QStringLiteral("TEXT COLORS"), 14, true, "#f39c12");
+    auto* colors_title = styled_label(tr("TEXT COLORS"), 14, true, "#f39c12");
     colors_title->setAlignment(Qt::AlignCenter);
     form->addWidget(colors_title);
-    call_color_button_ =
-        color_button(QStringLiteral("PILIH WARNA CALLSIGN"), "call_color_button", call_color_);
+    call_color_button_ = color_button(tr("PILIH WARNA CALLSIGN"), "call_color_button", call_color_);
     connect(call_color_button_, &QPushButton::clicked, this, &SettingsWindow::pick_call_color);
-    name_color_button_ = color_button(QStringLiteral("PILIH WARNA NAMA"), "name_color_button", name_color_);
+    name_color_button_ = color_button(tr("PILIH WARNA NAMA"), "name_color_button", name_color_);
     connect(name_color_button_, &QPushButton::clicked, this, &SettingsWindow::pick_name_color);
     for (QPushButton* button : {call_color_button_, name_color_button_}) {
         auto* row = new QHBoxLayout;
@@ -140,7 +139,7 @@ SettingsWindow::SettingsWindow(LoggerApp* parent)
         form->addLayout(row);
     }
 
-    auto* position_title = styled_label(QStringLiteral("ADJUST POSITION (SLIDER)"), 14, true, "#f39c12");
+    auto* position_title = styled_label(tr("ADJUST POSITION (SLIDER)"), 14, true, "#f39c12");
     position_title->setAlignment(Qt::AlignCenter);
     form->addSpacing(10);
     form->addWidget(position_title);
@@ -156,7 +155,7 @@ SettingsWindow::SettingsWindow(LoggerApp* parent)
         form->addWidget(create_slider_field(QLatin1String(field.label), field.key, 0, field.high));
     }
 
-    auto* save = new QPushButton(QStringLiteral("SAVE SETTINGS"));
+    auto* save = new QPushButton(tr("SAVE SETTINGS"));
     save->setObjectName(QStringLiteral("save_settings_button"));
     save->setFont(common_ui::ui_font(13, true));
     save->setFixedHeight(40);
@@ -177,7 +176,7 @@ SettingsWindow::SettingsWindow(LoggerApp* parent)
     auto* right = new QVBoxLayout;
     right->setContentsMargins(10, 10, 10, 10);
     right->setSpacing(10);
-    auto* preview_title = styled_label(QStringLiteral("LIVE PREVIEW (Canvas Scale)"), 14, true);
+    auto* preview_title = styled_label(tr("LIVE PREVIEW (Canvas Scale)"), 14, true);
     preview_title->setAlignment(Qt::AlignCenter);
     right->addWidget(preview_title);
     preview_ = new PreviewCanvas;
@@ -246,11 +245,11 @@ void SettingsWindow::pick_color(QString& color, QPushButton* button, const QStri
 }
 
 void SettingsWindow::pick_call_color() {
-    pick_color(call_color_, call_color_button_, QStringLiteral("Pilih Warna Callsign"));
+    pick_color(call_color_, call_color_button_, tr("Pilih Warna Callsign"));
 }
 
 void SettingsWindow::pick_name_color() {
-    pick_color(name_color_, name_color_button_, QStringLiteral("Pilih Warna Nama"));
+    pick_color(name_color_, name_color_button_, tr("Pilih Warna Nama"));
 }
 
 common::Json SettingsWindow::current_settings() const {
@@ -301,8 +300,7 @@ void SettingsWindow::save_settings() {
     if (!saved) {
         return;
     }
-    owner_->services().boxes->information(this, QStringLiteral("Success"),
-                                          QStringLiteral("Settings berhasil disimpan!"));
+    owner_->services().boxes->information(this, tr("Success"), tr("Settings berhasil disimpan!"));
     close();
 }
 

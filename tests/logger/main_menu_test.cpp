@@ -47,8 +47,12 @@ TEST_F(MainMenuTest, MenusComeInTheDesktopsOrder) {
     for (const QAction* menu : bar->actions()) {
         menus.append(menu->text());
     }
-    EXPECT_EQ(menus.first(), QStringLiteral("&Berkas"));
-    EXPECT_EQ(menus.last(), QStringLiteral("&Bantuan"));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&Berkas"), QStringLiteral("&Sunting"),
+                                  QStringLiteral("&Bantuan")}));
+    // The window's own actions, shared with its buttons and table.
+    EXPECT_TRUE(
+        app->findChild<QMenu*>(QStringLiteral("file_menu"))->actions().contains(app->statistics_action));
+    EXPECT_TRUE(app->findChild<QMenu*>(QStringLiteral("edit_menu"))->actions().contains(app->edit_action));
     EXPECT_EQ(action("quit_action")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(action("help_action")->shortcut(), QKeySequence(QKeySequence::HelpContents));
 }

@@ -51,6 +51,7 @@ TEST_F(MainMenuTest, FileMenuActionsDoWhatTheirButtonsDo) {
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->actions().first()->text(), QStringLiteral("&Berkas"));
     EXPECT_EQ(bar->actions().last()->text(), QStringLiteral("&Bantuan"));
+    EXPECT_TRUE(bar->actions().first()->menu()->actions().contains(app->publish_action()));
 
     QTest::mouseClick(app->findChild<QPushButton*>(QStringLiteral("batch_button")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!recorders.boxes.calls.empty(), 30000);
