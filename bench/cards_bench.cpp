@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Card maker core: one card with a photo background, the whole-event batch, and the contact list's
 // reading of the ADIF file and the names.
+#include "common/adif_writer.h"
+#include "common/house_json.h"
 #include "tandamo/cards/adif_reader.h"
 #include "tandamo/cards/batch_renderer.h"
 #include "tandamo/cards/card_renderer.h"
@@ -111,35 +113,62 @@ BENCHMARK(BM_ThousandCardsAllCores)->Unit(benchmark::kSecond)->UseRealTime()->It
 // `taskset -c 0,1 build/bench/cards_bench --benchmark_filter=WholeEvent`.
 constexpr int whole_event_stations = 1000;
 
-std::vector<AdifContact> whole_event_contacts() {
+// The event's log as the logger keeps it: a record per contact.
+common::Json whole_event_log() {
     const char* const bands[][2] = {{"40M", "7.135"}, {"20M", "14.250"}, {"15M", "21.300"}};
-    std::vector<AdifContact> contacts;
+    common::Json log = common::Json::array();
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < whole_event_stations; ++i) {
-            AdifContact c = contact(i);
-            c["TIME_ON"] = QStringLiteral("%1%2").arg(10 + round * 2).arg("1500").toStdString();
-            c["BAND"] = bands[round][0];
-            c["FREQ"] = bands[round][1];
-            contacts.push_back(std::move(c));
+            log.push_back({{"date", "20260505"},
+                           {"time", QStringLiteral("%1%2").arg(10 + round * 2).arg("1500").toStdString()},
+                           {"time_off", "101512"},
+                           {"call", QStringLiteral("YB%1ABC").arg(i).toStdString()},
+                           {"name", "Budi Santoso"},
+                           {"prov", "Jawa Barat"},
+                           {"operator", "YC2XYZ"},
+                           {"mode", "SSB"},
+                           {"band", bands[round][0]},
+                           {"freq", bands[round][1]},
+                           {"rst_s", "59"},
+                           {"rst_r", "59"},
+                           {"grid", "-"}});
         }
     }
-    return contacts;
+    return log;
+}
+
+// "PDF QSL SEMUA" as the card maker runs it: the cards, then the contacts they list marked as sent
+// in the event's log (the live ADIF file following it).
+BatchResult whole_event_cards(CardRenderer& renderer, const AdifContacts& contacts, const QString& folder) {
+    const common::Json settings = {{"event_name", "DAILY"}, {"my_call", "YC2XYZ"}};
+    const std::atomic_bool cancel = false;
+    BatchResult result = render_all(renderer, contacts, settings, {}, cancel);
+    mark_made_sent(result, contacts, event_log_files(folder, settings), QDate(2026, 5, 6));
+    return result;
 }
 
 void whole_event_run(benchmark::State& state, bool over_existing) {
-    const AdifContacts contacts = AdifContacts::from_list(whole_event_contacts());
-    const std::atomic_bool cancel = false;
+    const common::Json log = whole_event_log();
     for (auto _ : state) {
         state.PauseTiming();
         CardFolder fresh;
+        const QString adif = fresh.dir.filePath(QStringLiteral("logs/DAILY.adi"));
+        QFile log_file(fresh.dir.filePath(QStringLiteral("logs/DAILY.json")));
+        if (!log_file.open(QIODevice::WriteOnly) || log_file.write(common::to_house_json_bytes(log)) < 0 ||
+            !common::rebuild_adif(log, adif, QStringLiteral("YC2XYZ"))) {
+            state.SkipWithError("cannot write the event's files");
+            return;
+        }
+        log_file.close();
+        const AdifContacts contacts = read_adif_file(adif);
         CardRenderer renderer(fresh.folders());
-        if (over_existing &&
-            render_all(renderer, contacts, default_settings(), {}, cancel).written != whole_event_stations) {
-            state.SkipWithError("the first run did not write every card");
+        if (over_existing && !whole_event_cards(renderer, contacts, fresh.dir.path()).failures.empty()) {
+            state.SkipWithError("the first run failed");
         }
         state.ResumeTiming();
-        if (render_all(renderer, contacts, default_settings(), {}, cancel).written != whole_event_stations) {
-            state.SkipWithError("not every card was written");
+        const BatchResult result = whole_event_cards(renderer, contacts, fresh.dir.path());
+        if (result.written != whole_event_stations || !result.failures.empty()) {
+            state.SkipWithError("not every card was written and marked");
         }
     }
     state.counters["cards_per_s"] = benchmark::Counter(

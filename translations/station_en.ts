@@ -873,6 +873,29 @@ Use YYYYMMDD HHMMSS or HHMMSS (UTC), not later than now.</translation>
     </message>
 </context>
 <context>
+    <name>logger::WsjtxListener</name>
+    <message>
+        <source>alamat dan port sudah dipakai program lain</source>
+        <translation>the address and port are already used by another program</translation>
+    </message>
+    <message>
+        <source>alamat ini bukan milik komputer ini</source>
+        <translation>this address does not belong to this computer</translation>
+    </message>
+    <message>
+        <source>izin ditolak (port di bawah 1024?)</source>
+        <translation>permission denied (a port below 1024?)</translation>
+    </message>
+    <message>
+        <source>sumber daya sistem habis</source>
+        <translation>the system ran out of resources</translation>
+    </message>
+    <message>
+        <source>jenis alamat ini tidak didukung</source>
+        <translation>this kind of address is not supported</translation>
+    </message>
+</context>
+<context>
     <name>tandamo</name>
     <message>
         <source>Gagal menerbitkan web: %1</source>

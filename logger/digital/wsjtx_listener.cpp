@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/digital/wsjtx_listener.h"
 
+#include <QCoreApplication>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
@@ -34,6 +35,31 @@ WsjtxListener::WsjtxListener(QObject* parent) : QObject(parent) {}
 
 WsjtxListener::~WsjtxListener() = default;
 
+QString socket_error_text(QAbstractSocket::SocketError error, const QString& qt_text) {
+    const char* text = nullptr;
+    switch (error) {
+    case QAbstractSocket::AddressInUseError:
+        text = QT_TRANSLATE_NOOP("logger::WsjtxListener", "alamat dan port sudah dipakai program lain");
+        break;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        text = QT_TRANSLATE_NOOP("logger::WsjtxListener", "alamat ini bukan milik komputer ini");
+        break;
+    case QAbstractSocket::SocketAccessError:
+        text = QT_TRANSLATE_NOOP("logger::WsjtxListener", "izin ditolak (port di bawah 1024?)");
+        break;
+    case QAbstractSocket::SocketResourceError:
+        text = QT_TRANSLATE_NOOP("logger::WsjtxListener", "sumber daya sistem habis");
+        break;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        text = QT_TRANSLATE_NOOP("logger::WsjtxListener", "jenis alamat ini tidak didukung");
+        break;
+    default:
+        break;
+    }
+    // Qt's own text, in English, only where no text of ours says it.
+    return text != nullptr ? QCoreApplication::translate("logger::WsjtxListener", text) : qt_text;
+}
+
 common::Status WsjtxListener::listen(const WsjtxEndpoint& endpoint) {
     stop();
     auto* socket = new QUdpSocket(this);
@@ -47,7 +73,7 @@ common::Status WsjtxListener::listen(const WsjtxEndpoint& endpoint) {
                              endpoint.port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)
               : socket->bind(endpoint.address, endpoint.port, QUdpSocket::DontShareAddress);
     if (!bound || (group && !socket->joinMulticastGroup(endpoint.address))) {
-        const QString error = socket->errorString();
+        const QString error = socket_error_text(socket->error(), socket->errorString());
         delete socket;
         return common::Status::failure(error);
     }

@@ -5,6 +5,7 @@
 #include "common/settings_store.h"
 #include "logger/digital/wsjtx_message.h"
 
+#include <QAbstractSocket>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -29,6 +30,9 @@ struct WsjtxEndpoint {
 // The endpoint of the settings; none when `wsjtx_port` is 0 (listening off). An address or port
 // that cannot be used is a failure that names it.
 common::Result<std::optional<WsjtxEndpoint>> wsjtx_endpoint(const common::SettingsMap& settings);
+
+// The error of a socket that could not bind or join, in the program's words for the usual causes.
+QString socket_error_text(QAbstractSocket::SocketError error, const QString& qt_text);
 
 // Listens for the digital-mode program's UDP messages and hands on each "QSO Logged" message.
 // "Logged ADIF" messages carry the same contacts and are ignored with every other type; datagrams

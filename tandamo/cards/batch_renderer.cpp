@@ -110,6 +110,21 @@ BatchResult render_cards(CardRenderer& renderer, const AdifContacts& contacts,
     return result;
 }
 
+void mark_made_sent(BatchResult& result, const AdifContacts& contacts, const EventLogFiles& files,
+                    const QDate& sent) {
+    std::vector<size_t> confirmed;
+    for (const CardPlan& plan : result.made) {
+        confirmed.insert(confirmed.end(), plan.contacts.begin(), plan.contacts.end());
+    }
+    if (confirmed.empty()) {
+        return;
+    }
+    const common::Result<SentMarks> marked = mark_sent(files, contacts, confirmed, sent);
+    if (!marked) {
+        result.failures.push_back(BatchFailure{QString(), marked.error()});
+    }
+}
+
 CardsInFolder cards_in_folder(const AdifContacts& contacts, std::vector<CardPlan> plans,
                               const QString& output_folder) {
     const CardIndex index = CardIndex::load(output_folder);

@@ -4,8 +4,10 @@
 #include "common/house_json.h"
 #include "tandamo/cards/adif_reader.h"
 #include "tandamo/cards/card_renderer.h"
+#include "tandamo/cards/sent_marks.h"
 #include "tandamo/cards/station_cards.h"
 
+#include <QDate>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -47,6 +49,11 @@ BatchResult render_all(CardRenderer& renderer, const std::vector<AdifContact>& c
 // The same for the compact list the contact list keeps; each contact is made when its card is.
 BatchResult render_all(CardRenderer& renderer, const AdifContacts& contacts, const common::Json& settings,
                        const std::function<void(int, int)>& progress, const std::atomic_bool& cancel);
+
+// Records the contacts that the run's cards list as sent on `sent` in the event's log (see
+// mark_sent); a failure is added to the run's failures.
+void mark_made_sent(BatchResult& result, const AdifContacts& contacts, const EventLogFiles& files,
+                    const QDate& sent);
 
 // The cards of `plans` split by whether `output_folder` already holds them as planned (the card
 // index says the file lists exactly the plan's contacts), in plan order.

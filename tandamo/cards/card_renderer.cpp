@@ -137,6 +137,12 @@ QFont fitted_font(const CardFonts& fonts, bool bold, int size, int smallest, con
     return font;
 }
 
+// True when the file at `path` holds exactly `bytes`.
+bool holds_bytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
 QString first_existing(const QStringList& folders, const QString& relative) {
     for (const QString& folder : folders) {
         const QString path = QDir(folder).filePath(relative);
@@ -537,6 +543,12 @@ common::Status CardRenderer::create_card(const std::vector<AdifContact>& contact
     common::Result<QByteArray> pdf = jpeg_page_pdf(jpeg, card_width, card_height, words.join(u' '));
     if (!pdf) {
         return Failure::failure(pdf.error());
+    }
+    // A card made again just as it is stays untouched, so that a run over the cards of an earlier
+    // one writes only those that changed.
+    if (holds_bytes(pdf_path, pdf.value())) {
+        console_line(QStringLiteral("Sukses! PDF: %1").arg(pdf_path));
+        return Failure::success();
     }
     // A card can be made again: a run of many writes each whole without waiting for the disk and
     // syncs once at its end.

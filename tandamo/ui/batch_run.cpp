@@ -16,10 +16,11 @@ QString progress_text(int done, int total) {
 } // namespace
 
 BatchRun::BatchRun(CardRenderer& renderer, AdifContacts contacts, std::vector<CardPlan> plans,
-                   common::Json settings, QString output_folder, QWidget* window)
+                   common::Json settings, QString output_folder, EventLogFiles sent_log, QDate sent,
+                   QWidget* window)
     : QObject(window), renderer_(renderer), contacts_(std::move(contacts)), plans_(std::move(plans)),
       settings_(std::move(settings)), output_folder_(std::move(output_folder)),
-      dialog_(new QProgressDialog(window)) {
+      sent_log_(std::move(sent_log)), sent_(sent), dialog_(new QProgressDialog(window)) {
     const int total = static_cast<int>(plans_.size());
     dialog_->setObjectName(QStringLiteral("batch_progress"));
     dialog_->setWindowTitle(tr("PDF QSL SEMUA"));
@@ -62,7 +63,10 @@ void BatchRun::start() {
         }
     };
     watcher_.setFuture(QtConcurrent::run(&pool_, [this, progress] {
-        return render_cards(renderer_, contacts_, plans_, settings_, output_folder_, progress, cancel_);
+        BatchResult result =
+            render_cards(renderer_, contacts_, plans_, settings_, output_folder_, progress, cancel_);
+        mark_made_sent(result, contacts_, sent_log_, sent_);
+        return result;
     }));
 }
 

@@ -21,9 +21,11 @@ class BatchRun final : public QObject {
     Q_OBJECT
 
 public:
-    // The cards `plans` of `contacts`, written into `output_folder`.
+    // The cards `plans` of `contacts`, written into `output_folder`; the contacts they list are
+    // then marked as sent on `sent` in the event's log `sent_log`.
     BatchRun(CardRenderer& renderer, AdifContacts contacts, std::vector<CardPlan> plans,
-             common::Json settings, QString output_folder, QWidget* window);
+             common::Json settings, QString output_folder, EventLogFiles sent_log, QDate sent,
+             QWidget* window);
     // Cancels a run still going and waits for it, so that nothing outlives the renderer.
     ~BatchRun() override;
 
@@ -46,6 +48,8 @@ private:
     std::vector<CardPlan> plans_;
     common::Json settings_;
     QString output_folder_;
+    EventLogFiles sent_log_;
+    QDate sent_;
     std::atomic_bool cancel_{false};
     std::atomic_int latest_done_{0};
     std::atomic_bool update_pending_{false};

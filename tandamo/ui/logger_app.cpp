@@ -6,6 +6,7 @@
 #include "tandamo/cards/card_folders.h"
 #include "tandamo/cards/default_settings.h"
 #include "tandamo/cards/name_lookup.h"
+#include "tandamo/cards/sent_marks.h"
 #include "tandamo/cards/station_cards.h"
 #include "tandamo/ui/batch_run.h"
 #include "tandamo/ui/contact_list_view.h"
@@ -296,9 +297,20 @@ void LoggerApp::download_qsl_spesifik(const AdifContact& contact) {
         services_.boxes->error(this, tr("Error"), tr("Gagal membuat QSL: %1").arg(made.status.error()));
         return;
     }
+    // The event's log records that the card confirms these contacts.
+    std::vector<size_t> confirmed;
+    for (const CardPlan& card : made.made) {
+        confirmed.insert(confirmed.end(), card.contacts.begin(), card.contacts.end());
+    }
+    const common::Result<SentMarks> marked = mark_sent(event_log_files(common::working_dir(), app_settings),
+                                                       *source, confirmed, services_.clock->now_utc().date());
     services_.boxes->information(
         this, tr("Success"),
         QStringLiteral("QSL untuk %1 berhasil dibuat!").arg(text_member(contact, "CALL")));
+    if (!marked) {
+        services_.boxes->error(this, QStringLiteral("Error"),
+                               tr("Gagal menandai QSL terkirim: %1").arg(marked.error()));
+    }
     open_output_folder();
 }
 
@@ -323,8 +335,9 @@ void LoggerApp::download_qsl_semua() {
         }
     }
     delete batch_;
-    batch_ =
-        new BatchRun(*renderer_, std::move(contacts), std::move(plans), app_settings, output_folder(), this);
+    batch_ = new BatchRun(*renderer_, std::move(contacts), std::move(plans), app_settings, output_folder(),
+                          event_log_files(common::working_dir(), app_settings),
+                          services_.clock->now_utc().date(), this);
     connect(batch_, &BatchRun::finished, this, &LoggerApp::on_batch_finished);
     batch_button_->setEnabled(false);
     batch_->start();

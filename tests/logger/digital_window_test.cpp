@@ -111,8 +111,10 @@ TEST_F(DigitalWindowTest, ATakenPortIsShownInTheStripAndPortZeroListensNowhere) 
     QUdpSocket taken;
     ASSERT_TRUE(taken.bind(QHostAddress::LocalHost, port));
     start_listening();
-    EXPECT_TRUE(strip().startsWith(QStringLiteral("UDP 127.0.0.1:%1 tidak dapat dibuka: ").arg(port)))
-        << strip().toStdString();
+    // In the program's own words, not Qt's English text inside an Indonesian sentence.
+    EXPECT_EQ(strip(), QStringLiteral(
+                           "UDP 127.0.0.1:%1 tidak dapat dibuka: alamat dan port sudah dipakai program lain")
+                           .arg(port));
     EXPECT_TRUE(find<QLabel>("digital_label")->styleSheet().contains(QStringLiteral("color: red")));
     EXPECT_TRUE(rec.boxes.calls.empty());
 

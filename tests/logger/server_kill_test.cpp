@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QUdpSocket>
 #include <set>
 
 namespace {
@@ -43,6 +44,13 @@ public:
         process_.start(QStringLiteral(STATION_BIN_DIR "/logger"),
                        {QStringLiteral("--station-folder"), dir_.path()});
         EXPECT_TRUE(process_.waitForStarted(10'000));
+        // Datagrams sent before the program holds its port are lost, as they would be for any
+        // listener; a loaded machine may take seconds to get there.
+        EXPECT_TRUE(wait_until([&] { return listening(); }, 60'000));
+    }
+    bool listening() const {
+        QUdpSocket probe;
+        return !probe.bind(QHostAddress::LocalHost, port_, QUdpSocket::DontShareAddress);
     }
     void kill() {
         if (process_.state() != QProcess::NotRunning) {

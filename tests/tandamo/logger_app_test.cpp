@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/adif_writer.h"
+#include "common/house_json.h"
 #include "common/paths.h"
 #include "tandamo/cards/card_index.h"
 #include "tandamo/cards/default_settings.h"
@@ -429,6 +431,8 @@ TEST_F(LoggerAppBatchTest, AsksBeforeMakingExistingCardsAgain) {
         click_pdf_button(*app, 1); // YC2XYZ
         ASSERT_EQ(cards(), all.mid(0, 2));
         const ino_t before[] = {file_id(all[0]), file_id(all[1])};
+        // Another colour since: a card made again is not the same file as before.
+        app->app_settings["call_color"] = "#ff8800";
         if (c.later_contact) {
             std::vector<Qso> more = qsos;
             more.push_back({"YB1ABC", "20260505", "111500", "20m"});
@@ -454,6 +458,44 @@ TEST_F(LoggerAppBatchTest, AsksBeforeMakingExistingCardsAgain) {
         }
         EXPECT_EQ(int(file_id(all[0]) != before[0]) + int(file_id(all[1]) != before[1]), c.made_again);
     }
+}
+
+} // namespace
+
+namespace {
+
+// "PDF QSL" records in the event's log that the card confirms every contact it lists, and the
+// live ADIF file follows; a contact of another station keeps its record as it was.
+TEST_F(LoggerAppTest, MakingACardRecordsItsContactsAsSent) {
+    copy_card_fonts();
+    recorders.clock.utc = QDateTime(QDate(2026, 5, 6), QTime(1, 2, 3), QTimeZone::utc());
+    const auto record = [](const char* call, const char* time, const char* band) {
+        return common::Json{{"date", "20260505"}, {"time", time},    {"time_off", "101512"}, {"call", call},
+                            {"name", "Budi"},     {"prov", "Jawa"},  {"operator", "YB0ZZZ"}, {"mode", "SSB"},
+                            {"band", band},       {"freq", "7.135"}, {"rst_s", "59"},        {"rst_r", "59"},
+                            {"grid", "-"}};
+    };
+    common::Json log =
+        common::Json::array({record("YB1ABC", "101500", "40M"), record("YC2XYZ", "102000", "40M"),
+                             record("YB1ABC", "110000", "20M")});
+    workdir.write("settings.json", R"({"event_name": "DAILY", "my_call": "YB0ZZZ"})");
+    workdir.write("logs/DAILY.json", common::to_house_json_bytes(log));
+    ASSERT_TRUE(common::rebuild_adif(log, workdir.file("logs/DAILY.adi"), QStringLiteral("YB0ZZZ")).ok());
+    const auto app = make_app();
+    ASSERT_EQ(app->contact_model().rowCount(), 3);
+
+    click_pdf_button(*app, 0); // YB1ABC on 20M: the day's card lists both of its contacts
+    ASSERT_EQ(recorders.boxes.calls.size(), 1u) << recorders.boxes.calls.back().text.toStdString();
+    for (const size_t i : {0u, 2u}) {
+        log[i]["qsl_sent"] = "Y";
+        log[i]["qsl_sdate"] = "20260506";
+        log[i]["qsl_sent_via"] = "E";
+    }
+    EXPECT_EQ(workdir.read("logs/DAILY.json"), common::to_house_json_bytes(log));
+    ASSERT_TRUE(common::rebuild_adif(log, workdir.file("expected.adi"), QStringLiteral("YB0ZZZ")).ok());
+    const QByteArray live = workdir.read("logs/DAILY.adi");
+    const QByteArray expected = workdir.read("expected.adi");
+    EXPECT_EQ(live.mid(live.toUpper().indexOf("<EOH>")), expected.mid(expected.toUpper().indexOf("<EOH>")));
 }
 
 } // namespace
