@@ -145,8 +145,9 @@ void LoggerApp::setup_ui() {
     info->addStretch(1);
     digital_label = make_strip_label(info_strip, "digital_label");
     info->addWidget(digital_label);
-    digital_status_ = new DigitalStatus(digital_label, app_settings, this);
-    connect(digital_status_, &DigitalStatus::qso_logged, this, &LoggerApp::take_digital_contact);
+    digital_status_ = new DigitalStatus(digital_label, info_strip, app_settings, this);
+    connect(digital_status_, &DigitalStatus::log_changed, this, &LoggerApp::muat_tabel);
+    connect(digital_status_, &DigitalStatus::server_save, this, &LoggerApp::simpan_log_digital_server);
     rig_label = make_strip_label(info_strip, "rig_label");
     info->addWidget(rig_label);
     rig_status_ = new RigStatus(rig_label, app_settings, this);
