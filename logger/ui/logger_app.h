@@ -75,6 +75,10 @@ public:
     // The edit window's "Simpan": the correction through the core, its refusals in boxes over the
     // window, which closes once the record is written.
     void simpan_edit(EditWindow* window);
+    // Puts the removed contact at `removed` of the event's removed list back into the log, under
+    // the duplicate rule; undo_removal does so with the last one removed.
+    void restore_removed(qsizetype removed);
+    void undo_removal();
     void manual_generate_adif();
     void generate_pdf();
     void start_lookup_thread();
@@ -136,6 +140,8 @@ public:
     QTableView* contact_table = nullptr;
     // On the table's selected row (also its context menu; Enter and a double-click do the same).
     QAction* edit_action = nullptr;
+    // Ctrl+Z: the last removed contact back in its place.
+    QAction* undo_action = nullptr;
     // "SERVER: ..." at the strip's right while the event is on a shared server.
     QLabel* server_label = nullptr;
     EventServerLink* event_server() const { return server_link_; }
