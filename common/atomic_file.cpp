@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace common {
@@ -29,6 +30,27 @@ void set_atomic_write_fault_for_testing(AtomicWriteFault fault) {
     fault_hook = std::move(fault);
 }
 
+namespace {
+
+// Locks the temporary file open at `fd` until it is closed; see temporary_file_in_use.
+void hold_temporary(int fd) {
+    if (fd >= 0) {
+        ::flock(fd, LOCK_EX | LOCK_NB);
+    }
+}
+
+} // namespace
+
+bool temporary_file_in_use(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 Status write_file_atomically(const QString& path, const QByteArray& data) {
     QSaveFile file(path);
     // Without this QSaveFile would write in place where it cannot create a temporary file.
@@ -36,6 +58,7 @@ Status write_file_atomically(const QString& path, const QByteArray& data) {
     if (!file.open(QIODevice::WriteOnly)) {
         return Status::failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
     }
+    hold_temporary(file.handle());
     if (file.write(data) != data.size()) {
         const QString error = file.errorString();
         file.cancelWriting();
@@ -57,17 +80,22 @@ Status write_file_atomically(const QString& path, const QByteArray& data) {
     return Status::success();
 }
 
-Status write_file_atomically_with(const QString& path, const std::function<Status(const QString& temporary)>& write) {
+Status write_file_atomically_with(const QString& path,
+                                  const std::function<Status(const QString& temporary)>& write) {
     // A new name beside the target, made with the default permissions as QSaveFile makes it.
+    // Kept open, and so locked, until the rename.
+    QFile held;
     QString temporary;
     for (int attempt = 0; temporary.isEmpty(); ++attempt) {
-        const QString name =
-            QStringLiteral("%1.tmp-%2").arg(path).arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const QString name = QStringLiteral("%1.tmp-%2")
+                                 .arg(path)
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+        held.setFileName(name);
+        if (held.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
+            hold_temporary(held.handle());
             temporary = name;
         } else if (attempt == 8) {
-            return Status::failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
+            return Status::failure(QStringLiteral("%1: %2").arg(path, held.errorString()));
         }
     }
     const auto fail = [&temporary](Status status) {
@@ -77,17 +105,16 @@ Status write_file_atomically_with(const QString& path, const std::function<Statu
     if (Status written = write(temporary); !written) {
         return fail(written);
     }
-    {
-        QFile file(temporary);
-        if (!file.open(QIODevice::ReadWrite) || ::fdatasync(file.handle()) != 0) {
-            return fail(Status::failure(QStringLiteral("%1: %2").arg(path, file.errorString())));
-        }
+    if (::fdatasync(held.handle()) != 0) {
+        return fail(Status::failure(
+            QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))));
     }
     if (const QString fault = injected_fault(path); !fault.isEmpty()) {
         return fail(Status::failure(fault));
     }
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        return fail(Status::failure(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))));
+        return fail(Status::failure(
+            QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))));
     }
     return Status::success();
 }
@@ -113,7 +140,8 @@ Status replace_file_unsynced(const QString& path, const QByteArray& data) {
     }
     file.close();
     // rename() replaces an existing target in one step; QFile::rename would refuse it.
-    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) !=
+        0) {
         return fail(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
     return Status::success();
@@ -122,14 +150,16 @@ Status replace_file_unsynced(const QString& path, const QByteArray& data) {
 Status sync_folder(const QString& folder) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        return Status::failure(QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+        return Status::failure(
+            QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
     }
     // One flush of the file system, rather than one per file written.
     const int synced = ::syncfs(fd);
     const int error = errno;
     ::close(fd);
     if (synced != 0) {
-        return Status::failure(QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+        return Status::failure(
+            QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error))));
     }
     return Status::success();
 }

@@ -16,7 +16,13 @@ Status write_file_atomically(const QString& path, const QByteArray& data);
 
 // The same for a file that another library writes by name: `write` fills the temporary file at
 // the path it is given; that file is then flushed to disk and renamed over the target.
-Status write_file_atomically_with(const QString& path, const std::function<Status(const QString& temporary)>& write);
+Status write_file_atomically_with(const QString& path,
+                                  const std::function<Status(const QString& temporary)>& write);
+
+// Every temporary file of these writes is locked by its writer from its creation until it is
+// renamed or removed, so that a clean-up in another program can tell a file being written from one
+// that a killed program left. Whether a program holds the file at `path` that way.
+bool temporary_file_in_use(const QString& path);
 
 // Test hook: called after the data is written and before the rename. A non-empty message makes
 // the write fail at that point. Pass an empty function to remove it.

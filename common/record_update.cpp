@@ -24,6 +24,12 @@ RecordUpdateOutcome failed(QString error) {
     return outcome;
 }
 
+RecordUpdateOutcome refused() {
+    RecordUpdateOutcome outcome;
+    outcome.kind = Kind::refused;
+    return outcome;
+}
+
 RecordUpdateOutcome stale(qsizetype index) {
     RecordUpdateOutcome outcome;
     outcome.kind = Kind::stale;
@@ -176,7 +182,7 @@ QByteArray house_piece(const Json& record) {
     return text.mid(1, text.size() - 3);
 }
 
-QByteArray adif_line(const Json& record, const QString& station_call) {
+QByteArray adif_line(const Json& record, const AdifStation& station_call) {
     const std::string line = adif_record_line(record, station_call);
     return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
 }
@@ -410,6 +416,9 @@ RecordUpdateOutcome update_whole(const RecordUpdateRequest& request, const QByte
     walk_changed(
         0, n, order, [&](qsizetype k) { records.push_back(old[static_cast<size_t>(k)]); },
         [&](const Json& record) { records.push_back(record); });
+    if (request.accept && !request.accept()) {
+        return refused();
+    }
     RecordUpdateOutcome outcome;
     outcome.kind = Kind::updated;
     outcome.tail = to_house_json_bytes(records);
@@ -482,11 +491,6 @@ RecordUpdateOutcome update_records(const RecordUpdateRequest& request) {
         }
         bytes = file.readAll();
     }
-    if (request.accept && !request.accept()) {
-        RecordUpdateOutcome outcome;
-        outcome.kind = Kind::refused;
-        return outcome;
-    }
     const bool adif_was_behind = !request.log_adif.isEmpty() && adif_pending(request.log_adif);
 
     const qsizetype first_index = std::max<qsizetype>(0, order.front()->index);
@@ -518,6 +522,9 @@ RecordUpdateOutcome update_records(const RecordUpdateRequest& request) {
         if (change->expected && parse_piece(layout->piece(bytes, change->index)) != change->expected) {
             return stale(change->index);
         }
+    }
+    if (request.accept && !request.accept()) {
+        return refused();
     }
     NewTail tail = build_tail(bytes, *layout, order);
     if (!request.log_adif.isEmpty()) {

@@ -36,12 +36,12 @@ struct RecordUpdateRequest {
     QString log_json;
     // The live ADIF file that follows the log; empty when there is none to keep in step.
     QString log_adif;
-    QString station_call; // for the ADIF lines
+    AdifStation station_call; // for the ADIF lines
     std::vector<RecordChange> changes;
     // Called under the event's lock; none, or an empty answer, reads the file.
     std::function<std::optional<KnownLogText>()> known_text;
-    // Called under the lock after known_text, before anything is written: false refuses the whole
-    // update (a duplicate the caller found, say) and nothing is written.
+    // Called under the lock once the changes are found to fit the log, before anything is written:
+    // false refuses the whole update (a duplicate the caller found, say) and nothing is written.
     std::function<bool()> accept;
 };
 

@@ -1116,6 +1116,10 @@ Failed (%1):</translation>
         <source>Gagal menerbitkan web: %1</source>
         <translation>Could not publish the web page: %1</translation>
     </message>
+    <message>
+        <source>Gagal menandai QSL terkirim: %1</source>
+        <translation>Could not mark the QSL as sent: %1</translation>
+    </message>
 </context>
 <context>
     <name>tandamo::SettingsWindow</name>

@@ -2,34 +2,13 @@
 #include "logger/digital/digital_contact.h"
 
 #include "common/band_plan.h"
+#include "common/house_json.h"
+#include "common/record_update.h"
 
-#include <thread>
+#include <algorithm>
+#include <optional>
 
 namespace logger {
-
-ContactDetails find_contact_details(const LookupJob& job) {
-    ContactDetails details;
-    run_lookup(job, [&details](const LookupStep& step) {
-        if (step.kind == LookupStep::Kind::cache_hit || step.kind == LookupStep::Kind::registry_found) {
-            details.name = step.name;
-            details.prov = step.province;
-        }
-    });
-    return details;
-}
-
-common::Status start_details_worker(LookupJob job, std::shared_ptr<LookupChannel> channel,
-                                    std::function<void(const ContactDetails&)> done) {
-    try {
-        std::thread([job = std::move(job), channel = std::move(channel), done = std::move(done)] {
-            const ContactDetails details = find_contact_details(job);
-            channel->post([done, details] { done(details); });
-        }).detach();
-    } catch (const std::system_error& e) {
-        return common::Status::failure(QString::fromUtf8(e.what()));
-    }
-    return common::Status::success();
-}
 
 SaveRequest digital_save_request(const WsjtxQsoLogged& qso, const ContactDetails& details) {
     SaveRequest request;
@@ -53,6 +32,85 @@ SaveRequest digital_save_request(const WsjtxQsoLogged& qso, const ContactDetails
         request.operator_ = qso.operator_call.trimmed();
     }
     return request;
+}
+
+common::Result<qsizetype> fill_contact_details(const std::vector<DetailsFill>& fills,
+                                               ContactRowsCache& rows) {
+    if (fills.empty()) {
+        return qsizetype(0);
+    }
+    const FilledContact& first = fills.front().contact;
+    const QString missing = QStringLiteral("-");
+    // A second reading when another program changed the log between the reading and the update.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const ContactRows& log = rows.reload(first.log_json);
+        if (log.state != EventLog::State::ok) {
+            return qsizetype(0);
+        }
+        std::optional<EventLog> parsed; // only for a log in another style
+        const auto record_at = [&](qsizetype index) -> std::optional<common::Json> {
+            if (rows.house_style()) {
+                return common::house_log_record(rows.bytes(), log.elements, index);
+            }
+            if (!parsed) {
+                parsed = read_event_log(first.log_json);
+            }
+            if (parsed->state != EventLog::State::ok ||
+                index >= static_cast<qsizetype>(parsed->records.size())) {
+                return std::nullopt;
+            }
+            return parsed->records[static_cast<size_t>(index)];
+        };
+        common::RecordUpdateRequest request;
+        request.log_json = first.log_json;
+        request.log_adif = first.log_adif;
+        request.station_call = first.station_call;
+        for (const DetailsFill& fill : fills) {
+            const FilledContact& c = fill.contact;
+            // The contact is among the latest records.
+            const auto row = std::find_if(log.rows.rbegin(), log.rows.rend(), [&c](const ContactRow& r) {
+                return r.text(RowField::call) == c.call && r.text(RowField::date) == c.date &&
+                       r.text(RowField::time) == c.time;
+            });
+            if (row == log.rows.rend() || row->text(RowField::name) != missing ||
+                row->text(RowField::prov) != missing) {
+                continue;
+            }
+            const std::optional<common::Json> expected = record_at(row->position);
+            if (!expected || !expected->is_object()) {
+                continue;
+            }
+            common::Json record = *expected;
+            record["name"] = fill.name.toStdString();
+            record["prov"] = fill.prov.toStdString();
+            request.changes.push_back({row->position, expected, std::move(record)});
+        }
+        if (request.changes.empty()) {
+            return qsizetype(0);
+        }
+        std::sort(
+            request.changes.begin(), request.changes.end(),
+            [](const common::RecordChange& a, const common::RecordChange& b) { return a.index < b.index; });
+        const auto same_place = [](const common::RecordChange& a, const common::RecordChange& b) {
+            return a.index == b.index;
+        };
+        request.changes.erase(std::unique(request.changes.begin(), request.changes.end(), same_place),
+                              request.changes.end());
+        const common::RecordUpdateOutcome outcome = common::update_records(request);
+        rows.forget();
+        switch (outcome.kind) {
+        case common::RecordUpdateOutcome::Kind::updated:
+            return static_cast<qsizetype>(request.changes.size());
+        case common::RecordUpdateOutcome::Kind::stale:
+            continue;
+        case common::RecordUpdateOutcome::Kind::missing_log:
+        case common::RecordUpdateOutcome::Kind::refused:
+            return qsizetype(0);
+        case common::RecordUpdateOutcome::Kind::failed:
+            return common::Result<qsizetype>::failure(outcome.error);
+        }
+    }
+    return qsizetype(0);
 }
 
 } // namespace logger

@@ -3,12 +3,11 @@
 
 #include "common/result.h"
 #include "logger/digital/wsjtx_message.h"
+#include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
-#include "logger/lookup/lookup_worker.h"
 
 #include <QString>
-#include <functional>
-#include <memory>
+#include <vector>
 
 namespace logger {
 
@@ -18,17 +17,31 @@ struct ContactDetails {
     QString prov = QStringLiteral("-");
 };
 
-// As a typed lookup finds them: the cache, else the registry (whose answer is cached), within
-// the registry's deadline; "-" for what neither knows. Synchronous.
-ContactDetails find_contact_details(const LookupJob& job);
-
-// find_contact_details on a background thread of its own that never delays the program's exit;
-// `done` runs on the receiver's thread of `channel`.
-common::Status start_details_worker(LookupJob job, std::shared_ptr<LookupChannel> channel,
-                                    std::function<void(const ContactDetails&)> done);
-
 // The save of a logged contact, but for its files and random source: the contact's own times,
 // its frequency, band, mode and reports, and its operator when the message names one.
 SaveRequest digital_save_request(const WsjtxQsoLogged& qso, const ContactDetails& details);
+
+// A saved contact of the digital-mode program that went without a name: the registry's answer is
+// written into its record later.
+struct FilledContact {
+    QString log_json;
+    QString log_adif;
+    QString station_call;
+    QString call;
+    QString date;
+    QString time;
+};
+
+struct DetailsFill {
+    FilledContact contact;
+    QString name;
+    QString prov;
+};
+
+// Writes the name and province of each fill into the record of its contact, in its log and live
+// ADIF file (every fill names the same ones), with one record update under the event's lock, where
+// the log still holds that record with "-" for both (an operator's own change stays). `rows` is the
+// caller's reading of the log, kept between saves; the number of records changed.
+common::Result<qsizetype> fill_contact_details(const std::vector<DetailsFill>& fills, ContactRowsCache& rows);
 
 } // namespace logger

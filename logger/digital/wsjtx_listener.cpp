@@ -2,8 +2,14 @@
 #include "logger/digital/wsjtx_listener.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QNetworkDatagram>
+#include <QTimer>
 #include <QUdpSocket>
+
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
 
 namespace logger {
 
@@ -31,7 +37,42 @@ common::Result<Endpoint> wsjtx_endpoint(const common::SettingsMap& settings) {
     return Endpoint(endpoint);
 }
 
-WsjtxListener::WsjtxListener(QObject* parent) : QObject(parent) {}
+namespace {
+
+// The drops that the system counted for the UDP socket `fd`, from its table of sockets; none where
+// it keeps no such table.
+std::optional<qsizetype> kernel_drops_of(qintptr fd) {
+#ifdef Q_OS_LINUX
+    struct stat info {};
+    if (fd < 0 || ::fstat(static_cast<int>(fd), &info) != 0) {
+        return std::nullopt;
+    }
+    const QByteArray inode = QByteArray::number(static_cast<qulonglong>(info.st_ino));
+    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // "sl local remote st tx:rx tr:when retrnsmt uid timeout inode ref pointer drops"
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 13 && fields[9] == inode) {
+                return fields[12].toLongLong();
+            }
+        }
+    }
+#else
+    Q_UNUSED(fd);
+#endif
+    return std::nullopt;
+}
+
+} // namespace
+
+WsjtxListener::WsjtxListener(QObject* parent) : QObject(parent), drops_timer_(new QTimer(this)) {
+    drops_timer_->setInterval(1000);
+    connect(drops_timer_, &QTimer::timeout, this, &WsjtxListener::read_kernel_drops);
+}
 
 WsjtxListener::~WsjtxListener() = default;
 
@@ -79,12 +120,23 @@ common::Status WsjtxListener::listen(const WsjtxEndpoint& endpoint) {
     }
     socket_ = socket;
     endpoint_ = endpoint;
+    // The system may grant less than asked (Linux: up to twice net.core.rmem_max); what it granted
+    // is shown.
+    socket_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receive_buffer_asked);
+    receive_buffer_ = socket_->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toLongLong();
+    kernel_of_socket_ = 0;
+    drops_timer_->start();
     connect(socket_, &QUdpSocket::readyRead, this, &WsjtxListener::read_pending);
     return common::Status::success();
 }
 
 void WsjtxListener::stop() {
     if (socket_ != nullptr) {
+        read_kernel_drops();
+        kernel_base_ += kernel_of_socket_;
+        kernel_of_socket_ = 0;
+        drops_timer_->stop();
+        receive_buffer_ = 0;
         // Closed now, so that the port is free for a new bind; deleted once its signals are done.
         socket_->close();
         socket_->deleteLater();
@@ -93,9 +145,27 @@ void WsjtxListener::stop() {
     endpoint_.reset();
 }
 
+void WsjtxListener::read_kernel_drops() {
+    if (socket_ == nullptr) {
+        return;
+    }
+    if (const auto drops = kernel_drops_of(socket_->socketDescriptor())) {
+        kernel_of_socket_ = *drops;
+        kernel_dropped_ = kernel_base_ + kernel_of_socket_;
+    }
+}
+
 void WsjtxListener::read_pending() {
-    while (socket_ != nullptr && socket_->hasPendingDatagrams()) {
+    // A long burst is read in slices, so that a stop or a new bind waiting for this thread gets its
+    // turn in between: the socket tells again while datagrams wait. (Reading on from a call of our
+    // own instead could leave a later readyRead with nothing to read, after which Qt tells no more.)
+    constexpr int slice = 1024;
+    for (int i = 0; i < slice; ++i) {
+        if (socket_ == nullptr || !socket_->hasPendingDatagrams()) {
+            return;
+        }
         const QNetworkDatagram datagram = socket_->receiveDatagram();
+        ++received_;
         const WsjtxMessage message = read_wsjtx_message(datagram.data());
         switch (message.kind) {
         case WsjtxMessage::Kind::invalid:

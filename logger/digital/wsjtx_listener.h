@@ -9,8 +9,10 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <optional>
 
+class QTimer;
 class QUdpSocket;
 
 namespace logger {
@@ -36,10 +38,15 @@ QString socket_error_text(QAbstractSocket::SocketError error, const QString& qt_
 
 // Listens for the digital-mode program's UDP messages and hands on each "QSO Logged" message.
 // "Logged ADIF" messages carry the same contacts and are ignored with every other type; datagrams
-// that are not such messages are counted and dropped.
+// that are not such messages are counted and dropped. It may live on a thread of its own: the
+// counts can be read from any thread.
 class WsjtxListener final : public QObject {
     Q_OBJECT
 public:
+    // Asked of the system for the socket's receive buffer, so that a burst waits there while the
+    // messages before it are read.
+    static constexpr qint64 receive_buffer_asked = 8 * 1024 * 1024;
+
     explicit WsjtxListener(QObject* parent = nullptr);
     ~WsjtxListener() override;
 
@@ -49,16 +56,30 @@ public:
     const std::optional<WsjtxEndpoint>& endpoint() const { return endpoint_; }
     // Datagrams dropped since the start because they could not be read.
     qsizetype dropped() const { return dropped_; }
+    // Datagrams read since the start, whatever they held.
+    qsizetype received() const { return received_; }
+    // Datagrams that the system dropped because the receive buffer was full, where it tells
+    // (Linux), since the start; updated about once a second.
+    qsizetype kernel_dropped() const { return kernel_dropped_; }
+    // The receive buffer that the system granted; 0 while not listening.
+    qint64 receive_buffer() const { return receive_buffer_; }
 
 signals:
     void qso_logged(const logger::WsjtxQsoLogged& qso);
 
 private:
     void read_pending();
+    void read_kernel_drops();
 
     QUdpSocket* socket_ = nullptr;
+    QTimer* drops_timer_ = nullptr;
     std::optional<WsjtxEndpoint> endpoint_;
-    qsizetype dropped_ = 0;
+    std::atomic<qsizetype> dropped_ = 0;
+    std::atomic<qsizetype> received_ = 0;
+    std::atomic<qsizetype> kernel_dropped_ = 0;
+    std::atomic<qint64> receive_buffer_ = 0;
+    qsizetype kernel_base_ = 0;      // of sockets left earlier
+    qsizetype kernel_of_socket_ = 0; // of the current socket
 };
 
 } // namespace logger

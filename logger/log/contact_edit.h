@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/adif_writer.h"
 #include "common/result.h"
 #include "logger/log/contact_record.h"
 #include "logger/log/contact_rows.h"
@@ -38,7 +39,7 @@ std::optional<QDateTime> parse_contact_utc(const QString& text, const QDateTime&
 struct ContactEdit {
     QString log_json;
     QString log_adif;
-    QString station_call;
+    common::AdifStation station_call;
     qsizetype position = 0; // of the record in the file's array
     Json before;            // the record as it was read there
     ContactRecord values;   // as typed in the edit window

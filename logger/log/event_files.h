@@ -26,4 +26,11 @@ common::Status delete_event_files(const QString& logs_dir, const QString& event)
 // were removed.
 int remove_leftover_temporary_files(const QString& logs_dir);
 
+// The same for a folder of the logger's own output, the logbooks' "laporan" and the exports'
+// "adif_exports": the temporary files of an interrupted logbook ("LOG_…pdf.tmp-" and eight
+// hexadecimal digits, beginning as a PDF) or export ("LOG_….adi." and six random letters or digits,
+// beginning as the logger's ADIF), only while no program is writing them. A missing folder is left
+// missing. Returns how many were removed.
+int remove_leftover_output_files(const QString& folder);
+
 } // namespace logger

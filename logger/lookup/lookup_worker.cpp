@@ -67,11 +67,19 @@ void run_registry_query(const LookupJob& job, const LookupReport& report) {
         report(registry_failure(answer.error()));
         return;
     }
-    if (answer->status != 200) {
-        report(registry_failure(QStringLiteral("HTTP %1").arg(answer->status), answer->status));
+    take_registry_answer(job, *answer, report);
+}
+
+bool registry_unreachable(const common::Result<HttpAnswer>& answer) {
+    return !answer || answer->status >= 500 || answer->status == 429;
+}
+
+void take_registry_answer(const LookupJob& job, const HttpAnswer& answer, const LookupReport& report) {
+    if (answer.status != 200) {
+        report(registry_failure(QStringLiteral("HTTP %1").arg(answer.status), answer.status));
         return;
     }
-    const common::Result<QString> html = html_of_registry_body(answer->body);
+    const common::Result<QString> html = html_of_registry_body(answer.body);
     if (!html) {
         report(registry_failure(html.error()));
         return;

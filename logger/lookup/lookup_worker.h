@@ -51,6 +51,11 @@ using LookupReport = std::function<void(const LookupStep&)>;
 void run_lookup(const LookupJob& job, const LookupReport& report);
 // The registry half of run_lookup.
 void run_registry_query(const LookupJob& job, const LookupReport& report);
+// run_registry_query once the registry has answered: the steps of that answer.
+void take_registry_answer(const LookupJob& job, const HttpAnswer& answer, const LookupReport& report);
+// No answer, or the registry's own trouble (a server error, too many requests): worth asking the
+// same again later, unlike an answer that holds no record.
+bool registry_unreachable(const common::Result<HttpAnswer>& answer);
 
 // Carries calls from lookup workers to an object on the UI thread. The owner closes it before it
 // goes away; calls posted after that are dropped, and calls already queued die with the receiver.

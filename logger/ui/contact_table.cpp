@@ -131,6 +131,69 @@ EditOutcome ContactTableModel::edit(ContactEdit edit) {
     return outcome;
 }
 
+void ContactTableModel::take_row_change(const LogSplice& splice, size_t count_before, qsizetype position,
+                                        int change, const QString& path) {
+    // Rows hold increasing file positions; the view shows them newest first.
+    const auto place = [this](qsizetype p) {
+        return static_cast<int>(
+            std::lower_bound(rows().begin(), rows().end(), p,
+                             [](const ContactRow& row, qsizetype at) { return row.position < at; }) -
+            rows().begin());
+    };
+    if (rows().size() != count_before) {
+        // Another program changed the file meanwhile: all of it is shown again.
+        beginResetModel();
+        splice.apply_to(cache_);
+        cache_.reload(path);
+        endResetModel();
+        return;
+    }
+    if (change < 0) {
+        const int view_row = static_cast<int>(count_before) - 1 - place(position);
+        beginRemoveRows(QModelIndex(), view_row, view_row);
+        splice.apply_to(cache_);
+        cache_.reload(path);
+        endRemoveRows();
+    } else {
+        const int view_row = static_cast<int>(count_before) - place(position);
+        beginInsertRows(QModelIndex(), view_row, view_row);
+        splice.apply_to(cache_);
+        cache_.reload(path);
+        endInsertRows();
+    }
+    // The numbers and the rows' colours after the place changed too.
+    if (!rows().empty()) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, table_column_count - 1));
+    }
+}
+
+RemovalOutcome ContactTableModel::remove(const QString& log_json, const QString& log_adif, qsizetype position,
+                                         const RowIdentity& shown, const common::AdifStation& station_call,
+                                         const QDateTime& utc) {
+    follow_file(log_json);
+    const size_t count = rows().size();
+    RemovalOutcome outcome = remove_contact(log_json, log_adif, position, shown, station_call, utc, &cache_);
+    if (outcome.kind == RemovalOutcome::Kind::removed) {
+        take_row_change(outcome.splice, count, position, -1, log_json);
+    } else {
+        reload(log_json);
+    }
+    return outcome;
+}
+
+RestoreOutcome ContactTableModel::restore(const QString& log_json, const QString& log_adif,
+                                          const common::AdifStation& station_call, qsizetype removed) {
+    follow_file(log_json);
+    const size_t count = rows().size();
+    RestoreOutcome outcome = restore_contact(log_json, log_adif, station_call, removed, &cache_);
+    if (outcome.kind == RestoreOutcome::Kind::restored) {
+        take_row_change(outcome.splice, count, outcome.position, +1, log_json);
+    } else if (!cache_.unchanged(log_json) || rows().size() != count) {
+        reload(log_json);
+    }
+    return outcome;
+}
+
 std::optional<Json> ContactTableModel::record_at(const QString& path, qsizetype position) {
     follow_file(path);
     return read_contact_record(path, position, &cache_);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "logger/log/contact_edit.h"
+#include "logger/log/contact_removal.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
 #include "logger/log/live_adif.h"
@@ -57,6 +58,13 @@ public:
     // A correction of one record through the rows kept here; its row changes in place, so that the
     // view keeps its scroll position and selection.
     EditOutcome edit(ContactEdit edit);
+    // A removal through the rows kept here: the view drops that one row.
+    RemovalOutcome remove(const QString& log_json, const QString& log_adif, qsizetype position,
+                          const RowIdentity& shown, const common::AdifStation& station_call,
+                          const QDateTime& utc);
+    // The removed contact `removed` put back: the view gains that one row.
+    RestoreOutcome restore(const QString& log_json, const QString& log_adif,
+                           const common::AdifStation& station_call, qsizetype removed);
     // The record at `position` as the file holds it now, read through the rows kept here.
     std::optional<Json> record_at(const QString& path, qsizetype position);
     // The row that shows the record at `position` of the file, if any.
@@ -79,6 +87,10 @@ private:
     QString cell_text(const ContactRow& row, int column) const;
     // Reads the log again, with a reset of the model, when it changed since the last reading.
     void follow_file(const QString& path);
+    // Applies `splice` of a change that took one row away (-1) or added one (+1) at file position
+    // `position`, telling the view of that row alone when the rows are as expected.
+    void take_row_change(const LogSplice& splice, size_t count_before, qsizetype position, int change,
+                         const QString& path);
 
     const std::vector<ContactRow>& rows() const { return cache_.rows().rows; }
 

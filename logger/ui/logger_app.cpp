@@ -53,6 +53,9 @@ LoggerApp::LoggerApp(common_ui::Services services, QWidget* parent)
       tmp_prov(missing_detail), services_(services) {
     common::ensure_folder(QStringLiteral("logs"));
     remove_leftover_temporary_files(QStringLiteral("logs"));
+    // What interrupted logbooks and exports left; the folders themselves are made when first used.
+    remove_leftover_output_files(report_folder);
+    remove_leftover_output_files(export_folder);
     if (!load_from_file()) {
         return;
     }
@@ -118,6 +121,7 @@ void LoggerApp::refresh_app_state() {
         table_model_->reconcile_adif(log_json, log_adif, common::adif_station(app_settings));
     }
     connect_event_server();
+    update_digital_context();
     muat_tabel();
     if (rig_status_ != nullptr) {
         rig_status_->apply_settings();

@@ -3,7 +3,7 @@
 
 #include "common/settings_store.h"
 #include "common/ui/services.h"
-#include "logger/digital/digital_contact.h"
+#include "logger/digital/digital_pipeline.h"
 #include "logger/log/adif_export.h"
 #include "logger/log/adif_import.h"
 #include "logger/log/contact_removal.h"
@@ -76,6 +76,10 @@ public:
     // The edit window's "Simpan": the correction through the core, its refusals in boxes over the
     // window, which closes once the record is written.
     void simpan_edit(EditWindow* window);
+    // Puts the removed contact at `removed` of the event's removed list back into the log, under
+    // the duplicate rule; undo_removal does so with the last one removed.
+    void restore_removed(qsizetype removed);
+    void undo_removal();
     void manual_generate_adif();
     // "Import ADIF": another program's ADIF file into the current event (chosen in a dialog, or
     // given as `file`).
@@ -83,10 +87,12 @@ public:
     void import_adif_from(const QString& file);
     void generate_pdf();
     void start_lookup_thread();
-    // A contact logged by the digital-mode program: its name and province are looked up off the
-    // UI thread, then it is saved as a typed contact is, without touching the form.
-    void take_digital_contact(const WsjtxQsoLogged& qso);
-    void simpan_log_digital(const WsjtxQsoLogged& qso, const ContactDetails& details);
+    // Contacts logged by the digital-mode program are saved off the UI thread, as a typed contact
+    // is, without touching the form; this tells that work where the event's files and the cache
+    // are now.
+    void update_digital_context();
+    // A contact logged by the digital-mode program, for the shared event's server.
+    void simpan_log_digital_server(const DigitalServerSave& save);
     // Shows "DUPE" or what the event already holds for the callsign being typed.
     void update_dupe_strip();
     // The window's part of one lookup step, on the UI thread. Steps of a lookup that is no longer
@@ -107,6 +113,8 @@ public:
     QString settings_file;
     QString db_file;
     QString secret_salt = QString::fromLatin1(cache_value_salt);
+    // The registry's deadline for each lookup.
+    int registry_deadline_ms = registry_timeout_ms;
     LogicData logic_data;
     common::SettingsMap app_settings;
     QString log_json;
@@ -128,8 +136,7 @@ public:
     QPushButton* pdf_button = nullptr;
     QPushButton* adif_button = nullptr;
     QPushButton* settings_button = nullptr;
-    QPushButton* statistics_button = nullptr;
-    QAction* statistics_action = nullptr; // what the button and a menu trigger
+    QAction* statistics_action = nullptr; // "Statistik", in the file menu
     QLabel* name_label = nullptr;
     QLabel* prov_label = nullptr;
     QLabel* dupe_label = nullptr;
@@ -138,6 +145,8 @@ public:
     QTableView* contact_table = nullptr;
     // On the table's selected row (also its context menu; Enter and a double-click do the same).
     QAction* edit_action = nullptr;
+    // Ctrl+Z: the last removed contact back in its place.
+    QAction* undo_action = nullptr;
     // "SERVER: ..." at the strip's right while the event is on a shared server.
     QLabel* server_label = nullptr;
     EventServerLink* event_server() const { return server_link_; }
@@ -174,8 +183,6 @@ private:
 
     // What a lookup of `callsign` needs, copied for its worker.
     LookupJob lookup_job(const QString& callsign) const;
-    // What became of a contact of the digital-mode program ("FT8 YB1ABC"), in the strip.
-    void show_digital_outcome(const QString& contact, SaveOutcome::Kind kind, const QString& detail = {});
     // The server's answer to a save of such a contact, if `reply` is one; false otherwise.
     bool take_digital_server_reply(const ServerSaveReply& reply);
     // Saves of the digital-mode program's contacts sent to the server: request, contact.

@@ -147,6 +147,7 @@ LookupJob LoggerApp::lookup_job(const QString& callsign) const {
     job.db_file = db_file;
     job.salt = secret_salt;
     job.registry.base_url = registry_base_url(app_settings);
+    job.registry.timeout_ms = registry_deadline_ms;
     return job;
 }
 

@@ -116,11 +116,9 @@ void LoggerApp::setup_ui() {
     grid->addWidget(pdf_button, 0, 6);
     grid->addWidget(adif_button, 0, 7);
     grid->addWidget(settings_button, 0, 8);
+    // "Statistik" lives in the menu: another button would squeeze the entry row's.
     statistics_action = new QAction(tr("Statistik"), this);
     statistics_action->setObjectName(QStringLiteral("statistics_action"));
-    statistics_button = make_button(input_frame, "statistics_button", statistics_action->text(), 90,
-                                    QStringLiteral("#1f538d"), QLatin1String(common_ui::theme::accent_hover));
-    grid->addWidget(statistics_button, 0, 9);
     grid->setColumnStretch(5, 1);
 
     auto* info_strip = new QFrame(input_frame);
@@ -145,8 +143,9 @@ void LoggerApp::setup_ui() {
     info->addStretch(1);
     digital_label = make_strip_label(info_strip, "digital_label");
     info->addWidget(digital_label);
-    digital_status_ = new DigitalStatus(digital_label, app_settings, this);
-    connect(digital_status_, &DigitalStatus::qso_logged, this, &LoggerApp::take_digital_contact);
+    digital_status_ = new DigitalStatus(digital_label, info_strip, app_settings, this);
+    connect(digital_status_, &DigitalStatus::log_changed, this, &LoggerApp::muat_tabel);
+    connect(digital_status_, &DigitalStatus::server_save, this, &LoggerApp::simpan_log_digital_server);
     rig_label = make_strip_label(info_strip, "rig_label");
     info->addWidget(rig_label);
     rig_status_ = new RigStatus(rig_label, app_settings, this);
@@ -155,7 +154,7 @@ void LoggerApp::setup_ui() {
     server_label->setFont(common_ui::ui_font(12, true));
     server_label->hide();
     info->addWidget(server_label);
-    grid->addWidget(info_strip, 1, 0, 1, 10);
+    grid->addWidget(info_strip, 1, 0, 1, 9);
 
     auto* input_area = new QHBoxLayout;
     input_area->setContentsMargins(20, 10, 20, 10);
@@ -213,7 +212,6 @@ void LoggerApp::setup_ui() {
     connect(adif_button, &QPushButton::clicked, this, &LoggerApp::manual_generate_adif);
     connect(settings_button, &QPushButton::clicked, this, &LoggerApp::open_settings_window);
     connect(statistics_action, &QAction::triggered, this, &LoggerApp::open_statistics_window);
-    connect(statistics_button, &QPushButton::clicked, statistics_action, &QAction::trigger);
     // The row is taken as it is shown at the click; the removal itself runs after the view's own
     // mouse handling, since it asks a modal question and rebuilds the model.
     connect(table_delegate_, &ContactTableDelegate::remove_clicked, this, [this](int position) {

@@ -13,6 +13,9 @@ inline const QString missing_detail = QStringLiteral("-");
 inline const QString default_report = QStringLiteral("59");
 inline const QString name_color = QStringLiteral("#3498db");
 inline const QString prov_color = QStringLiteral("#bdc3c7");
+// The folders of the "Create ADIF" exports and of the logbooks, in the working folder.
+inline const QString export_folder = QStringLiteral("adif_exports");
+inline const QString report_folder = QStringLiteral("laporan");
 
 // What a removal checks that the log still holds at the row's place.
 RowIdentity identity_of(const ContactRow& row);

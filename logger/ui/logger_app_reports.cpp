@@ -7,17 +7,11 @@
 #include "logger/report/logbook_report.h"
 #include "logger/ui/contact_table.h"
 #include "logger/ui/logger_app.h"
+#include "logger/ui/logger_app_parts.h"
 
 #include <QDir>
 
 namespace logger {
-
-namespace {
-
-const QString export_folder = QStringLiteral("adif_exports");
-const QString report_folder = QStringLiteral("laporan");
-
-} // namespace
 
 void LoggerApp::manual_generate_adif() {
     // One export at a time: a second click while it runs would only write the same file again.

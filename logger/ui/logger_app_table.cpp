@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 
@@ -20,7 +21,58 @@ RowIdentity identity_of(const ContactRow& row) {
     return RowIdentity{row.text(RowField::call), row.text(RowField::date), row.text(RowField::time)};
 }
 
+void LoggerApp::restore_removed(qsizetype removed) {
+    if (server_link_->is_open()) {
+        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
+                                 tr("QSO pada event bersama belum dapat dikembalikan dari logger ini."));
+        return;
+    }
+    const RestoreOutcome outcome =
+        table_model_->restore(log_json, log_adif, common::adif_station(app_settings), removed);
+    switch (outcome.kind) {
+    case RestoreOutcome::Kind::restored:
+        if (!outcome.error.isEmpty()) {
+            services_.boxes->warning(nullptr, QStringLiteral("Peringatan"), outcome.error);
+        }
+        return;
+    case RestoreOutcome::Kind::duplicate:
+        services_.boxes->warning(nullptr, QStringLiteral("Data Duplikat"),
+                                 QStringLiteral("Data dengan %1 sudah tersimpan pada %2")
+                                     .arg(outcome.call, outcome.duplicate_time));
+        return;
+    case RestoreOutcome::Kind::missing:
+        services_.boxes->information(nullptr, QStringLiteral("Info"),
+                                     tr("Tidak ada QSO terhapus untuk dikembalikan."));
+        return;
+    case RestoreOutcome::Kind::failed:
+        services_.boxes->error(nullptr, QStringLiteral("Error"),
+                               tr("Gagal mengembalikan data: %1").arg(outcome.error));
+        return;
+    }
+}
+
+void LoggerApp::undo_removal() {
+    const auto removed = read_removed_contacts(log_json);
+    if (!removed) {
+        services_.boxes->error(nullptr, QStringLiteral("Error"),
+                               tr("Gagal mengembalikan data: %1").arg(removed.error()));
+        return;
+    }
+    restore_removed(static_cast<qsizetype>(removed->size()) - 1);
+}
+
 void LoggerApp::connect_table() {
+    undo_action = new QAction(tr("Kembalikan QSO terhapus"), this);
+    undo_action->setObjectName(QStringLiteral("undo_action"));
+    undo_action->setShortcut(QKeySequence::Undo);
+    undo_action->setShortcutContext(Qt::WindowShortcut);
+    addAction(undo_action);
+    connect(undo_action, &QAction::triggered, this, &LoggerApp::undo_removal);
+    // The entries' own undo comes first while they have something to undo.
+    for (QLineEdit* entry : {callsign_entry, rst_s_entry, rst_r_entry, late_time_entry}) {
+        entry->installEventFilter(this);
+    }
+
     edit_action = new QAction(tr("Edit"), this);
     edit_action->setObjectName(QStringLiteral("edit_action"));
     connect(edit_action, &QAction::triggered, this, [this] {
@@ -51,6 +103,14 @@ void LoggerApp::connect_table() {
 }
 
 bool LoggerApp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* entry = qobject_cast<QLineEdit*>(watched);
+        if (entry != nullptr && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo) &&
+            !entry->isUndoAvailable()) {
+            event->ignore();
+            return true;
+        }
+    }
     if (watched == contact_table && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -119,7 +179,7 @@ void LoggerApp::simpan_edit(EditWindow* window) {
     ContactEdit edit;
     edit.log_json = log_json;
     edit.log_adif = log_adif;
-    edit.station_call = common::station_callsign(app_settings);
+    edit.station_call = common::adif_station(app_settings);
     edit.position = window->position();
     edit.before = window->before();
     edit.values = window->values();
@@ -177,8 +237,9 @@ void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
         return;
     }
     const RemovalOutcome outcome =
-        shown ? remove_contact(log_json, log_adif, index, *shown, common::adif_station(app_settings))
-              : RemovalOutcome{RemovalOutcome::Kind::stale, {}};
+        shown ? table_model_->remove(log_json, log_adif, index, *shown, common::adif_station(app_settings),
+                                     services_.clock->now_utc())
+              : RemovalOutcome{RemovalOutcome::Kind::stale, {}, {}};
     switch (outcome.kind) {
     case RemovalOutcome::Kind::missing_log:
         // Nothing to remove and nothing to say; the table shows that the log is gone.
@@ -195,7 +256,6 @@ void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
         services_.boxes->error(nullptr, tr("Error"), tr("Gagal menghapus data: %1").arg(outcome.error));
         return;
     case RemovalOutcome::Kind::removed:
-        muat_tabel();
         services_.boxes->information(nullptr, tr("Sukses"), tr("Data QSO telah dihapus."));
         return;
     }

@@ -267,3 +267,58 @@ TEST_F(ContactTableTest, HapusButtonLightensUnderTheMouse) {
 }
 
 } // namespace
+
+namespace {
+
+class RemovalUndoTest : public ContactTableTest {};
+
+TEST_F(RemovalUndoTest, ARemovalIsKeptAndCtrlZPutsTheRecordBackByteForByte) {
+    start_with(three_contacts());
+    const QByteArray log_before = workdir.read(QStringLiteral("logs/TEST.json"));
+    const QByteArray adif_before = workdir.read(QStringLiteral("logs/TEST.adi"));
+    int resets = 0;
+    QObject::connect(table()->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    click_hapus(1); // the middle record
+    EXPECT_EQ(column(1), (QStringList{"YB3CCC", "YB1AAA"}));
+    EXPECT_EQ(resets, 0);
+    const QByteArray kept = workdir.read(QStringLiteral("logs/TEST.removed.json"));
+    const Json removed = Json::parse(kept.toStdString());
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0]["removed_utc"], "20260505 102030");
+    EXPECT_EQ(removed[0]["removed_by"], "YB0XYZ");
+    EXPECT_EQ(removed[0]["position"], 1);
+    EXPECT_EQ(removed[0]["record"], three_contacts()[1]);
+    EXPECT_EQ(kept.toStdString(), common::to_house_json(removed));
+
+    rec.boxes.calls.clear();
+    // The callsign entry has nothing of its own to undo: Ctrl+Z there is the window's.
+    find<QLineEdit>("callsign_entry")->setFocus();
+    QTest::keyClick(find<QLineEdit>("callsign_entry"), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(rec.boxes.calls.empty()) << rec.boxes.calls.front();
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), log_before);
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.adi")), adif_before);
+    EXPECT_EQ(Json::parse(workdir.read(QStringLiteral("logs/TEST.removed.json")).toStdString()),
+              Json::array());
+    EXPECT_EQ(column(1), (QStringList{"YB3CCC", "YB2BBB", "YB1AAA"}));
+    EXPECT_EQ(column(0), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(resets, 0);
+}
+
+TEST_F(RemovalUndoTest, ARestoreThatWouldNowBeADuplicateIsRefused) {
+    start_with(three_contacts());
+    click_hapus(0);
+    // The same contact logged again meanwhile.
+    Json log = read_log();
+    log.push_back(three_contacts()[2]);
+    write_log(QStringLiteral("TEST"), log);
+    const QByteArray before = workdir.read(QStringLiteral("logs/TEST.json"));
+    rec.boxes.calls.clear();
+    app->undo_action->trigger();
+    EXPECT_EQ(rec.boxes.calls, (std::vector<BoxCall>{test_support::warning(
+                                   "Data Duplikat", "Data dengan YB3CCC sudah tersimpan pada 100000")}));
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), before);
+    EXPECT_EQ(Json::parse(workdir.read(QStringLiteral("logs/TEST.removed.json")).toStdString()).size(), 1u);
+    EXPECT_EQ(column(1), (QStringList{"YB3CCC", "YB2BBB", "YB1AAA"}));
+}
+
+} // namespace

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/lookup/callsign_cache.h"
+#include "logger/ui/digital_status.h"
 #include "tests/logger/logger_window_fixture.h"
 #include "tests/support/fake_registry.h"
 #include "tests/support/wsjtx_datagrams.h"
 
+#include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QTableView>
 #include <QUdpSocket>
+#include <algorithm>
 
 using common::Json;
 using logger_test::LoggerWindowTest;
@@ -34,6 +38,7 @@ protected:
         start();
         // The cache in the working folder instead of beside the test executable.
         app->db_file = workdir.file(QStringLiteral("excent.dat"));
+        app->update_digital_context();
     }
     void cache(const QString& call, const QString& name, const QString& province) const {
         logger::save_to_local_db(workdir.file(QStringLiteral("excent.dat")), call, name, province,
@@ -78,6 +83,14 @@ TEST_F(DigitalWindowTest, AnOlderSendersContactTakesTheRegistrysNameAndComesOnce
     const QByteArray datagram = qso_logged_datagram(qso, {2, false});
     send(datagram);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 1; }, 10000)) << strip().toStdString();
+    // Saved at once, the registry's answer filled in when it comes.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QByteArray bytes = workdir.read(QStringLiteral("logs/TEST.json"));
+            const Json log = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+            return log.is_array() && log.size() == 1 && log[0]["name"] != "-";
+        },
+        10000));
     const Json saved = read_log()[0];
     EXPECT_EQ(saved["name"], "SITI S.T.");
     EXPECT_EQ(saved["prov"], "BALI");
@@ -104,6 +117,122 @@ TEST_F(DigitalWindowTest, GarbageAndLoggedAdifAreDroppedAndAnUnknownCallIsSavedW
     EXPECT_EQ(log[0]["call"], "YB5CCC");
     EXPECT_EQ(log[0]["name"], "-");
     EXPECT_EQ(log[0]["prov"], "-");
+    EXPECT_TRUE(rec.boxes.calls.empty());
+}
+
+// Calls YC0000ZZ, YC0001ZZ, ... each logged a second after the one before.
+QList<QByteArray> numbered_contacts(int count) {
+    QList<QByteArray> datagrams;
+    for (int i = 0; i < count; ++i) {
+        logger::WsjtxQsoLogged qso = sample_qso(QStringLiteral("YC%1ZZ").arg(i, 4, 10, QLatin1Char('0')));
+        qso.time_on = qso.time_on.addSecs(i);
+        qso.time_off = qso.time_off.addSecs(i);
+        datagrams.append(qso_logged_datagram(qso));
+    }
+    return datagrams;
+}
+
+std::vector<std::string> calls_of(const Json& log) {
+    std::vector<std::string> calls;
+    for (const Json& record : log) {
+        calls.push_back(record.at("call").get<std::string>());
+    }
+    return calls;
+}
+
+TEST_F(DigitalWindowTest, ABurstOfTwoThousandIsSavedOnceEachInArrivalOrderAndCounted) {
+    start_listening();
+    const QList<QByteArray> burst = numbered_contacts(2000);
+    ASSERT_EQ(test_support::send_datagrams(burst, port), burst.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == burst.size(); }, 60000))
+        << rows() << "\n"
+        << app->findChild<QWidget*>(QStringLiteral("info_strip"))->toolTip().toStdString();
+    const std::vector<std::string> calls = calls_of(read_log());
+    std::vector<std::string> sent;
+    for (int i = 0; i < burst.size(); ++i) {
+        sent.push_back(QStringLiteral("YC%1ZZ").arg(i, 4, 10, QLatin1Char('0')).toStdString());
+    }
+    EXPECT_EQ(calls, sent);
+    EXPECT_EQ(parse_adif(workdir.read(QStringLiteral("logs/TEST.adi"))).records.size(), burst.size());
+
+    // Part of it again: every one a duplicate, and the strip's tooltip says so.
+    ASSERT_EQ(test_support::send_datagrams(burst.mid(0, 200), port), 200);
+    send("garbage");
+    const auto tooltip = [&] {
+        QWidget* strip = app->findChild<QWidget*>(QStringLiteral("info_strip"));
+        QHelpEvent hover(QEvent::ToolTip, QPoint(1, 1), strip->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(strip, &hover);
+        return strip->toolTip();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tooltip().contains(QStringLiteral("Duplikat: 200")); }, 60000))
+        << tooltip().toStdString();
+    const QString counts = tooltip();
+    for (const QString& line :
+         {QStringLiteral("Datagram diterima: 2201"), QStringLiteral("QSO tersimpan: 2000"),
+          QStringLiteral("Tidak valid: 1"), QStringLiteral("Dibuang (antrean penuh): 0"),
+          QStringLiteral("Dibuang (buffer sistem penuh): 0"), QStringLiteral("Gagal disimpan: 0")}) {
+        EXPECT_TRUE(counts.contains(line)) << line.toStdString() << " in\n" << counts.toStdString();
+    }
+    EXPECT_EQ(read_log().size(), burst.size());
+    EXPECT_TRUE(rec.boxes.calls.empty());
+}
+
+TEST_F(DigitalWindowTest, ARegistryThatDoesNotAnswerDelaysNoSaveAndItsNamesComeWhenItIsBack) {
+    // The registry hangs: every contact is saved at once with "-".
+    fake.set_delay(std::chrono::seconds(60));
+    for (int i = 0; i < 200; ++i) {
+        fake.set_record(QStringLiteral("YC%1ZZ").arg(i, 4, 10, QLatin1Char('0')),
+                        {QStringLiteral("NAMA %1").arg(i), QStringLiteral("BALI")});
+    }
+    start_listening();
+    app->registry_deadline_ms = 500;
+    app->update_digital_context();
+    app->findChild<logger::DigitalStatus*>()->pipeline().set_registry_retry_waits(
+        std::chrono::milliseconds(100), std::chrono::milliseconds(300));
+    const QList<QByteArray> contacts = numbered_contacts(200);
+    // When each contact was sent, and when the table first showed it.
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> sent_at, shown_at;
+    QObject::connect(find<QTableView>("contact_table")->model(), &QAbstractItemModel::modelReset, app.get(),
+                     [&] {
+                         while (static_cast<int>(shown_at.size()) < rows()) {
+                             shown_at.push_back(clock.elapsed());
+                         }
+                     });
+    for (const QByteArray& contact : contacts) {
+        sent_at.push_back(clock.elapsed());
+        send(contact);
+        QTest::qWait(5);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == contacts.size(); }, 10000)) << rows();
+    for (size_t i = 0; i < sent_at.size(); ++i) {
+        EXPECT_LT(shown_at[i] - sent_at[i], 1000) << "contact " << i;
+    }
+    const Json saved = read_log();
+    ASSERT_EQ(saved.size(), 200u);
+    for (const Json& record : saved) {
+        EXPECT_EQ(record["name"], "-");
+        EXPECT_EQ(record["prov"], "-");
+    }
+
+    // Back: the waiting lookups go, and every record gets its name.
+    fake.set_delay(std::chrono::milliseconds(0));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            // Read while the names are being written: a reading cut by a write counts as not yet.
+            const QByteArray bytes = workdir.read(QStringLiteral("logs/TEST.json"));
+            const Json log = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+            return log.is_array() &&
+                   std::all_of(log.begin(), log.end(), [](const Json& r) { return r["name"] != "-"; });
+        },
+        60000));
+    const Json filled = read_log();
+    EXPECT_EQ(calls_of(filled), calls_of(saved));
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(filled[i]["name"], QStringLiteral("NAMA %1").arg(i).toStdString());
+        EXPECT_EQ(filled[i]["prov"], "BALI");
+    }
     EXPECT_TRUE(rec.boxes.calls.empty());
 }
 

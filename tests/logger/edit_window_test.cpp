@@ -130,7 +130,7 @@ TEST_F(EditWindowTest, SimpanCorrectsTheRecordInPlaceKeepingItsTimeScrollAndSele
     EXPECT_EQ(read_log(), records);
     EXPECT_EQ(read_log()[150]["time"], "080150");
     ASSERT_TRUE(common::rebuild_adif(records, workdir.file(QStringLiteral("expected.adi")),
-                                     QStringLiteral("YB0XYZ")));
+                                     common::adif_station(station_settings())));
     EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.adi")), workdir.read(QStringLiteral("expected.adi")));
     EXPECT_EQ(index(49).data().toString(), QStringLiteral("YB150AB"));
     EXPECT_EQ(resets, 0);

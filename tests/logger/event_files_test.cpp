@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "logger/log/event_files.h"
+#include "common/atomic_file.h"
 #include "common/event_lock.h"
+#include "logger/log/event_files.h"
 #include "tests/support/temp_workdir.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using test_support::WorkdirTest;
@@ -89,9 +91,9 @@ TEST_F(EventFilesTest, RemovesOnlyTheTemporaryFilesThatInterruptedSavesLeft) {
         {"EV.json.b7TTp2", QByteArray(), true},
         {"EV.adi.Lm0pQr", adif, true},
         {"HUT_RI.json.Zz9Zz9", log.left(7), true},
-        {"EV.json.backup", log, false},           // six lower-case letters: a person's copy
-        {"EV.json.Ab12C", log, false},            // five characters
-        {"EV.json.Ab12Cd7", log, false},          // seven characters
+        {"EV.json.backup", log, false},  // six lower-case letters: a person's copy
+        {"EV.json.Ab12C", log, false},   // five characters
+        {"EV.json.Ab12Cd7", log, false}, // seven characters
         {"EV.json.broken-20260505T102030Z", log, false},
         {"EV.json.journal", log, false},
         {"EV.json.Q1w2E3", "notes, not a log", false}, // not what the logger writes
@@ -119,6 +121,74 @@ TEST_F(EventFilesTest, KeepsTheTemporaryFileOfASaveGoingOnInAnotherLogger) {
     }
     EXPECT_EQ(logger::remove_leftover_temporary_files(logs()), 1);
     EXPECT_FALSE(workdir.exists("logs/EV.json.Xa3kQ9"));
+}
+
+TEST_F(EventFilesTest, RemovesWhatInterruptedLogbooksAndExportsLeftAndNothingElse) {
+    const QByteArray pdf = "%PDF-1.3\n%\xb7\xbe\xad\xaa\n1 0 obj";
+    const QByteArray adif = "ADIF Export 7ZQK Logger\n<EOH>\n";
+    struct File {
+        const char* name;
+        QByteArray bytes;
+        bool removed;
+    };
+    const std::vector<File> files = {
+        {"laporan/LOG_HUT_20260505.pdf", pdf, false},
+        {"laporan/LOG_HUT_20260505.pdf.tmp-0a1b2c3d", pdf, true},
+        {"laporan/LOG_HUT_20260505.pdf.tmp-99999999", QByteArray(), true},
+        {"laporan/LOG_HUT_20260505.pdf.tmp-0A1B2C3D", pdf, false}, // not the hexadecimal we write
+        {"laporan/LOG_HUT_20260505.pdf.tmp-0a1b2c3", pdf, false},
+        {"laporan/LOG_DAILY_LOG_20260101.pdf.tmp-ffffffff", pdf, true},
+        {"laporan/SURAT.pdf.tmp-0a1b2c3d", pdf, false}, // not a logbook's name
+        {"laporan/LOG_HUT_20260506.pdf.tmp-12345678", "notes", false},
+        {"adif_exports/LOG_HUT.adi", adif, false},
+        {"adif_exports/LOG_HUT.adi.Xa3kQ9", adif, true},
+        {"adif_exports/LOG_HUT.adi.b7TTp2", QByteArray(), true},
+        {"adif_exports/LOG_HUT.adi.backup", adif, false},
+        {"adif_exports/LOG_HUT.adi.Q1w2E3", "<call:6>YB1ABC <eor>", false}, // another program's
+        {"adif_exports/OTHER.adi.Xa3kQ9", adif, false},
+    };
+    for (const File& file : files) {
+        workdir.write(QLatin1String(file.name), file.bytes);
+    }
+    EXPECT_EQ(logger::remove_leftover_output_files(workdir.file("laporan")), 3);
+    EXPECT_EQ(logger::remove_leftover_output_files(workdir.file("adif_exports")), 2);
+    for (const File& file : files) {
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(workdir.exists(QLatin1String(file.name)), !file.removed);
+    }
+    EXPECT_EQ(logger::remove_leftover_output_files(workdir.file("qsl_output")), 0);
+    EXPECT_FALSE(workdir.exists("qsl_output"));
+}
+
+TEST_F(EventFilesTest, KeepsTheTemporaryFileOfALogbookOrExportBeingWritten) {
+    QDir().mkpath(workdir.file("laporan"));
+    QDir().mkpath(workdir.file("adif_exports"));
+    // Another logger's clean-up runs in the middle of each write.
+    int removed_meanwhile = -1;
+    const auto written = common::write_file_atomically_with(
+        workdir.file("laporan/LOG_HUT_20260505.pdf"), [&](const QString& temporary) {
+            QFile file(temporary);
+            if (!file.open(QIODevice::WriteOnly) || file.write("%PDF-1.3\n") < 0) {
+                return common::Status::failure(QStringLiteral("test write"));
+            }
+            file.close();
+            removed_meanwhile = logger::remove_leftover_output_files(workdir.file("laporan"));
+            return common::Status::success();
+        });
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    EXPECT_EQ(removed_meanwhile, 0);
+    EXPECT_EQ(workdir.read("laporan/LOG_HUT_20260505.pdf"), QByteArray("%PDF-1.3\n"));
+
+    common::set_atomic_write_fault_for_testing([&](const QString&) {
+        removed_meanwhile = logger::remove_leftover_output_files(workdir.file("adif_exports"));
+        return QString();
+    });
+    const auto exported = common::write_file_atomically(workdir.file("adif_exports/LOG_HUT.adi"),
+                                                        "ADIF Export 7ZQK Logger\n<EOH>\n");
+    common::set_atomic_write_fault_for_testing({});
+    ASSERT_TRUE(exported.ok()) << exported.error().toStdString();
+    EXPECT_EQ(removed_meanwhile, 0);
+    EXPECT_EQ(workdir.list("adif_exports"), QStringList{"LOG_HUT.adi"});
 }
 
 } // namespace

@@ -194,7 +194,12 @@ TEST_F(EventLockTest, KilledWhileCorrectingARecordTheLogHoldsTheOldOrTheNewAndTh
         // The live file line for line as the log gives it, the middle records too.
         ASSERT_TRUE(common::rebuild_adif(records, workdir.file(QStringLiteral("logs/expected.adi")),
                                          QStringLiteral("YB0ZZ")));
-        EXPECT_EQ(workdir.read(log_adif), workdir.read(QStringLiteral("logs/expected.adi")));
+        // The header carries the time the file was made, which the killed program stamped itself.
+        const auto records_of = [](const QByteArray& adif) {
+            return adif.mid(adif.toLower().indexOf("<eoh>"));
+        };
+        EXPECT_EQ(records_of(workdir.read(log_adif)),
+                  records_of(workdir.read(QStringLiteral("logs/expected.adi"))));
         EXPECT_FALSE(common::adif_pending(log_adif));
         if (HasFailure()) {
             return;

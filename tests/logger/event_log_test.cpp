@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/atomic_file.h"
+#include "common/log_journal.h"
+#include "logger/log/batch_save.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
-#include "common/log_journal.h"
+#include "logger/log/live_adif.h"
 #include "tests/support/temp_workdir.h"
 
 #include <QDir>
@@ -159,7 +161,8 @@ TEST_F(SaveContactTest, TooDeepOrTrailingTextLogIsUnreadableAndMovedAside) {
         SCOPED_TRACE(fixture);
         const QByteArray bytes = test_support::test_data(QLatin1String(fixture));
         workdir.write(QStringLiteral("logs/EV.json"), bytes);
-        EXPECT_EQ(logger::read_event_log(QStringLiteral("logs/EV.json")).state, logger::EventLog::State::unreadable);
+        EXPECT_EQ(logger::read_event_log(QStringLiteral("logs/EV.json")).state,
+                  logger::EventLog::State::unreadable);
         EXPECT_EQ(logger::parse_contact_rows(bytes).state, logger::EventLog::State::unreadable);
         EXPECT_FALSE(logger::is_house_text(bytes));
         const auto outcome = save(QStringLiteral("YB2XYZ"), utc(2026, 5, 5, 9, 8, second++));
@@ -224,6 +227,61 @@ TEST_F(SaveContactTest, FailedAdifAppendTakesTheContactBackOutOfTheLog) {
         EXPECT_EQ(save(QStringLiteral("YB1ABC"), utc(2026, 5, 5, 9, 0, 5)).kind, SaveOutcome::Kind::saved);
         QFile::remove(workdir.file(QStringLiteral("logs/EV.adi")));
     }
+}
+
+TEST_F(SaveContactTest, SeveralSavesAtOnceGiveTheOutcomesAndFilesOfOneSaveAfterAnother) {
+    logger::ContactRowsCache rows;
+    logger::LiveAdifCheck check;
+    const auto request = [&](const QString& event, const char* call, const QDateTime& when,
+                             const char* freq = "7.135") {
+        SaveRequest r;
+        r.log_json = QStringLiteral("logs/%1.json").arg(event);
+        r.log_adif = QStringLiteral("logs/%1.adi").arg(event);
+        r.call = QString::fromLatin1(call);
+        r.utc = when;
+        r.utc_off = when.addSecs(75);
+        r.freq = QString::fromLatin1(freq);
+        if (event == QStringLiteral("BATCH")) {
+            r.rows_cache = &rows;
+            r.adif_check = &check;
+        }
+        return r;
+    };
+    const auto contacts = [&](const QString& event) {
+        return std::vector<SaveRequest>{
+            request(event, "YB1NEW", utc(2026, 5, 5, 10, 0, 0)),
+            request(event, "YB0OLD", utc(2026, 5, 5, 10, 0, 1)), // the log holds it
+            request(event, "YB2NEW", utc(2026, 5, 5, 10, 0, 2)),
+            request(event, "yb1new ", utc(2026, 5, 5, 10, 0, 3)),         // came earlier in the same batch
+            request(event, "  ", utc(2026, 5, 5, 10, 0, 4)),              // no call
+            request(event, "YB1NEW", utc(2026, 5, 5, 10, 0, 5), "7.140"), // another frequency
+        };
+    };
+    for (const QString event : {QStringLiteral("ALONE"), QStringLiteral("BATCH")}) {
+        ASSERT_EQ(logger::save_contact(request(event, "YB0OLD", utc(2026, 5, 5, 9, 0, 0)), settings).kind,
+                  SaveOutcome::Kind::saved);
+    }
+    std::vector<SaveOutcome> alone;
+    for (const SaveRequest& r : contacts(QStringLiteral("ALONE"))) {
+        alone.push_back(logger::save_contact(r, settings));
+    }
+    const std::vector<SaveOutcome> batch = logger::save_contacts(contacts(QStringLiteral("BATCH")), settings);
+    ASSERT_EQ(batch.size(), alone.size());
+    for (size_t i = 0; i < batch.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(batch[i].kind, alone[i].kind);
+        EXPECT_EQ(batch[i].call, alone[i].call);
+        EXPECT_EQ(batch[i].duplicate_time, alone[i].duplicate_time);
+        EXPECT_EQ(batch[i].record, alone[i].record);
+    }
+    EXPECT_EQ(batch[1].kind, SaveOutcome::Kind::duplicate);
+    EXPECT_EQ(batch[3].kind, SaveOutcome::Kind::duplicate);
+    EXPECT_EQ(batch[3].duplicate_time, QStringLiteral("100000"));
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/BATCH.json")),
+              workdir.read(QStringLiteral("logs/ALONE.json")));
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/BATCH.adi")), workdir.read(QStringLiteral("logs/ALONE.adi")));
+    // The kept rows follow the write.
+    EXPECT_EQ(rows.reload(QStringLiteral("logs/BATCH.json")).rows.size(), 4u);
 }
 
 TEST_F(SaveContactTest, SuccessiveSavesStayInTheHouseStyle) {

@@ -375,13 +375,19 @@ TEST_F(LoggerAppTest, EventHeldByAnotherLoggerFailsTheSaveAndKeepsTheFormAsTyped
     EXPECT_EQ(workdir.list(QStringLiteral("logs")), QStringList{QStringLiteral("TEST.lock")});
 }
 
-TEST_F(LoggerAppTest, StartRemovesTemporaryFilesOfInterruptedSavesAndMakesTheLiveFileAgree) {
+TEST_F(LoggerAppTest, StartRemovesTemporaryFilesOfInterruptedWritesAndMakesTheLiveFileAgree) {
     write_settings(station_settings());
     write_log(QStringLiteral("TEST"), Json::array({contact("YB1ABC", "20260505", "090000")}));
     workdir.write(QStringLiteral("logs/TEST.json.Xa3kQ9"), "[\n    {");
     workdir.write(QStringLiteral("logs/OTHER.adi.p0Q1r2"), "ADIF Export 7ZQK Logger\n<EOH>\n<call:4>");
+    // Those of a logbook and an export cut short.
+    workdir.write(QStringLiteral("laporan/LOG_TEST_20260505.pdf.tmp-4f3e2d1c"), "%PDF-1.3\n");
+    workdir.write(QStringLiteral("laporan/LOG_TEST_20260504.pdf"), "%PDF-1.3\n");
+    workdir.write(QStringLiteral("adif_exports/LOG_TEST.adi.Gh7Jk2"), "ADIF Export 7ZQK Logger\n<EOH>\n");
     start();
     EXPECT_EQ(workdir.list(QStringLiteral("logs")), (QStringList{"TEST.adi", "TEST.json"}));
+    EXPECT_EQ(workdir.list(QStringLiteral("laporan")), QStringList{"LOG_TEST_20260504.pdf"});
+    EXPECT_EQ(workdir.list(QStringLiteral("adif_exports")), QStringList());
     EXPECT_TRUE(workdir.read(QStringLiteral("logs/TEST.adi")).contains("<call:6>YB1ABC"));
 }
 

@@ -7,7 +7,6 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QUdpSocket>
 #include <set>
 
 namespace {
@@ -48,9 +47,23 @@ public:
         // listener; a loaded machine may take seconds to get there.
         EXPECT_TRUE(wait_until([&] { return listening(); }, 60'000));
     }
+    // Read from the kernel's table of UDP sockets rather than by binding the port, which would take
+    // it from the program at the moment it binds.
     bool listening() const {
-        QUdpSocket probe;
-        return !probe.bind(QHostAddress::LocalHost, port_, QUdpSocket::DontShareAddress);
+        QFile table(QStringLiteral("/proc/net/udp"));
+        if (!table.open(QIODevice::ReadOnly)) {
+            return true;
+        }
+        const QByteArray local =
+            QStringLiteral(":%1 ").arg(port_, 4, 16, QLatin1Char('0')).toUpper().toLatin1();
+        const QList<QByteArray> lines = table.readAll().split('\n');
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> columns = line.simplified().split(' ');
+            if (columns.size() > 1 && (columns[1] + ' ').endsWith(local)) {
+                return true;
+            }
+        }
+        return false;
     }
     void kill() {
         if (process_.state() != QProcess::NotRunning) {

@@ -2,6 +2,7 @@
 #include "logger/ui/statistics_window.h"
 #include "tests/logger/logger_window_fixture.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -31,7 +32,12 @@ Json worked(const char* call, const char* date, const char* time, const char* ba
 class StatisticsWindowTest : public LoggerWindowTest {
 protected:
     logger::StatisticsWindow* open() {
-        click("statistics_button");
+        auto* action = app->findChild<QAction*>(QStringLiteral("statistics_action"));
+        EXPECT_NE(action, nullptr);
+        if (action == nullptr) {
+            return nullptr;
+        }
+        action->trigger();
         auto* window = app->findChild<logger::StatisticsWindow*>(QStringLiteral("statistics_window"));
         EXPECT_NE(window, nullptr);
         if (window != nullptr) {

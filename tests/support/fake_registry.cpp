@@ -115,7 +115,11 @@ void FakeRegistry::answer(const std::string& callsign, int& status, std::string&
     std::unique_lock lock(mutex_);
     const QString call = QString::fromStdString(callsign);
     requests_.append(call);
-    stopping_cv_.wait_for(lock, delay_, [this] { return stopping_; });
+    // A delay shortened meanwhile lets the waiting answers go too, as a registry that is back would.
+    const auto asked = std::chrono::steady_clock::now();
+    while (!stopping_ && std::chrono::steady_clock::now() < asked + delay_) {
+        stopping_cv_.wait_until(lock, asked + delay_);
+    }
     const auto found = replies_.find(call);
     const RegistryReply& reply = found != replies_.end() ? found->second : default_reply_;
     status = reply.status;
@@ -146,8 +150,11 @@ void FakeRegistry::set_default_reply(RegistryReply reply) {
 }
 
 void FakeRegistry::set_delay(std::chrono::milliseconds delay) {
-    std::lock_guard lock(mutex_);
-    delay_ = delay;
+    {
+        std::lock_guard lock(mutex_);
+        delay_ = delay;
+    }
+    stopping_cv_.notify_all();
 }
 
 int FakeRegistry::request_count() const {

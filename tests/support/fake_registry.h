@@ -57,7 +57,8 @@ public:
     void set_record(const QString& callsign, const QStringList& fields);
     void set_reply(const QString& callsign, RegistryReply reply);
     void set_default_reply(RegistryReply reply);
-    // Every answer waits this long first; the wait ends early when the fake stops.
+    // Every answer waits this long first (a delay set shorter meanwhile counts for the answers
+    // already waiting); the wait ends early when the fake stops.
     void set_delay(std::chrono::milliseconds delay);
 
     int request_count() const;

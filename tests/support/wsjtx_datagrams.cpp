@@ -91,6 +91,15 @@ bool send_datagram(const QByteArray& datagram, quint16 port, const QHostAddress&
     return socket.writeDatagram(datagram, address, port) == datagram.size();
 }
 
+qsizetype send_datagrams(const QList<QByteArray>& datagrams, quint16 port, const QHostAddress& address) {
+    QUdpSocket socket;
+    qsizetype sent = 0;
+    for (const QByteArray& datagram : datagrams) {
+        sent += socket.writeDatagram(datagram, address, port) == datagram.size() ? 1 : 0;
+    }
+    return sent;
+}
+
 quint16 free_udp_port() {
     QUdpSocket socket;
     socket.bind(QHostAddress::LocalHost, 0);

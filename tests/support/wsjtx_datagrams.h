@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QString>
 
 namespace test_support {
@@ -35,6 +36,10 @@ QByteArray logged_adif_datagram(const QString& adif);
 // Sends `datagram` to 127.0.0.1 or to `address` on `port`; false when it could not be sent.
 bool send_datagram(const QByteArray& datagram, quint16 port,
                    const QHostAddress& address = QHostAddress::LocalHost);
+
+// Sends every datagram from one socket, back to back; how many were sent whole.
+qsizetype send_datagrams(const QList<QByteArray>& datagrams, quint16 port,
+                         const QHostAddress& address = QHostAddress::LocalHost);
 
 // A loopback UDP port that nothing was bound to a moment ago.
 quint16 free_udp_port();

@@ -46,6 +46,10 @@ protected:
 TEST_F(PublishWebTest, WritesTheSiteIntoWebEventAndOpensIt) {
     tandamo::LoggerApp app(recorders.services());
     app.show();
+    if (qEnvironmentVariableIsSet("STATION_SCREENSHOT_DIR")) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
+        app.grab().save(qEnvironmentVariable("STATION_SCREENSHOT_DIR") + QStringLiteral("/card_maker.png"));
+    }
     const BoxCall box = publish(app);
     EXPECT_EQ(box.kind, BoxCall::Kind::information);
     EXPECT_EQ(box.title, "PUBLISH WEB");
@@ -55,9 +59,9 @@ TEST_F(PublishWebTest, WritesTheSiteIntoWebEventAndOpensIt) {
     EXPECT_TRUE(workdir.exists("web/HUT_81/index.html"));
     EXPECT_TRUE(workdir.exists("web/HUT_81/cards/QSL_YC2XYZ_20260817.pdf"));
     EXPECT_EQ(recorders.shell.opened_folders(), QStringList({site}));
-    // The action is what a menu offers; it does the same, and keeps what is already made.
+    // The menu does the same, and keeps what is already made.
     recorders.boxes.calls.clear();
-    app.publish_action()->trigger();
+    app.findChild<QAction*>(QStringLiteral("publish_action"))->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorders.boxes.calls.empty(); }, 120000));
     EXPECT_TRUE(recorders.boxes.calls.back().text.endsWith("0 kartu dibuat, 2 tetap."));
 }

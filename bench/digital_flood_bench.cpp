@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A flood of valid "QSO Logged" datagrams, 50,000 a second, at a logger window on a 10,000-contact
+// event, for STATION_FLOOD_SECONDS (2) seconds: the longest gap between the window's timer ticks,
+// the most threads the process had, its memory growth, and what became of every datagram (saved,
+// duplicate, dropped from the full queue or by the system, failed). The registry is a closed port,
+// so that every lookup fails and waits.
+#include "bench/support/bench_data.h"
+#include "common/house_json.h"
+#include "common/ui/services.h"
+#include "logger/ui/digital_status.h"
+#include "logger/ui/logger_app.h"
+#include "tests/support/wsjtx_datagrams.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <arpa/inet.h>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using common::Json;
+
+constexpr int contact_count = 10000;
+constexpr int datagrams_per_second = 50000;
+
+int flood_seconds() {
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("STATION_FLOOD_SECONDS", &ok);
+    return ok && seconds > 0 ? seconds : 2;
+}
+
+int thread_count() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:")) {
+            return line.mid(8).trimmed().toInt();
+        }
+    }
+    return 0;
+}
+
+// Sends `per_second` distinct contacts a second to 127.0.0.1:`port` from a plain socket of its own,
+// in slices of a millisecond, until told to stop.
+class Flood {
+public:
+    Flood(quint16 port, int per_second) : port_(port), per_second_(per_second) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Flood() { stop(); }
+    void stop() {
+        stopping_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    qint64 sent() const { return sent_; }
+
+private:
+    void run() {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port_);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int per_slice = per_second_ / 1000;
+        auto next = std::chrono::steady_clock::now();
+        qint64 n = 0;
+        while (!stopping_) {
+            for (int i = 0; i < per_slice; ++i, ++n) {
+                logger::WsjtxQsoLogged qso = test_support::sample_qso(QStringLiteral("YF%1X").arg(n));
+                const QByteArray datagram = test_support::qso_logged_datagram(qso);
+                if (::sendto(fd, datagram.constData(), static_cast<size_t>(datagram.size()), 0,
+                             reinterpret_cast<const sockaddr*>(&to), sizeof to) == datagram.size()) {
+                    ++sent_;
+                }
+            }
+            next += std::chrono::milliseconds(1);
+            std::this_thread::sleep_until(next);
+        }
+        ::close(fd);
+    }
+
+    quint16 port_;
+    int per_second_;
+    std::atomic<bool> stopping_ = false;
+    std::atomic<qint64> sent_ = 0;
+    std::thread thread_;
+};
+
+void BM_DigitalFlood(benchmark::State& state) {
+    const int seconds = flood_seconds();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        const quint16 port = test_support::free_udp_port();
+        QFile settings(QStringLiteral("settings.json"));
+        if (!settings.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("settings.json");
+            return;
+        }
+        settings.write(common::to_house_json_bytes(Json{{"event_name", "BENCH"},
+                                                        {"my_call", "YB0XYZ"},
+                                                        {"operator", "YC1OP"},
+                                                        {"freq", "7.135"},
+                                                        {"mode", "SSB"},
+                                                        {"band", "40m"},
+                                                        {"wsjtx_port", port},
+                                                        {"registry_url", "http://127.0.0.1:1"}}));
+        settings.close();
+        bench_support::write_event_files(QStringLiteral("logs"), QStringLiteral("BENCH"), contact_count);
+        auto app = std::make_unique<logger::LoggerApp>(common_ui::Services::production());
+        app->db_file = dir.filePath(QStringLiteral("excent.dat"));
+        app->update_digital_context();
+        app->show();
+        QApplication::processEvents();
+        logger::DigitalPipeline& pipeline = app->findChild<logger::DigitalStatus*>()->pipeline();
+        const int threads_before = thread_count();
+        const double memory_before = bench_support::resident_mib();
+        bench_support::reset_peak_memory();
+        state.ResumeTiming();
+
+        // The window's event loop, ticking every 5 ms while the flood lasts.
+        QElapsedTimer since_tick;
+        qint64 longest_gap = 0;
+        int most_threads = 0;
+        QTimer tick;
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest_gap = std::max(longest_gap, since_tick.restart());
+            most_threads = std::max(most_threads, thread_count());
+        });
+        Flood flood(port, datagrams_per_second);
+        QEventLoop loop;
+        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+        since_tick.start();
+        tick.start();
+        loop.exec();
+        flood.stop();
+        // The contacts read until now are all saved or counted before the figures are taken.
+        QElapsedTimer draining;
+        draining.start();
+        while (pipeline.counts().waiting > 0 && draining.elapsed() < 60000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            longest_gap = std::max(longest_gap, since_tick.restart());
+        }
+        tick.stop();
+        state.PauseTiming();
+
+        const logger::DigitalCounts counts = pipeline.counts();
+        const double accounted = static_cast<double>(counts.saved + counts.duplicates + counts.invalid +
+                                                     counts.failed + counts.queue_full + counts.waiting);
+        state.counters["sent"] = static_cast<double>(flood.sent());
+        state.counters["received"] = static_cast<double>(counts.received);
+        state.counters["saved"] = static_cast<double>(counts.saved);
+        state.counters["queue_full"] = static_cast<double>(counts.queue_full);
+        state.counters["kernel_dropped"] = static_cast<double>(counts.kernel_dropped);
+        state.counters["failed"] = static_cast<double>(counts.failed);
+        state.counters["unaccounted"] = static_cast<double>(counts.received) - accounted;
+        state.counters["longest_gap_ms"] = static_cast<double>(longest_gap);
+        // The flood's own sending thread is not the logger's.
+        state.counters["threads"] = most_threads - 1;
+        state.counters["threads_before"] = threads_before;
+        state.counters["memory_growth_mib"] = bench_support::peak_resident_mib() - memory_before;
+        state.counters["buffer_kib"] = static_cast<double>(counts.receive_buffer / 1024);
+        app.reset();
+        QDir::setCurrent(previous);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DigitalFlood)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
