@@ -1060,13 +1060,20 @@ void EventServerLink::remove(qsizetype position, const RowIdentity& shown, quint
     });
 }
 
+namespace {
+// A revision or a restore asked of a link whose event is not on a server.
+void answer_inactive(EventServerLink& link, const QString& uuid, quint64 request) {
+    ServerRevisionReply reply;
+    reply.request = request;
+    reply.uuid = uuid;
+    reply.error = QStringLiteral("server event tidak aktif");
+    emit link.revision_finished(reply);
+}
+} // namespace
+
 void EventServerLink::revise(const QString& uuid, const Json& record, qint64 base_revision, quint64 request) {
     if (worker_ == nullptr) {
-        ServerRevisionReply reply;
-        reply.request = request;
-        reply.uuid = uuid;
-        reply.error = QStringLiteral("server event tidak aktif");
-        emit revision_finished(reply);
+        answer_inactive(*this, uuid, request);
         return;
     }
     to_worker([uuid, record, base_revision, request](EventServerWorker& worker) {
@@ -1076,11 +1083,7 @@ void EventServerLink::revise(const QString& uuid, const Json& record, qint64 bas
 
 void EventServerLink::restore(const QString& uuid, quint64 request) {
     if (worker_ == nullptr) {
-        ServerRevisionReply reply;
-        reply.request = request;
-        reply.uuid = uuid;
-        reply.error = QStringLiteral("server event tidak aktif");
-        emit revision_finished(reply);
+        answer_inactive(*this, uuid, request);
         return;
     }
     to_worker([uuid, request](EventServerWorker& worker) { worker.restore_one(uuid, request); });
