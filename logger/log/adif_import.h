@@ -3,6 +3,7 @@
 
 #include "common/house_json.h"
 #include "common/result.h"
+#include "common/step_runner.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -16,10 +17,14 @@ namespace logger {
 // One record of an ADIF file: upper-case field name -> value text, the first of each name.
 using AdifRecord = QHash<QString, QString>;
 
+// Called with each record of a file in order and the bytes read so far; false stops the reading.
+using AdifRecordVisitor = std::function<bool(const AdifRecord& record, qint64 read)>;
+
 // The records of an .adi text (fields by their declared length; the header is no record) or of an
-// .adx document (ADIF's XML form); a document that is no ADIF XML is a failure.
-std::vector<AdifRecord> read_adi_records(const QByteArray& text);
-common::Result<std::vector<AdifRecord>> read_adx_records(const QByteArray& text);
+// .adx document (ADIF's XML form), one at a time, so that a big file is never held twice; a
+// document that is no ADIF XML is a failure.
+void read_adi_records(const QByteArray& text, const AdifRecordVisitor& visit);
+common::Status read_adx_records(const QByteArray& text, const AdifRecordVisitor& visit);
 
 // The log's record for an ADIF record, or why it is refused (no CALL, a date or time that is no
 // date or time). MODE and SUBMODE give the logged mode, FREQ stays in MHz, a missing BAND comes
@@ -35,10 +40,10 @@ struct ImportOutcome {
     qsizetype imported = 0;
     qsizetype duplicates = 0;
     qsizetype refused = 0;
+    bool cancelled = false;  // stopped before anything was written
     QString report_file;     // the list of refused and duplicate records; empty when there are none
     QString error;           // the import failed and the log is as it was
     QString live_file_error; // the log holds the contacts, the live file failed (rebuilt at the next start)
-    common::Json records = common::Json::array(); // those imported, in file order
 };
 
 // Reads `file` (.adx by its name, else .adi) into the event of `log_json` and `log_adif`: each
@@ -46,9 +51,10 @@ struct ImportOutcome {
 // before it in the file, all under the event's lock with one journalled write of the log (cut
 // short, the log is as before or complete), then the live ADIF file brought in step. The refused
 // and duplicate records are listed with their reasons in "{event}.import-{time}.txt" beside the
-// log. `progress(done, total)` is called now and then from the calling thread.
+// log. With a `control`, the import tells how far it read, and stops when asked to as long as
+// nothing is written yet; from the first write on it runs to its end and says so.
 ImportOutcome import_adif_file(const QString& file, const QString& log_json, const QString& log_adif,
                                const common::Json& settings, const QDateTime& utc,
-                               const std::function<void(qint64, qint64)>& progress = {});
+                               common::StepControl* control = nullptr);
 
 } // namespace logger

@@ -33,14 +33,16 @@ void LoggerApp::import_adif_from(const QString& file) {
         tr("Mengimpor ADIF..."),
         [file, log_json = log_json, log_adif = log_adif, settings = app_settings,
          utc = services_.clock->now_utc()](common::StepControl& control) {
-            return import_adif_file(
-                file, log_json, log_adif, settings, utc,
-                [&control](qint64 done, qint64 total) { control.report_progress(done, total); });
+            return import_adif_file(file, log_json, log_adif, settings, utc, &control);
         },
         [this](const ImportOutcome& outcome) { show_import(outcome); });
 }
 
 void LoggerApp::show_import(const ImportOutcome& outcome) {
+    // Stopped by the operator, who knows; nothing was written.
+    if (outcome.cancelled) {
+        return;
+    }
     if (!outcome.error.isEmpty()) {
         services_.boxes->error(nullptr, tr("Error"), tr("Gagal import ADIF: %1").arg(outcome.error));
         return;

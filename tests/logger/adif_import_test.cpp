@@ -1,12 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/adif_writer.h"
+#include "common/event_lock.h"
 #include "common/house_json.h"
+#include "common/log_journal.h"
 #include "logger/log/adif_import.h"
 #include "logger/log/event_log.h"
+#include "logger/log/live_adif.h"
+#include "tests/support/peer_adif.h"
 #include "tests/support/temp_workdir.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <random>
 
 using common::Json;
 using logger::import_adif_file;
@@ -118,6 +128,78 @@ TEST_F(AdifImportTest, AFileThatCannotBeReadOrALogThatIsNoLogLeavesTheLogAsItWas
     const logger::ImportOutcome unreadable = import();
     EXPECT_FALSE(unreadable.error.isEmpty());
     EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), QByteArray("[{"));
+}
+
+// A logger killed at any moment of an import of 100,000 records: after what its next start does
+// (the journal rolled back under the lock, the live file brought in step), the log is exactly as
+// it was or holds the whole file after its own contacts, never a part of it.
+TEST_F(AdifImportTest, KilledWhileImportingTheLogIsAsBeforeOrHoldsTheWholeFile) {
+    const int count = 100000;
+    workdir.write(QStringLiteral("peer.adi"), test_support::peer_adif_text(count));
+    const QString ev_json = QStringLiteral("logs/EV.json");
+    const QString ev_adif = QStringLiteral("logs/EV.adi");
+    Json own = Json::array();
+    for (int i = 0; i < 50; ++i) {
+        own.push_back(logged(("YC" + std::to_string(i)).c_str(), "20260506", "40M", "7.135"));
+    }
+    const QByteArray before = common::to_house_json_bytes(own);
+    const auto reset = [&] {
+        workdir.write(ev_json, before);
+        ASSERT_TRUE(common::rebuild_adif(own, workdir.file(ev_adif), QStringLiteral("YB0ZZ")));
+    };
+    const QString child_program =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("event_log_child"));
+    const auto run = [&](int kill_after_ms) {
+        QProcess child;
+        child.start(child_program, {QStringLiteral("import"), workdir.file(QStringLiteral("peer.adi"))});
+        EXPECT_TRUE(child.waitForReadyRead(20000)) << child.readAllStandardError().toStdString();
+        QElapsedTimer took;
+        took.start();
+        if (kill_after_ms >= 0) {
+            QThread::msleep(kill_after_ms);
+            child.kill();
+        }
+        EXPECT_TRUE(child.waitForFinished(60000));
+        if (kill_after_ms < 0) {
+            EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        }
+        return took.elapsed();
+    };
+
+    // A whole import first, for how long one takes here: the kills fall mostly into its writes,
+    // which come last.
+    reset();
+    const qint64 whole_ms = run(-1);
+    ASSERT_EQ(logger::read_event_log(ev_json).records.size(), size_t(50 + count));
+    std::mt19937 random(22);
+    int old = 0, whole = 0;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        reset();
+        run(int(whole_ms * (60 + random() % 70) / 100));
+        {
+            auto lock = common::take_event_lock(ev_json);
+            ASSERT_TRUE(lock.ok());
+            ASSERT_TRUE(common::roll_back_log_journal(ev_json).ok());
+        }
+        ASSERT_TRUE(logger::reconcile_live_adif(ev_json, ev_adif, QStringLiteral("YB0ZZ")).ok());
+        const QByteArray text = workdir.read(ev_json);
+        if (text == before) {
+            ++old;
+        } else {
+            const logger::EventLog log = logger::read_event_log(ev_json);
+            ASSERT_EQ(log.state, logger::EventLog::State::ok) << log.error.toStdString();
+            ASSERT_EQ(log.records.size(), size_t(50 + count));
+            EXPECT_EQ(text.left(before.size() - 2), before.left(before.size() - 2));
+            EXPECT_EQ(log.records.back().value("call", ""), "YB" + std::to_string(100000 + count - 1));
+            EXPECT_EQ(text, common::to_house_json_bytes(log.records));
+            ++whole;
+        }
+        EXPECT_EQ(workdir.read(ev_adif).count("<EOR>"), text == before ? 50 : 50 + count);
+        EXPECT_FALSE(workdir.exists(common::log_journal_path(ev_json)));
+    }
+    RecordProperty("old", old);
+    RecordProperty("whole", whole);
 }
 
 } // namespace
