@@ -26,7 +26,7 @@ struct ServerEventConfig {
     QString event;
     QString logs_dir; // absolute: the worker does not depend on the current directory
     QString station;  // this station's callsign, stored with each of its contacts
-    QString adif_station_call;
+    common::AdifStation adif_station_call;
     // Pause between two connection attempts while the server cannot be reached.
     int retry_ms = 2000;
     // The feed is read at least this often, whatever the notifications say.

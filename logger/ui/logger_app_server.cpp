@@ -44,7 +44,7 @@ void LoggerApp::connect_event_server() {
     if (config.station.isEmpty()) {
         config.station = QStringLiteral("STATION");
     }
-    config.adif_station_call = common::station_callsign(app_settings);
+    config.adif_station_call = common::adif_station(app_settings);
     if (const auto options = event_server_options(conninfo)) {
         config.options = options.value();
     } else {
