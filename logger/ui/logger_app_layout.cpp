@@ -200,6 +200,8 @@ void LoggerApp::setup_ui() {
     server_link_ = new EventServerLink(this);
     connect(server_link_, &EventServerLink::save_finished, this, &LoggerApp::server_saved);
     connect(server_link_, &EventServerLink::remove_finished, this, &LoggerApp::server_removed);
+    connect(server_link_, &EventServerLink::revision_finished, this, &LoggerApp::server_revised);
+    connect(server_link_, &EventServerLink::removed_listed, this, &LoggerApp::server_removed_listed);
     connect(server_link_, &EventServerLink::status_changed, this, &LoggerApp::show_server_status);
     connect(server_link_, &EventServerLink::files_changed, this, &LoggerApp::muat_tabel);
     connect(server_link_, &EventServerLink::outbox_refused, this, &LoggerApp::show_outbox_refused);
