@@ -43,7 +43,8 @@ class EditWindow;
 class RigStatus;
 class TableHeader;
 
-// Width 1350, height min(850, 85 % of the screen), centred on a screen of `screen` size.
+// Width 1350 (the screen's width when narrower), height min(850, 85 % of the screen), centred on
+// a screen of `screen` size.
 QRect logger_window_geometry(const QSize& screen);
 
 // The logger's main window: the entry form, the lookup strip and the event's contact table. It owns
