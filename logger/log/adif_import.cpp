@@ -73,14 +73,6 @@ QByteArray house_piece(const Json& record) {
     return text.mid(1, text.size() - 3);
 }
 
-// A refused or duplicate record for the list: its place in the file, its call, the reason.
-QString report_line(size_t index, const AdifRecord& adif, const QString& reason) {
-    const QString call = adif.value(QStringLiteral("CALL")).trimmed();
-    return QStringLiteral("%1\t%2\t%3\n")
-        .arg(index + 1)
-        .arg(call.isEmpty() ? QStringLiteral("-") : call, reason);
-}
-
 } // namespace
 
 void read_adi_records(const QByteArray& text, const AdifRecordVisitor& visit) {
@@ -218,27 +210,135 @@ ImportedRecord contact_of_adif(const AdifRecord& adif, const QString& station_op
     return out;
 }
 
+QByteArray import_list_line(qsizetype place, const QString& call, const QString& reason) {
+    return QStringLiteral("%1\t%2\t%3\n")
+        .arg(place + 1)
+        .arg(call.trimmed().isEmpty() ? QStringLiteral("-") : call.trimmed(), reason)
+        .toUtf8();
+}
+
+common::Result<QString> write_import_list(const QString& log_json, const QString& file, const QDateTime& utc,
+                                          qsizetype imported, qsizetype duplicates, qsizetype refused,
+                                          const QByteArray& lines) {
+    if (lines.isEmpty()) {
+        return QString();
+    }
+    const QFileInfo info(log_json);
+    const QString list = info.dir().filePath(
+        QStringLiteral("%1.import-%2.txt")
+            .arg(info.completeBaseName(), utc.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))));
+    const QByteArray head = QStringLiteral("Impor %1: %2 diimpor, %3 duplikat, %4 ditolak\n")
+                                .arg(file)
+                                .arg(imported)
+                                .arg(duplicates)
+                                .arg(refused)
+                                .toUtf8();
+    if (const common::Status written = common::write_file_atomically(list, head + lines); !written) {
+        return common::Result<QString>::failure(written.error());
+    }
+    return list;
+}
+
+namespace {
+
+// How the records of a file were taken: what was counted and listed on the way.
+struct Reading {
+    qsizetype taken = 0;
+    qsizetype duplicates = 0;
+    qsizetype refused = 0;
+    QByteArray list; // a line for each record refused or a duplicate
+    bool cancelled = false;
+    QString error;
+};
+
+// Reads `file` (.adx by its name, else .adi) and maps each record to the log's members; `take`
+// gets each one that is neither refused nor a duplicate of `taken` (the keys of the contacts
+// already in the event and of those taken from the file before it), with its place in the file.
+// Stops when `control` asks, and tells it how far the reading got.
+Reading read_records(const QString& file, const QString& station_operator, QSet<QString>& taken,
+                     common::StepControl* control, const std::function<void(const Json&, qsizetype)>& take) {
+    Reading reading;
+    const auto bytes_read = read_file_bytes(file);
+    if (!bytes_read) {
+        reading.error = bytes_read.error();
+        return reading;
+    }
+    const QByteArray& text = bytes_read.value();
+    const qint64 total = text.size();
+    qsizetype index = 0;
+    const AdifRecordVisitor visit = [&](const AdifRecord& adif, qint64 read) {
+        const qsizetype i = index++;
+        if (i % 1024 == 0 && control != nullptr) {
+            control->report_progress(read, total);
+            if (control->cancelled()) {
+                reading.cancelled = true;
+                return false;
+            }
+        }
+        const ImportedRecord mapped = contact_of_adif(adif, station_operator);
+        const QString call = adif.value(QStringLiteral("CALL"));
+        if (!mapped.refusal.isEmpty()) {
+            ++reading.refused;
+            reading.list += import_list_line(i, call, QStringLiteral("ditolak: ") + mapped.refusal);
+            return true;
+        }
+        const Json& r = mapped.record;
+        const QString key = duplicate_key(common::text_member(r, "call"), common::text_member(r, "date"),
+                                          common::text_member(r, "band"), common::text_member(r, "freq"));
+        if (taken.contains(key)) {
+            ++reading.duplicates;
+            reading.list += import_list_line(i, call, QStringLiteral("duplikat"));
+            return true;
+        }
+        taken.insert(key);
+        ++reading.taken;
+        take(r, i);
+        return true;
+    };
+    if (control != nullptr) {
+        control->report_progress(0, total);
+    }
+    if (is_adx(file)) {
+        if (const common::Status read = read_adx_records(text, visit); !read) {
+            reading.error = read.error();
+        }
+    } else {
+        read_adi_records(text, visit);
+    }
+    return reading;
+}
+
+} // namespace
+
+ImportRecords read_import_records(const QString& file, const Json& settings, common::StepControl* control) {
+    if (control != nullptr) {
+        control->set_stoppable(true);
+    }
+    ImportRecords out;
+    QSet<QString> taken;
+    Reading reading = read_records(file, station_values(settings).operator_, taken, control,
+                                   [&](const Json& record, qsizetype place) {
+                                       out.records.push_back(record);
+                                       out.places.push_back(place);
+                                   });
+    out.duplicates = reading.duplicates;
+    out.refused = reading.refused;
+    out.list = std::move(reading.list);
+    out.cancelled = reading.cancelled;
+    out.error = reading.error;
+    if (out.cancelled || !out.error.isEmpty()) {
+        out.records.clear();
+        out.places.clear();
+    }
+    return out;
+}
+
 ImportOutcome import_adif_file(const QString& file, const QString& log_json, const QString& log_adif,
                                const Json& settings, const QDateTime& utc, common::StepControl* control) {
     ImportOutcome outcome;
     if (control != nullptr) {
         control->set_stoppable(true);
     }
-    const auto stopped = [control] { return control != nullptr && control->cancelled(); };
-    const auto bytes_read = read_file_bytes(file);
-    if (!bytes_read) {
-        outcome.error = bytes_read.error();
-        return outcome;
-    }
-    const QByteArray& text = bytes_read.value();
-    const qint64 total = text.size();
-    const auto tell = [&](qint64 done) {
-        if (control != nullptr) {
-            control->report_progress(done, total);
-        }
-    };
-    tell(0);
-
     // An event without contacts yet may have no folder of logs either.
     if (const QString folder = QFileInfo(log_json).absolutePath(); !QDir().mkpath(folder)) {
         outcome.error = QStringLiteral("%1: folder tidak dapat dibuat").arg(folder);
@@ -260,7 +360,7 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
         return outcome;
     }
     QSet<QString> taken;
-    taken.reserve(qsizetype(log.rows.size()) + total / 200);
+    taken.reserve(qsizetype(log.rows.size()));
     for (const ContactRow& row : log.rows) {
         taken.insert(duplicate_key(row.text(RowField::call), row.text(RowField::date),
                                    row.text(RowField::band), row.text(RowField::freq)));
@@ -271,53 +371,25 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
     const common::AdifStation station = common::adif_station(settings);
     const bool adif_is_new = !QFileInfo::exists(log_adif);
     const std::string line_end = adif_is_new ? std::string() : common::adif_line_end(log_adif);
-    const QString station_operator = station_values(settings).operator_;
     QByteArray pieces; // "," and each record's house text
     std::string adif_lines;
-    QByteArray report;
-    qsizetype index = 0;
-    const AdifRecordVisitor take = [&](const AdifRecord& adif, qint64 read) {
-        const qsizetype i = index++;
-        if (i % 1024 == 0) {
-            tell(read);
-            if (stopped()) {
-                return false;
-            }
-        }
-        const ImportedRecord mapped = contact_of_adif(adif, station_operator);
-        if (!mapped.refusal.isEmpty()) {
-            ++outcome.refused;
-            report += report_line(size_t(i), adif, QStringLiteral("ditolak: ") + mapped.refusal).toUtf8();
-            return true;
-        }
-        const Json& r = mapped.record;
-        const QString key = duplicate_key(common::text_member(r, "call"), common::text_member(r, "date"),
-                                          common::text_member(r, "band"), common::text_member(r, "freq"));
-        if (taken.contains(key)) {
-            ++outcome.duplicates;
-            report += report_line(size_t(i), adif, QStringLiteral("duplikat")).toUtf8();
-            return true;
-        }
-        taken.insert(key);
-        ++outcome.imported;
-        pieces += ',';
-        pieces += house_piece(r);
-        adif_lines += common::adif_record_line(r, station, line_end);
-        return true;
-    };
-    if (is_adx(file)) {
-        if (const common::Status read = read_adx_records(text, take); !read) {
-            outcome.error = read.error();
-            return outcome;
-        }
-    } else {
-        read_adi_records(text, take);
+    const Reading reading =
+        read_records(file, station_values(settings).operator_, taken, control, [&](const Json& r, qsizetype) {
+            pieces += ',';
+            pieces += house_piece(r);
+            adif_lines += common::adif_record_line(r, station, line_end);
+        });
+    if (!reading.error.isEmpty()) {
+        outcome.error = reading.error;
+        return outcome;
     }
-    if (stopped()) {
-        ImportOutcome cancelled;
-        cancelled.cancelled = true;
-        return cancelled;
+    if (reading.cancelled) {
+        outcome.cancelled = true;
+        return outcome;
     }
+    outcome.imported = reading.taken;
+    outcome.duplicates = reading.duplicates;
+    outcome.refused = reading.refused;
     // From here on the files are written: that runs to its end.
     if (control != nullptr) {
         control->set_stoppable(false);
@@ -325,23 +397,13 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
     }
     taken = QSet<QString>();
 
-    if (!report.isEmpty()) {
-        const QFileInfo info(log_json);
-        outcome.report_file = info.dir().filePath(
-            QStringLiteral("%1.import-%2.txt")
-                .arg(info.completeBaseName(), utc.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))));
-        const QByteArray head = QStringLiteral("Impor %1: %2 diimpor, %3 duplikat, %4 ditolak\n")
-                                    .arg(file)
-                                    .arg(outcome.imported)
-                                    .arg(outcome.duplicates)
-                                    .arg(outcome.refused)
-                                    .toUtf8();
-        if (const common::Status written = common::write_file_atomically(outcome.report_file, head + report);
-            !written) {
-            outcome.error = written.error();
-            return outcome;
-        }
+    const common::Result<QString> list = write_import_list(log_json, file, utc, outcome.imported,
+                                                           outcome.duplicates, outcome.refused, reading.list);
+    if (!list) {
+        outcome.error = list.error();
+        return outcome;
     }
+    outcome.report_file = list.value();
     if (outcome.imported == 0) {
         return outcome;
     }
@@ -355,9 +417,11 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
     pieces += "\n]";
     common::Status written = common::Status::success();
     Json whole;
-    if (log.state == EventLog::State::ok && rows_cache.house_style() && !log.rows.empty() &&
-        bytes.endsWith(QByteArrayLiteral("\n]"))) {
-        written = common::write_log_tail(log_json, bytes.size() - 2, pieces);
+    const bool tail_only = log.state == EventLog::State::ok && rows_cache.house_style() &&
+                           !log.rows.empty() && bytes.endsWith(QByteArrayLiteral("\n]"));
+    const qsizetype tail_offset = bytes.size() - 2;
+    if (tail_only) {
+        written = common::write_log_tail(log_json, tail_offset, pieces);
     } else if (log.state == EventLog::State::missing || log.elements == 0) {
         pieces[0] = '[';
         written = common::write_file_atomically(log_json, pieces);
@@ -379,11 +443,17 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
         }
         written = common::write_file_atomically(log_json, common::to_house_json_bytes(whole));
     }
-    pieces = QByteArray();
     if (!written) {
         outcome.error = written.error();
         return outcome;
     }
+    // The rows of the log as it is now, for a table to show without reading the file again.
+    if (tail_only) {
+        rows_cache.took_tail(tail_offset, pieces);
+    } else {
+        rows_cache.reload(log_json);
+    }
+    pieces = QByteArray();
 
     // The live file: the new lines appended in one write when it held the log, else rebuilt.
     common::Status adif = common::Status::success();
@@ -404,9 +474,7 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
         }
     } else {
         if (whole.is_null()) {
-            ContactRowsCache fresh;
-            fresh.reload(log_json);
-            auto all = common::parse_json(fresh.bytes());
+            auto all = common::parse_json(rows_cache.bytes());
             adif = all ? common::Status::success() : common::Status::failure(all.error());
             if (all) {
                 whole = std::move(all).value();
@@ -420,6 +488,7 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
         // The log holds the contacts; the live file is rebuilt from it at the next start.
         outcome.live_file_error = adif.error();
     }
+    outcome.rows = std::make_shared<ContactRowsCache>(std::move(rows_cache));
     return outcome;
 }
 

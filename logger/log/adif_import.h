@@ -4,12 +4,14 @@
 #include "common/house_json.h"
 #include "common/result.h"
 #include "common/step_runner.h"
+#include "logger/log/contact_rows.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace logger {
@@ -44,7 +46,36 @@ struct ImportOutcome {
     QString report_file;     // the list of refused and duplicate records; empty when there are none
     QString error;           // the import failed and the log is as it was
     QString live_file_error; // the log holds the contacts, the live file failed (rebuilt at the next start)
+    QString list_error;      // the contacts are in, the list of those not taken could not be written
+    // The log's rows as the import left it, read on the way, so that a table shows them without
+    // reading the file again; none when nothing was written.
+    std::shared_ptr<ContactRowsCache> rows;
 };
+
+// One line of the list of records not taken: the record's place in the file (from 0), its call,
+// the reason.
+QByteArray import_list_line(qsizetype place, const QString& call, const QString& reason);
+
+// The list "{event}.import-{time}.txt" beside the log of `log_json`: a line with the counts, then
+// `lines`. None is written when `lines` is empty. Its path, empty when none was written.
+common::Result<QString> write_import_list(const QString& log_json, const QString& file, const QDateTime& utc,
+                                          qsizetype imported, qsizetype duplicates, qsizetype refused,
+                                          const QByteArray& lines);
+
+// For a shared event, whose server applies the duplicate rule against the whole event: the records
+// of `file` mapped to the log's members, with those refused and the repeats inside the file left
+// out and listed. Stops when `control` asks.
+struct ImportRecords {
+    std::vector<common::Json> records;
+    std::vector<qsizetype> places; // of each record in the file, from 0
+    qsizetype duplicates = 0;
+    qsizetype refused = 0;
+    QByteArray list; // lines of import_list_line
+    bool cancelled = false;
+    QString error;
+};
+ImportRecords read_import_records(const QString& file, const common::Json& settings,
+                                  common::StepControl* control = nullptr);
 
 // Reads `file` (.adx by its name, else .adi) into the event of `log_json` and `log_adif`: each
 // record mapped to the log's members, the duplicate rule applied against the log and the records

@@ -80,6 +80,10 @@ void ContactTableModel::reload(const QString& path) {
     reset_with([&] { cache_.reload(path); });
 }
 
+void ContactTableModel::take_rows(ContactRowsCache rows) {
+    reset_with([&] { cache_ = std::move(rows); });
+}
+
 SaveOutcome ContactTableModel::save(SaveRequest request, const Json& settings) {
     request.rows_cache = &cache_;
     request.adif_check = &adif_check_;

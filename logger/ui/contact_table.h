@@ -51,6 +51,8 @@ public:
 
     // Rebuilds every row from the event log at `path`; a missing or unreadable file gives none.
     void reload(const QString& path);
+    // Shows `rows`, read elsewhere (off the window's thread) from the log as it is now.
+    void take_rows(ContactRowsCache rows);
     // A save that reads the log through the rows this table keeps, so that one reading serves both
     // the duplicate rule and the table; the table shows the file as the save leaves it.
     SaveOutcome save(SaveRequest request, const Json& settings);

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <QTimeZone>
@@ -36,6 +37,25 @@ Json logged(const char* call, const char* date, const char* band, const char* fr
                 {"name", "BUDI"}, {"prov", "JAWA BARAT"}, {"operator", "YC1OP"},  {"mode", "SSB"},
                 {"band", band},   {"freq", freq},         {"rst_s", "59"},        {"rst_r", "57"},
                 {"grid", ""}};
+}
+
+// The members of an imported contact that the mapping gives.
+struct Expected {
+    const char *call, *date, *time, *mode, *band, *freq, *name, *prov, *op, *grid;
+};
+
+void expect_contact(const Json& r, const Expected& e) {
+    SCOPED_TRACE(e.call);
+    EXPECT_EQ(r.value("call", ""), e.call);
+    EXPECT_EQ(r.value("date", ""), e.date);
+    EXPECT_EQ(r.value("time", ""), e.time);
+    EXPECT_EQ(r.value("mode", ""), e.mode);
+    EXPECT_EQ(r.value("band", ""), e.band);
+    EXPECT_EQ(r.value("freq", ""), e.freq);
+    EXPECT_EQ(r.value("name", ""), e.name);
+    EXPECT_EQ(r.value("prov", ""), e.prov);
+    EXPECT_EQ(r.value("operator", ""), e.op);
+    EXPECT_EQ(r.value("grid", ""), e.grid);
 }
 
 class AdifImportTest : public test_support::WorkdirTest {
@@ -64,27 +84,10 @@ TEST_F(AdifImportTest, MapsTakesAndRefusesTheRecordsOfTheSample) {
     const logger::EventLog log = logger::read_event_log(log_json());
     ASSERT_EQ(log.state, logger::EventLog::State::ok) << log.error.toStdString();
     ASSERT_EQ(log.records.size(), 3u);
-    struct Expected {
-        const char *call, *date, *time, *mode, *band, *freq, *name, *prov, *op;
-    };
-    const Expected expected[] = {
-        {"YB1ABC", "20260507", "123000", "FT4", "20M", "14.080", "Budi", "JAWA BARAT", "YC1OP"},
-        {"YD3GHI", "20260507", "083015", "FT8", "40M", "7.074", "Sari", "BALI", "YC1OP"},
-    };
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const Expected& e = expected[i];
-        const Json& r = log.records[i + 1];
-        SCOPED_TRACE(e.call);
-        EXPECT_EQ(r.value("call", ""), e.call);
-        EXPECT_EQ(r.value("date", ""), e.date);
-        EXPECT_EQ(r.value("time", ""), e.time);
-        EXPECT_EQ(r.value("mode", ""), e.mode);
-        EXPECT_EQ(r.value("band", ""), e.band);
-        EXPECT_EQ(r.value("freq", ""), e.freq);
-        EXPECT_EQ(r.value("name", ""), e.name);
-        EXPECT_EQ(r.value("prov", ""), e.prov);
-        EXPECT_EQ(r.value("operator", ""), e.op);
-    }
+    expect_contact(log.records[1], {"YB1ABC", "20260507", "123000", "FT4", "20M", "14.080", "Budi",
+                                    "JAWA BARAT", "YC1OP", ""});
+    expect_contact(log.records[2],
+                   {"YD3GHI", "20260507", "083015", "FT8", "40M", "7.074", "Sari", "BALI", "YC1OP", ""});
     EXPECT_EQ(log.records[1].value("rst_s", ""), "-05");
     EXPECT_EQ(log.records[1].value("rst_r", ""), "-10");
 
@@ -107,6 +110,54 @@ TEST_F(AdifImportTest, MapsTakesAndRefusesTheRecordsOfTheSample) {
     EXPECT_EQ(again.duplicates, 4);
     EXPECT_EQ(again.refused, 2);
     EXPECT_EQ(logger::read_event_log(log_json()).records.size(), 3u);
+}
+
+// Files in the other shapes that programs write: no header, typed tags, Latin-1 bytes (an older
+// program's NAME); and ADIF's XML form with a program's own fields, lower-case element names, an
+// entity that must not be fetched, and a record without CALL.
+TEST_F(AdifImportTest, TakesTheOtherShapesThatProgramsWrite) {
+    struct Case {
+        const char* file;
+        std::vector<Expected> records;
+        qsizetype refused;
+    };
+    const Case cases[] = {
+        {"adif_import_no_header_typed_tags_latin1.adi",
+         {{"YB5MNO", "20260508", "071500", "SSB", "20M", "14.250", "Jos\xc3\xa9", "LAMPUNG", "YC1OP", ""},
+          {"JA1ZZ", "20260508", "072000", "FT8", "40M", "7.074", "-", "-", "YC9QQ", "PM95"}},
+         0},
+        {"adif_import_peer_export_with_app_fields_and_entity.adx",
+         {{"YB6PQR", "20260509", "110500", "FT4", "15M", "21.074", "Dewi Lestari", "SULAWESI UTARA", "YC1OP",
+           ""},
+          {"YC7STU", "20260509", "111500", "CW", "15M", "", "-", "-", "YC1OP", ""}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile::remove(log_json());
+        QFile::remove(log_adif());
+        const logger::ImportOutcome outcome = import(QString::fromLatin1(c.file));
+        ASSERT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
+        EXPECT_EQ(outcome.imported, qsizetype(c.records.size()));
+        EXPECT_EQ(outcome.refused, c.refused);
+        const logger::EventLog log = logger::read_event_log(log_json());
+        ASSERT_EQ(log.records.size(), c.records.size());
+        for (size_t i = 0; i < c.records.size(); ++i) {
+            expect_contact(log.records[i], c.records[i]);
+        }
+    }
+}
+
+TEST_F(AdifImportTest, AnXmlFileThatIsNoAdxIsRefusedWithoutTouchingTheLog) {
+    workdir.write(QStringLiteral("other.adx"), "<?xml version=\"1.0\"?><html><body/></html>");
+    workdir.write(QStringLiteral("broken.adx"), "<ADX><RECORDS><RECORD><CALL>YB1");
+    for (const char* file : {"other.adx", "broken.adx"}) {
+        SCOPED_TRACE(file);
+        const logger::ImportOutcome outcome =
+            import_adif_file(workdir.file(QString::fromLatin1(file)), log_json(), log_adif(), settings(), at);
+        EXPECT_FALSE(outcome.error.isEmpty());
+        EXPECT_FALSE(workdir.exists(QStringLiteral("logs/TEST.json")));
+    }
 }
 
 TEST_F(AdifImportTest, IntoAnEventWithoutALogMakesTheLog) {
