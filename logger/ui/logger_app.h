@@ -41,6 +41,7 @@ class ContactTableModel;
 class DigitalStatus;
 class EditWindow;
 class RigStatus;
+class TableHeader;
 
 // Width 1350 (the screen's width when narrower), height min(850, 85 % of the screen), centred on
 // a screen of `screen` size.
@@ -147,11 +148,17 @@ public:
     QLabel* dupe_label = nullptr;
     QLabel* digital_label = nullptr;
     QLabel* rig_label = nullptr;
+    // Narrows the table's rows as one types (Ctrl+F; Escape clears it).
+    QLineEdit* filter_entry = nullptr;
+    // The table's column names; a click sorts by the column.
+    TableHeader* table_header = nullptr;
     QTableView* contact_table = nullptr;
     // On the table's selected row (also its context menu; Enter and a double-click do the same).
     QAction* edit_action = nullptr;
     // Ctrl+Z: the last removed contact back in its place.
     QAction* undo_action = nullptr;
+    // "Cari" (Ctrl+F): to the table's filter.
+    QAction* find_action = nullptr;
     QAction* removed_action = nullptr; // "Terhapus…", in Sunting
     // "SERVER: ..." at the strip's right while the event is on a shared server.
     QLabel* server_label = nullptr;

@@ -187,7 +187,16 @@ void LoggerApp::setup_ui() {
     auto* table_area = new QVBoxLayout;
     table_area->setContentsMargins(20, 0, 20, 10);
     table_area->setSpacing(0);
-    table_area->addWidget(make_table_header(this));
+    filter_entry = new QLineEdit(this);
+    filter_entry->setObjectName(QStringLiteral("filter_entry"));
+    filter_entry->setPlaceholderText(
+        tr("Cari QSO: callsign, nama, provinsi, operator, band, mode atau tanggal (Ctrl+F)"));
+    filter_entry->setClearButtonEnabled(true);
+    filter_entry->setFixedHeight(30);
+    table_area->addWidget(filter_entry);
+    table_area->addSpacing(6);
+    table_header = new TableHeader(this);
+    table_area->addWidget(table_header);
     contact_table = new QTableView(this);
     table_model_ = new ContactTableModel(this);
     contact_table->setModel(table_model_);

@@ -74,6 +74,22 @@ void LoggerApp::connect_table() {
         entry->installEventFilter(this);
     }
 
+    find_action = new QAction(tr("Cari"), this);
+    find_action->setObjectName(QStringLiteral("find_action"));
+    find_action->setShortcut(QKeySequence::Find);
+    find_action->setShortcutContext(Qt::WindowShortcut);
+    addAction(find_action);
+    connect(find_action, &QAction::triggered, this, [this] {
+        filter_entry->setFocus();
+        filter_entry->selectAll();
+    });
+    connect(filter_entry, &QLineEdit::textChanged, table_model_, &ContactTableModel::set_filter);
+    filter_entry->installEventFilter(this);
+    connect(table_header, &TableHeader::column_clicked, this, [this](int column) {
+        table_model_->cycle_sort(column);
+        table_header->show_sort(table_model_->sort_column(), table_model_->sort_descending());
+    });
+
     removed_action = new QAction(tr("&Terhapus…"), this);
     removed_action->setObjectName(QStringLiteral("removed_action"));
     connect(removed_action, &QAction::triggered, this, &LoggerApp::open_removed_window);
@@ -115,6 +131,13 @@ bool LoggerApp::eventFilter(QObject* watched, QEvent* event) {
             event->ignore();
             return true;
         }
+    }
+    if (watched == filter_entry && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Back to logging: the filter is cleared and the next key goes to the callsign.
+        filter_entry->clear();
+        callsign_entry->setFocus();
+        return true;
     }
     if (watched == contact_table && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
