@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Loaded into the card maker with LD_PRELOAD (see scripts/time-list): its event loop runs until the
-// contact list is filled (every row there with its name and height), then prints the times from
+// Loaded into the card maker with LD_PRELOAD (see scripts/time-list), or into the logger (see
+// scripts/time-start): its event loop runs until the contact list is filled (every row there with
+// its name and height), or the logger's table (a big log's rows read), then prints the times from
 // the start to the first paint and to the filled list, in milliseconds, and the peak memory in
 // kilobytes, and the process ends.
 #include <QAbstractItemModel>
@@ -59,6 +60,10 @@ bool filled() {
     for (QWidget* widget : QApplication::allWidgets()) {
         if (widget->objectName() == QLatin1String("contact_list")) {
             return !widget->property("fitting_rows").toBool();
+        }
+        // The logger's table, whose rows a big log gives after the first paint.
+        if (widget->objectName() == QLatin1String("contact_table")) {
+            return !widget->property("filling_rows").toBool();
         }
     }
     return false;

@@ -96,11 +96,11 @@ void ContactTableModel::open_log(const QString& path, const QString& log_adif,
         LiveAdifCheck check;
     };
     const quint64 fill = ++fills_;
+    pending_fill_ = fill;
     reset_with([this] {
         cache_ = ContactRowsCache();
         adif_check_ = LiveAdifCheck();
     });
-    pending_fill_ = fill;
     steps->run(
         tr("Membaca log"),
         [path, log_adif, station_call](common::StepControl&) {
