@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +42,23 @@ double since_start() {
     }
     const double start_ms = double(start_ticks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6 - start_ms;
+}
+
+// The peak resident memory of this program alone. getrusage's maximum is kept over exec, so that
+// it would give the starting script's own peak when that was bigger.
+long peak_resident_kb() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    long peak = -1;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) {
+            peak = std::strtol(line + 6, nullptr, 10);
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return peak;
 }
 
 bool shown() {
@@ -86,9 +102,7 @@ int QApplication::exec() {
     poll.start(2);
     loop.exec();
     const double done = since_start();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.0f %.0f %ld\n", painted, done, usage.ru_maxrss);
+    std::printf("%.0f %.0f %ld\n", painted, done, peak_resident_kb());
     std::fflush(stdout);
     _exit(0);
 }
