@@ -127,6 +127,7 @@ void LoggerApp::server_removed(const ServerRemoveReply& reply) {
         return;
     case ServerRemoveReply::Kind::removed:
     case ServerRemoveReply::Kind::queued:
+        refresh_removed_window();
         services_.boxes->information(nullptr, tr("Sukses"), tr("Data QSO telah dihapus."));
         return;
     }
