@@ -163,7 +163,19 @@ std::string adif_header(const std::optional<QDateTime>& given) {
     return std::string("ADIF Export 7ZQK Logger") + line_end + fields + line_end + "<EOH>" + line_end;
 }
 
-std::string adif_record_line(const Json& record, const AdifStation& station) {
+std::string adif_line_end(const QString& target) {
+    QFile file(target);
+    if (file.open(QIODevice::ReadOnly)) {
+        // The first line is the header's free text, short; a file of other programs may have none.
+        const QByteArray start = file.read(4096);
+        if (const qsizetype at = start.indexOf('\n'); at >= 0) {
+            return at > 0 && start[at - 1] == '\r' ? "\r\n" : "\n";
+        }
+    }
+    return line_end;
+}
+
+std::string adif_record_line(const Json& record, const AdifStation& station, std::string_view end) {
     // Fallbacks apply to a member that is missing or empty alike.
     const QString time = text_member(record, "time");
     QString time_off = text_member(record, "time_off");
@@ -210,19 +222,20 @@ std::string adif_record_line(const Json& record, const AdifStation& station) {
     append_field(line, "qslsdate", is_date(sent_date) ? sent_date : QString());
     append_field(line, "qsl_sent_via", one_of(text_member(record, "qsl_sent_via"), {"B", "D", "E", "M"}));
     line += " <EOR>";
-    line += line_end;
+    line += end.empty() ? std::string_view(line_end) : end;
     return line;
 }
 
 Status export_to_adif(const Json& record, const QString& target, const AdifStation& station) {
     const bool is_new = !QFileInfo::exists(target);
+    const std::string end = is_new ? std::string(line_end) : adif_line_end(target);
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         return Status::failure(QStringLiteral("%1: %2").arg(target, file.errorString()));
     }
     const qint64 old_size = file.size();
     std::string text = is_new ? adif_header() : std::string();
-    text += adif_record_line(record, station);
+    text += adif_record_line(record, station, end);
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
         !file.flush()) {
         const QString error = file.errorString();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace common {
 
@@ -21,6 +22,7 @@ struct AdifStation {
         : call(call_), grid(grid_) {}
     QString call;
     QString grid;
+    friend bool operator==(const AdifStation&, const AdifStation&) = default;
 };
 // Settings my_call (see station_callsign) and my_grid, at the time of writing.
 AdifStation adif_station(const Json& settings);
@@ -46,7 +48,11 @@ std::string adif_header(const std::optional<QDateTime>& created = std::nullopt);
 // Test hook: the time that headers written without one give (none: the clock's), so that a file
 // written twice is the same bytes.
 void set_adif_created_time_for_testing(std::optional<QDateTime> created);
-// One record line ending with " <EOR>" and the platform's line end: the eleven fields of every
+// The line end of the ADIF file at `target`: that of its first line, so that lines added to a
+// file keep the ending it was written with; the platform's for a new file or one without any.
+std::string adif_line_end(const QString& target);
+
+// One record line ending with " <EOR>" and `line_end` (empty: the platform's): the eleven fields of every
 // earlier file in their order (call, mode, rst_sent, rst_rcvd, qso_date, time_on, time_off, band,
 // freq, station_callsign, operator), then submode, qso_date_off (when time_off is before time),
 // name and qth (the province) when known, gridsquare, my_gridsquare, and qsl_sent, qslsdate,
@@ -55,9 +61,10 @@ void set_adif_created_time_for_testing(std::optional<QDateTime> created);
 // outside its field's enumeration or format. time_off falls back to time, then "000000", and
 // operator to the station callsign, when the member is missing or empty. FREQ is written as a
 // number ("7,135" gives 7.135) and left out when it is not one.
-std::string adif_record_line(const Json& record, const AdifStation& station);
+std::string adif_record_line(const Json& record, const AdifStation& station, std::string_view line_end = {});
 
-// Appends one record to the ADIF file at `target`, writing the header first when the file is new.
+// Appends one record to the ADIF file at `target`, writing the header first when the file is new,
+// with the file's own line end (adif_line_end).
 common::Status export_to_adif(const Json& record, const QString& target, const AdifStation& station);
 
 // Replaces `target` whole with the header and every record in file order, atomically.

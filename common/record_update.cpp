@@ -182,8 +182,8 @@ QByteArray house_piece(const Json& record) {
     return text.mid(1, text.size() - 3);
 }
 
-QByteArray adif_line(const Json& record, const AdifStation& station_call) {
-    const std::string line = adif_record_line(record, station_call);
+QByteArray adif_line(const Json& record, const AdifStation& station_call, std::string_view line_end) {
+    const std::string line = adif_record_line(record, station_call, line_end);
     return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
 }
 
@@ -366,6 +366,8 @@ bool follow_in_adif(const RecordUpdateRequest& request, const QByteArray& bytes,
         return false;
     }
     const auto old_line = [&](qsizetype k) { return suffix->lines[static_cast<size_t>(k - first)]; };
+    // The lines written again end as the file's do, as appended lines do.
+    const std::string line_end = adif_line_end(request.log_adif);
     for (const RecordChange* change : order) {
         const qsizetype k = std::min(change->index, n - 1);
         if (k < first) {
@@ -373,14 +375,14 @@ bool follow_in_adif(const RecordUpdateRequest& request, const QByteArray& bytes,
         }
         const std::optional<Json> old =
             change->expected && k == change->index ? change->expected : parse_piece(layout.piece(bytes, k));
-        if (!old || adif_line(*old, request.station_call) != old_line(k)) {
+        if (!old || adif_line(*old, request.station_call, line_end) != old_line(k)) {
             return false;
         }
     }
     QByteArray lines;
     walk_changed(
         first, n, order, [&](qsizetype k) { lines.append(old_line(k)); },
-        [&](const Json& record) { lines.append(adif_line(record, request.station_call)); });
+        [&](const Json& record) { lines.append(adif_line(record, request.station_call, line_end)); });
     QFile file(request.log_adif);
     if (!file.open(QIODevice::ReadWrite) || !file.seek(suffix->offset) || file.write(lines) != lines.size() ||
         !file.resize(suffix->offset + lines.size()) || !file.flush() || ::fdatasync(file.handle()) != 0) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/adif_writer.h"
 #include "common/result.h"
 #include "logger/digital/wsjtx_message.h"
 #include "logger/log/contact_rows.h"
@@ -26,7 +27,7 @@ SaveRequest digital_save_request(const WsjtxQsoLogged& qso, const ContactDetails
 struct FilledContact {
     QString log_json;
     QString log_adif;
-    QString station_call;
+    common::AdifStation station_call;
     QString call;
     QString date;
     QString time;

@@ -192,7 +192,7 @@ void DigitalPipeline::Shared::save(const std::vector<WsjtxQsoLogged>& batch,
     }
 
     const std::vector<SaveOutcome> outcomes = save_contacts(requests, context.settings);
-    const QString station_call = common::station_callsign(context.settings);
+    const common::AdifStation station_call = common::adif_station(context.settings);
     for (size_t i = 0; i < outcomes.size(); ++i) {
         const SaveOutcome& outcome = outcomes[i];
         switch (outcome.kind) {

@@ -342,9 +342,11 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
     const common::AdifStation station = common::adif_station(settings);
     common::Status adif = common::Status::success();
     if (adif_holds_log) {
-        std::string lines = QFileInfo::exists(log_adif) ? std::string() : common::adif_header(utc);
+        const bool is_new = !QFileInfo::exists(log_adif);
+        std::string lines = is_new ? common::adif_header(utc) : std::string();
+        const std::string line_end = is_new ? std::string() : common::adif_line_end(log_adif);
         for (const Json& r : outcome.records) {
-            lines += common::adif_record_line(r, station);
+            lines += common::adif_record_line(r, station, line_end);
         }
         QFile out(log_adif);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {

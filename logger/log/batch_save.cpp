@@ -55,7 +55,7 @@ std::vector<SaveOutcome> save_contacts(const std::vector<SaveRequest>& requests,
         const bool fast = log.state == EventLog::State::ok && cache.house_style() && !log.rows.empty() &&
                           first.adif_check->holds(first.log_adif, log);
         if (fast) {
-            const QString station_call = common::station_callsign(settings);
+            const common::AdifStation station_call = common::adif_station(settings);
             Json added = Json::array();
             std::vector<size_t> added_at; // the request of each added record
             for (size_t i = 0; i < requests.size(); ++i) {

@@ -63,6 +63,32 @@ known_text_of(ContactRowsCache& cache, const QString& log_json, const ContactRow
     };
 }
 
+// Each removed contact's place is kept true to the log as it is now, so that contacts brought back
+// in any order land where they were. After a removal at `at`, those that were after it move up.
+void shift_after_removal(Json& list, qsizetype at) {
+    for (Json& entry : list) {
+        const auto position = entry.find("position");
+        if (position != entry.end() && position->is_number_integer() && position->get<qsizetype>() > at) {
+            *position = position->get<qsizetype>() - 1;
+        }
+    }
+}
+
+// After the entry `restored` of the list went back in at `at`: those after that place move down,
+// and of two that were at the same place, one removed later than the restored contact was after it.
+void shift_after_restore(Json& list, size_t restored, qsizetype at) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto position = list[i].find("position");
+        if (i == restored || position == list[i].end() || !position->is_number_integer()) {
+            continue;
+        }
+        const qsizetype place = position->get<qsizetype>();
+        if (place > at || (place == at && i > restored)) {
+            *position = place + 1;
+        }
+    }
+}
+
 } // namespace
 
 QString removed_log_path(const QString& log_json) {
@@ -122,6 +148,7 @@ RemovalOutcome remove_contact(const QString& log_json, const QString& log_adif, 
         entry["removed_by"] = common::utf8(station_call.call);
         entry["position"] = index;
         entry["record"] = *record;
+        shift_after_removal(entries.value(), index);
         entries.value().push_back(std::move(entry));
         if (const common::Status written = common::write_file_atomically(
                 removed_log_path(log_json), common::to_house_json_bytes(entries.value()));
@@ -232,9 +259,10 @@ RestoreOutcome restore_contact(const QString& log_json, const QString& log_adif,
     auto after = read_removed_json(log_json);
     if (lock && after) {
         Json& list = after.value();
-        for (auto it = list.begin(); it != list.end(); ++it) {
-            if (*it == entry) {
-                list.erase(it);
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i] == entry) {
+                shift_after_restore(list, i, outcome.position);
+                list.erase(i);
                 break;
             }
         }

@@ -20,7 +20,9 @@ struct RowIdentity {
 
 // "logs/{event}.removed.json" beside "logs/{event}.json": the event's removed contacts, in the
 // order of their removal, each as {"removed_utc": "YYYYMMDD HHMMSS", "removed_by": station,
-// "position": its place in the log, "record": the record as it was}, in the house style.
+// "position": its place in the log, "record": the record as it was}, in the house style. The
+// places follow later removals and restores, so that contacts restored in any order go back
+// between the records they were between.
 QString removed_log_path(const QString& log_json);
 
 struct RemovedContact {

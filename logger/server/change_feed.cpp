@@ -126,15 +126,21 @@ bool read_feed_state(PgConnection& conn, const QString& event, FeedState& state,
 
 namespace {
 
+// `removal`: two more columns after the row's, the removal's time and station.
 bool read_rows(PgConnection& conn, const QString& sql, const QStringList& params,
-               std::vector<ServerRow>& rows, PgError& error) {
+               std::vector<ServerRow>& rows, PgError& error, bool removal = false) {
     PgResult result;
     const QByteArray text = sql.toUtf8();
     if (!conn.exec(text.constData(), params, deadline(), result, error)) {
         return false;
     }
+    constexpr int after_row = 8 + static_cast<int>(record_members.size());
     for (int r = 0; r < result.rows(); ++r) {
         if (auto row = server_row_at(result, r)) {
+            if (removal) {
+                row->removed_utc = result.text(r, after_row);
+                row->removed_station = result.text(r, after_row + 1);
+            }
             rows.push_back(std::move(*row));
         }
     }
@@ -167,8 +173,11 @@ bool read_row(PgConnection& conn, const QString& event, const QString& uuid, std
 
 bool read_removed(PgConnection& conn, const QString& event, std::vector<ServerRow>& rows, PgError& error) {
     static const QString sql =
-        select_rows("WHERE event = $1 AND removed_at IS NOT NULL ORDER BY removed_at DESC, change DESC");
-    return read_rows(conn, sql, {event}, rows, error);
+        QStringLiteral("SELECT %1, to_char(removed_at AT TIME ZONE 'UTC', 'YYYYMMDD HH24MISS'), "
+                       "coalesce(removed_station, '') FROM contacts WHERE event = $1 AND removed_at IS NOT "
+                       "NULL ORDER BY removed_at DESC, change DESC")
+            .arg(QString::fromLatin1(server_row_columns));
+    return read_rows(conn, sql, {event}, rows, error, true);
 }
 
 bool read_uuids(PgConnection& conn, const QString& event, std::set<QString>& uuids, PgError& error) {

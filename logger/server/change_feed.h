@@ -36,6 +36,9 @@ struct ServerRow {
     QString changed_station; // who made the last change (a removal, a revision, the insert)
     QString changed_login;
     common::Json record; // the thirteen members
+    // Of a row read by read_removed: when ("YYYYMMDD HHMMSS", UTC) and by which station it was removed.
+    QString removed_utc;
+    QString removed_station;
 };
 
 // The columns of a row, for the statements of the feed and of the writes that answer with a row.
@@ -72,7 +75,7 @@ bool read_uuids(PgConnection& conn, const QString& event, std::set<QString>& uui
 // One row by UUID; `found` false when the server has none (or this login may not see it).
 bool read_row(PgConnection& conn, const QString& event, const QString& uuid, std::optional<ServerRow>& row,
               PgError& error);
-// The event's removed rows, newest removal first.
+// The event's removed rows, newest removal first, each with its removal's time and station.
 bool read_removed(PgConnection& conn, const QString& event, std::vector<ServerRow>& rows, PgError& error);
 
 } // namespace logger

@@ -93,7 +93,8 @@ public:
     }
     void save_one(const Json& record, quint64 request);
     void remove_one(qsizetype position, const RowIdentity& shown, quint64 request);
-    void revise_one(const QString& uuid, const Json& record, qint64 base_revision, quint64 request);
+    void revise_one(QString uuid, const Json& record, qint64 base_revision, quint64 request,
+                    const Json& expected);
     void restore_one(const QString& uuid, quint64 request);
     void list_removed(quint64 request);
 
@@ -794,6 +795,10 @@ void EventServerWorker::remove_one(qsizetype position, const RowIdentity& shown,
 bool EventServerWorker::send_change(OutboxEntry::Op op, const QString& uuid, const Json& record, qint64 base,
                                     ServerRevisionReply& reply, PgError& error) {
     const bool revise = op == OutboxEntry::Op::revise;
+    reply.restore = !revise;
+    if (revise) {
+        reply.sent = record;
+    }
     PgResult result;
     const bool done =
         revise ? pg().exec(revise_sql, member_params({uuid, config_.event, QString::number(base)}, record),
@@ -805,7 +810,8 @@ bool EventServerWorker::send_change(OutboxEntry::Op op, const QString& uuid, con
         }
         reply.kind = ServerRevisionReply::Kind::failed;
         reply.error = error.message;
-        if (error.sql_state == QStringLiteral("23505")) {
+        reply.duplicate = error.sql_state == QStringLiteral("23505");
+        if (reply.duplicate) {
             reply.error =
                 revise ? QStringLiteral(
                              "QSO dengan callsign, tanggal, band dan frekuensi ini sudah ada di event")
@@ -845,23 +851,64 @@ bool EventServerWorker::send_change(OutboxEntry::Op op, const QString& uuid, con
     return true;
 }
 
-void EventServerWorker::revise_one(const QString& uuid, const Json& record, qint64 base_revision,
-                                   quint64 request) {
+void EventServerWorker::revise_one(QString uuid, const Json& record, qint64 base_revision, quint64 request,
+                                   const Json& expected) {
     ServerRevisionReply reply;
     reply.request = request;
     reply.uuid = uuid;
-    const qsizetype at = mirror_.find_uuid(uuid);
+    reply.sent = record;
+    qsizetype at = mirror_.find_uuid(uuid);
+    if (!expected.is_null() &&
+        (at < 0 || record_key(mirror_.records()[static_cast<size_t>(at)]) != record_key(expected))) {
+        // The window's row may have stood for another place than the status it took the UUID from:
+        // the contact it read is found by its record.
+        const std::string key = record_key(expected);
+        qsizetype found = -1;
+        for (qsizetype i = 0; i < mirror_.size() && found < 0; ++i) {
+            if (record_key(mirror_.records()[static_cast<size_t>(i)]) == key) {
+                found = i;
+            }
+        }
+        if (found >= 0) {
+            at = found;
+            uuid = mirror_.meta()[static_cast<size_t>(at)].uuid;
+            reply.uuid = uuid;
+        } else if (at >= 0) {
+            // Changed since the window read it: the operator sees the other version first.
+            reply.kind = ServerRevisionReply::Kind::conflict;
+            const RowMeta& meta = mirror_.meta()[static_cast<size_t>(at)];
+            reply.row.uuid = uuid;
+            reply.row.station = meta.station;
+            reply.row.revision = meta.revision;
+            reply.row.record = mirror_.records()[static_cast<size_t>(at)];
+            PgError error;
+            std::optional<ServerRow> row;
+            if (online() && read_row(pg(), config_.event, uuid, row, error) && row) {
+                reply.row = *row;
+            }
+            answer(reply);
+            return;
+        }
+    }
     if (at < 0) {
         reply.error = QStringLiteral("QSO tidak ditemukan di log event");
         answer(reply);
         return;
     }
-    // Not on the server yet: the waiting insert carries the corrected contact.
+    if (!expected.is_null()) {
+        // The window read what this station holds: the change starts from its revision.
+        base_revision = mirror_.meta()[static_cast<size_t>(at)].revision;
+    }
+    // Not on the server yet: the waiting insert carries the corrected contact; a revision still
+    // waiting takes the newer values.
     const auto waiting = std::find_if(outbox_.begin(), outbox_.end(), [&](const OutboxEntry& e) {
-        return e.op == OutboxEntry::Op::insert && e.uuid == uuid;
+        return (e.op == OutboxEntry::Op::insert || e.op == OutboxEntry::Op::revise) && e.uuid == uuid;
     });
     if (waiting != outbox_.end()) {
         waiting->record = record;
+        if (waiting->op == OutboxEntry::Op::revise) {
+            waiting->request = request;
+        }
         reply.kind = ServerRevisionReply::Kind::queued;
     } else if (online()) {
         PgError error;
@@ -872,12 +919,16 @@ void EventServerWorker::revise_one(const QString& uuid, const Json& record, qint
         }
         lost(error.message);
     }
-    if (reply.kind != ServerRevisionReply::Kind::queued) {
+    const bool appended = reply.kind != ServerRevisionReply::Kind::queued;
+    if (appended) {
         outbox_.push_back(OutboxEntry{OutboxEntry::Op::revise, uuid, {}, record, base_revision, request});
         reply.kind = ServerRevisionReply::Kind::queued;
     }
     if (const Status queued = save_outbox(); !queued) {
-        outbox_.pop_back();
+        // The outbox in memory stays as the file has it (a merged entry is sent as it is now).
+        if (appended) {
+            outbox_.pop_back();
+        }
         reply.kind = ServerRevisionReply::Kind::failed;
         reply.error = queued.error();
         answer(reply);
@@ -893,6 +944,7 @@ void EventServerWorker::restore_one(const QString& uuid, quint64 request) {
     ServerRevisionReply reply;
     reply.request = request;
     reply.uuid = uuid;
+    reply.restore = true;
     if (online()) {
         PgError error;
         if (send_change(OutboxEntry::Op::restore, uuid, {}, 0, reply, error)) {
@@ -1062,28 +1114,30 @@ void EventServerLink::remove(qsizetype position, const RowIdentity& shown, quint
 
 namespace {
 // A revision or a restore asked of a link whose event is not on a server.
-void answer_inactive(EventServerLink& link, const QString& uuid, quint64 request) {
+void answer_inactive(EventServerLink& link, const QString& uuid, quint64 request, bool restore) {
     ServerRevisionReply reply;
     reply.request = request;
     reply.uuid = uuid;
+    reply.restore = restore;
     reply.error = QStringLiteral("server event tidak aktif");
     emit link.revision_finished(reply);
 }
 } // namespace
 
-void EventServerLink::revise(const QString& uuid, const Json& record, qint64 base_revision, quint64 request) {
+void EventServerLink::revise(const QString& uuid, const Json& record, qint64 base_revision, quint64 request,
+                             const Json& expected) {
     if (worker_ == nullptr) {
-        answer_inactive(*this, uuid, request);
+        answer_inactive(*this, uuid, request, false);
         return;
     }
-    to_worker([uuid, record, base_revision, request](EventServerWorker& worker) {
-        worker.revise_one(uuid, record, base_revision, request);
+    to_worker([uuid, record, base_revision, request, expected](EventServerWorker& worker) {
+        worker.revise_one(uuid, record, base_revision, request, expected);
     });
 }
 
 void EventServerLink::restore(const QString& uuid, quint64 request) {
     if (worker_ == nullptr) {
-        answer_inactive(*this, uuid, request);
+        answer_inactive(*this, uuid, request, true);
         return;
     }
     to_worker([uuid, request](EventServerWorker& worker) { worker.restore_one(uuid, request); });

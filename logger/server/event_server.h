@@ -26,7 +26,7 @@ struct ServerEventConfig {
     QString event;
     QString logs_dir; // absolute: the worker does not depend on the current directory
     QString station;  // this station's callsign, stored with each of its contacts
-    QString adif_station_call;
+    common::AdifStation adif_station_call;
     // Pause between two connection attempts while the server cannot be reached.
     int retry_ms = 2000;
     // The feed is read at least this often, whatever the notifications say.
@@ -95,6 +95,9 @@ struct ServerRevisionReply {
     QString uuid;
     ServerRow row; // of applied (the row as the server has it now) and conflict
     QString error;
+    bool duplicate = false; // failed by the duplicate rule
+    bool restore = false;   // the answer to a restore
+    common::Json sent;      // of a revision: the record it asked for
 };
 
 // The logger's link to a shared event. All server work runs on a worker thread of its own; the
@@ -109,10 +112,13 @@ struct ServerRevisionReply {
 // absent until the server says they were removed. A removal is a mark on the server's row.
 //
 // For the windows that change a contact after its save (a corrected contact, a card sent):
-//   revise(uuid, record, base_revision, request): the thirteen members as they should be now, and
-//     the revision (ServerRowInfo::revision of status().rows, or ServerRow::revision of a reply)
-//     the change started from. Answered by revision_finished: applied, queued, conflict or failed.
-//     A revision travels to the other stations through the feed like an insert.
+//   revise(uuid, record, base_revision, request, expected): the thirteen members as they should be
+//     now, and the revision (ServerRowInfo::revision of status().rows, or ServerRow::revision of a
+//     reply) the change started from. Answered by revision_finished: applied, queued, conflict or
+//     failed. A revision travels to the other stations through the feed like an insert. `expected`,
+//     when given, is the record as the window that made the change read it: when this station's
+//     copy of the contact is another record now, nothing is sent and the answer is a conflict with
+//     the row as the server has it (offline: as this station has it).
 //   restore(uuid, request): undoes a removal (the row comes back to every station through the
 //     feed). Answered by revision_finished as well; a contact logged again meanwhile by any station
 //     makes it fail with the duplicate rule's message.
@@ -136,7 +142,8 @@ public:
     void save(const common::Json& record, quint64 request);
     // Removes the record at `position` of the local log if it still is the one the table showed.
     void remove(qsizetype position, const RowIdentity& shown, quint64 request);
-    void revise(const QString& uuid, const common::Json& record, qint64 base_revision, quint64 request);
+    void revise(const QString& uuid, const common::Json& record, qint64 base_revision, quint64 request,
+                const common::Json& expected = common::Json());
     void restore(const QString& uuid, quint64 request);
     void list_removed(quint64 request);
 

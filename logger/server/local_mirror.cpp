@@ -164,7 +164,7 @@ QByteArray refused_bytes(const std::vector<RefusedContact>& refused) {
     return common::to_house_json_bytes(items);
 }
 
-LocalMirror::LocalMirror(QString logs_dir, QString event, QString adif_station_call)
+LocalMirror::LocalMirror(QString logs_dir, QString event, common::AdifStation adif_station_call)
     : logs_dir_(std::move(logs_dir)), event_(std::move(event)),
       adif_station_call_(std::move(adif_station_call)),
       log_json_(QDir(logs_dir_).filePath(event_ + QStringLiteral(".json"))),

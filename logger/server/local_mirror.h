@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/adif_writer.h"
 #include "common/house_json.h"
 #include "common/result.h"
 
@@ -64,7 +65,7 @@ QString refused_path(const QString& logs_dir, const QString& event);     // "{ev
 // the refused contacts. Not thread-safe: owned by the event's worker.
 class LocalMirror {
 public:
-    LocalMirror(QString logs_dir, QString event, QString adif_station_call);
+    LocalMirror(QString logs_dir, QString event, common::AdifStation adif_station_call);
 
     // Reads the log, the rows file (rolled back first if a write of it was cut short) and the
     // refused contacts.
@@ -98,7 +99,7 @@ public:
 private:
     QString logs_dir_;
     QString event_;
-    QString adif_station_call_;
+    common::AdifStation adif_station_call_;
     QString log_json_;
     QString log_adif_;
     common::Json records_ = common::Json::array();

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QColor>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,29 +32,42 @@ constexpr int button_width = 70;
 constexpr int button_height = 24;
 constexpr int name_column = 2;
 constexpr int prov_column = 3;
+constexpr int rs_column = 10;
 
 // The columns' texts come from these members; the RS column joins the two reports.
-constexpr std::array<RowField, 9> text_fields = {RowField::call,      RowField::name, RowField::prov,
-                                                 RowField::operator_, RowField::date, RowField::band,
-                                                 RowField::mode,      RowField::freq, RowField::rst_s};
+constexpr std::array<RowField, 10> text_fields = {
+    RowField::call, RowField::name, RowField::prov, RowField::operator_, RowField::date,
+    RowField::time, RowField::band, RowField::mode, RowField::freq,      RowField::rst_s};
 
 } // namespace
 
 const std::array<TableColumn, table_column_count>& table_columns() {
     static const std::array<TableColumn, table_column_count> columns = {{
-        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "NO"), 40, 2},
-        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "CALLSIGN"), 110, 2},
-        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "NAMA PEMILIK"), 230, 5},
-        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "PROVINSI"), 140, 5},
-        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "OPERATOR"), 90, 2},
-        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "DATE"), 80, 2},
-        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "BAND"), 60, 2},
-        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "MODE"), 60, 2},
-        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "FREQ"), 80, 2},
-        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "RS"), 60, 2},
-        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "AKSI"), 80, 5},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "NO"), 54, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "CALLSIGN"), 96, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "NAMA PEMILIK"), 166, 5},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "PROVINSI"), 112, 5},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "OPERATOR"), 74, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "DATE"), 66, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "TIME UTC"), 62, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "BAND"), 44, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "MODE"), 46, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "FREQ"), 60, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "RS"), 52, 2},
+        {QT_TRANSLATE_NOOP("logger::ContactTableModel", "AKSI"), 74, 2},
     }};
     return columns;
+}
+
+std::optional<SortKey> sort_key_of(int column) {
+    static constexpr std::array<SortKey, aksi_column> keys = {
+        SortKey::position,  SortKey::call,      SortKey::name,   SortKey::prov,
+        SortKey::operator_, SortKey::date_time, SortKey::time,   SortKey::band,
+        SortKey::mode,      SortKey::freq,      SortKey::reports};
+    if (column < 0 || column >= aksi_column) {
+        return std::nullopt;
+    }
+    return keys[static_cast<size_t>(column)];
 }
 
 int table_cell_width(int column) {
@@ -63,33 +77,28 @@ int table_cell_width(int column) {
 ContactTableModel::ContactTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ContactTableModel::reload(const QString& path) {
-    beginResetModel();
-    cache_.reload(path);
-    endResetModel();
+    reset_with([&] { cache_.reload(path); });
 }
 
 SaveOutcome ContactTableModel::save(SaveRequest request, const Json& settings) {
-    beginResetModel();
     request.rows_cache = &cache_;
     request.adif_check = &adif_check_;
-    SaveOutcome outcome = save_contact(request, settings);
-    endResetModel();
+    SaveOutcome outcome;
+    reset_with([&] { outcome = save_contact(request, settings); });
     return outcome;
 }
 
 common::Result<LogbookReport> ContactTableModel::write_logbook(LogbookRequest request) {
-    beginResetModel();
     request.rows_cache = &cache_;
-    common::Result<LogbookReport> report = write_logbook_report(request);
-    endResetModel();
-    return report;
+    std::optional<common::Result<LogbookReport>> report;
+    reset_with([&] { report.emplace(write_logbook_report(request)); });
+    return std::move(*report);
 }
 
 common::Status ContactTableModel::reconcile_adif(const QString& path, const QString& log_adif,
                                                  const common::AdifStation& station_call) {
-    beginResetModel();
-    common::Status status = reconcile_live_adif(path, log_adif, station_call, &cache_, &adif_check_);
-    endResetModel();
+    common::Status status = common::Status::success();
+    reset_with([&] { status = reconcile_live_adif(path, log_adif, station_call, &cache_, &adif_check_); });
     return status;
 }
 
@@ -103,8 +112,7 @@ void ContactTableModel::follow_file(const QString& path) {
     const EventLog::State state = cache_.rows().state;
     cache_.reload(path);
     if (cache_.bytes() != before || cache_.rows().state != state) {
-        beginResetModel();
-        endResetModel();
+        reset_with([] {});
     }
 }
 
@@ -120,13 +128,14 @@ EditOutcome ContactTableModel::edit(ContactEdit edit) {
         cache_.reload(edit.log_json);
     }
     if (rows().size() == count) {
-        if (count > 0) {
-            emit dataChanged(index(0, 0), index(static_cast<int>(count) - 1, table_column_count - 1));
+        // The row stays where it is shown, even when the correction moves it out of the filter or
+        // the sort: the view keeps its place and selection.
+        if (rowCount() > 0) {
+            emit dataChanged(index(0, 0), index(rowCount() - 1, table_column_count - 1));
         }
     } else {
         // Only another program's change of the file, read under the lock, changes the count.
-        beginResetModel();
-        endResetModel();
+        reset_with([] {});
     }
     return outcome;
 }
@@ -140,26 +149,44 @@ void ContactTableModel::take_row_change(const LogSplice& splice, size_t count_be
                              [](const ContactRow& row, qsizetype at) { return row.position < at; }) -
             rows().begin());
     };
+    const auto follow = [&] {
+        splice.apply_to(cache_);
+        cache_.reload(path);
+    };
     if (rows().size() != count_before) {
         // Another program changed the file meanwhile: all of it is shown again.
-        beginResetModel();
-        splice.apply_to(cache_);
-        cache_.reload(path);
-        endResetModel();
+        reset_with(follow);
         return;
     }
+    const auto kept = static_cast<int>(kept_shown_.size());
     if (change < 0) {
-        const int view_row = static_cast<int>(count_before) - 1 - place(position);
-        beginRemoveRows(QModelIndex(), view_row, view_row);
-        splice.apply_to(cache_);
-        cache_.reload(path);
-        endRemoveRows();
-    } else {
-        const int view_row = static_cast<int>(count_before) - place(position);
+        const auto at = static_cast<std::uint32_t>(place(position));
+        const std::optional<size_t> shown = order_.place_of(at, count_before);
+        if (shown) {
+            const int view_row = kept + static_cast<int>(*shown);
+            beginRemoveRows(QModelIndex(), view_row, view_row);
+        }
+        follow();
+        order_.take_removal(at, count_before);
+        if (shown) {
+            endRemoveRows();
+        }
+    } else if (order_.plain()) {
+        const int view_row = kept + static_cast<int>(count_before) - place(position);
         beginInsertRows(QModelIndex(), view_row, view_row);
-        splice.apply_to(cache_);
-        cache_.reload(path);
+        follow();
         endInsertRows();
+    } else {
+        // The new row's place in a sort follows from its values: the rows shown are told once it
+        // is read, before it is shown.
+        follow();
+        const auto at = static_cast<std::uint32_t>(place(position));
+        if (const std::optional<size_t> shown = order_.insertion_place(rows(), at)) {
+            const int view_row = kept + static_cast<int>(*shown);
+            beginInsertRows(QModelIndex(), view_row, view_row);
+            order_.insert_at(*shown, at);
+            endInsertRows();
+        }
     }
     // The numbers and the rows' colours after the place changed too.
     if (!rows().empty()) {
@@ -255,14 +282,63 @@ void ContactTableModel::set_kept_aside(const common::Json& records, QStringList 
                    [](const ContactRow& a, const ContactRow& b) { return a.texts == b.texts; })) {
         return;
     }
+    reset_with([&] {
+        kept_ = std::move(kept);
+        kept_reasons_ = std::move(reasons);
+    });
+}
+
+void ContactTableModel::refresh_order() {
+    order_.rebuild(rows());
+    filter_kept();
+}
+
+void ContactTableModel::filter_kept() {
+    kept_shown_.clear();
+    for (size_t i = kept_.size(); i-- > 0;) {
+        if (row_matches(kept_[i], order_.filter())) {
+            kept_shown_.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+}
+
+void ContactTableModel::set_filter(const QString& text) {
+    std::string folded = fold_filter(text);
+    if (folded == order_.filter()) {
+        return;
+    }
     beginResetModel();
-    kept_ = std::move(kept);
-    kept_reasons_ = std::move(reasons);
+    order_.set_filter(rows(), std::move(folded));
+    filter_kept();
     endResetModel();
 }
 
+void ContactTableModel::cycle_sort(int column) {
+    const std::optional<SortKey> key = sort_key_of(column);
+    if (!key) {
+        return;
+    }
+    std::optional<RowSort> sort = RowSort{*key, false};
+    if (column == sort_column_) {
+        // Ascending, then descending, then newest first again.
+        sort = sort_descending() ? std::nullopt : std::optional(RowSort{*key, true});
+    }
+    sort_column_ = sort ? column : -1;
+    beginResetModel();
+    order_.set_sort(rows(), sort);
+    endResetModel();
+}
+
+ContactTableModel::ShownRow ContactTableModel::shown_row(size_t shown) const {
+    if (shown < kept_shown_.size()) {
+        const size_t at = kept_shown_[shown];
+        return {&kept_[at], true, at};
+    }
+    return {&rows()[order_.index_at(shown - kept_shown_.size(), rows().size())], false, 0};
+}
+
 int ContactTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows().size() + kept_.size());
+    return parent.isValid() ? 0 : static_cast<int>(kept_shown_.size() + order_.size(rows().size()));
 }
 
 int ContactTableModel::columnCount(const QModelIndex& parent) const {
@@ -276,7 +352,7 @@ QString ContactTableModel::cell_text(const ContactRow& row, int column) const {
     if (column == aksi_column) {
         return tr("Hapus");
     }
-    if (column == 9) {
+    if (column == rs_column) {
         return QStringLiteral("%1/%2").arg(row.text(RowField::rst_s), row.text(RowField::rst_r));
     }
     return row.text(text_fields[static_cast<size_t>(column - 1)]);
@@ -287,12 +363,11 @@ QVariant ContactTableModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const int column = index.column();
-    // Row 0 is the newest record: the contacts kept aside come first, as if after the last record
-    // of the file, then the file from its end.
-    const auto shown = static_cast<size_t>(index.row());
-    const bool kept = shown < kept_.size();
-    const ContactRow& row =
-        kept ? kept_[kept_.size() - 1 - shown] : rows()[rows().size() - 1 - (shown - kept_.size())];
+    // Unsorted, row 0 is the newest record: the contacts kept aside come first, as if after the
+    // last record of the file, then the file from its end.
+    const ShownRow shown = shown_row(static_cast<size_t>(index.row()));
+    const bool kept = shown.kept;
+    const ContactRow& row = *shown.row;
     const bool marked = kept || std::binary_search(marked_.begin(), marked_.end(), row.position);
     switch (role) {
     case Qt::DisplayRole:
@@ -320,16 +395,25 @@ QVariant ContactTableModel::data(const QModelIndex& index, int role) const {
             return QColor(row_marked);
         }
         return QColor(index.row() % 2 == 0 ? row_even : row_odd);
-    case Qt::ToolTipRole:
-        if (kept) {
-            const auto at = static_cast<qsizetype>(kept_.size() - 1 - shown);
-            return tr("Ditolak server: %1").arg(at < kept_reasons_.size() ? kept_reasons_[at] : QString());
+    case Qt::ToolTipRole: {
+        QStringList tips;
+        if (column == name_column || column == prov_column) {
+            // A text cut short in its cell shows whole here.
+            const QString text = cell_text(row, column);
+            const int width = table_columns()[static_cast<size_t>(column)].width;
+            if (QFontMetrics(common_ui::ui_font(13)).horizontalAdvance(text) > width) {
+                tips << text;
+            }
         }
-        if (marked) {
-            return tr(
+        if (kept) {
+            const auto at = static_cast<qsizetype>(shown.kept_at);
+            tips << tr("Ditolak server: %1").arg(at < kept_reasons_.size() ? kept_reasons_[at] : QString());
+        } else if (marked) {
+            tips << tr(
                 "Tidak ada di server: dicatat stasiun lain, disimpan sampai server menyatakannya dihapus");
         }
-        return {};
+        return tips.isEmpty() ? QVariant() : QVariant(tips.join(QLatin1Char('\n')));
+    }
     case file_position_role:
         return kept ? -1 : static_cast<int>(row.position);
     default:
@@ -432,27 +516,53 @@ bool ContactTableDelegate::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-QFrame* make_table_header(QWidget* parent) {
-    auto* header = new QFrame(parent);
-    header->setObjectName(QStringLiteral("table_header"));
-    header->setFixedHeight(35);
-    header->setStyleSheet(
-        QStringLiteral("QFrame#table_header { background: %1; border: none; }").arg(header_fill));
-    auto* layout = new QHBoxLayout(header);
+TableHeader::TableHeader(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("table_header"));
+    setFixedHeight(35);
+    setStyleSheet(QStringLiteral("QFrame#table_header { background: %1; border: none; }").arg(header_fill));
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (int column = 0; column < table_column_count; ++column) {
         auto* label =
-            new QLabel(ContactTableModel::tr(table_columns()[static_cast<size_t>(column)].header), header);
+            new QLabel(ContactTableModel::tr(table_columns()[static_cast<size_t>(column)].header), this);
+        label->setObjectName(QStringLiteral("table_header_%1").arg(column));
         label->setFont(common_ui::ui_font(11, true));
         label->setAlignment(Qt::AlignCenter);
         label->setFixedWidth(table_cell_width(column));
         label->setStyleSheet(QStringLiteral("background: transparent; color: %1; padding: 0 2px;")
                                  .arg(QLatin1String(common_ui::theme::text)));
+        if (sort_key_of(column)) {
+            label->setCursor(Qt::PointingHandCursor);
+            label->setToolTip(ContactTableModel::tr("Klik untuk mengurutkan"));
+            label->installEventFilter(this);
+        }
         layout->addWidget(label);
+        labels_.push_back(label);
     }
     layout->addStretch(1);
-    return header;
+}
+
+void TableHeader::show_sort(int column, bool descending) {
+    for (int c = 0; c < table_column_count; ++c) {
+        QString text = ContactTableModel::tr(table_columns()[static_cast<size_t>(c)].header);
+        if (c == column) {
+            text += descending ? QStringLiteral(" ▼") : QStringLiteral(" ▲");
+        }
+        labels_[static_cast<size_t>(c)]->setText(text);
+    }
+}
+
+bool TableHeader::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const auto it = std::find(labels_.begin(), labels_.end(), watched);
+        if (it != labels_.end()) {
+            emit column_clicked(static_cast<int>(it - labels_.begin()));
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void configure_table_view(QTableView* view) {

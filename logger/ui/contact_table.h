@@ -6,9 +6,11 @@
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
 #include "logger/log/live_adif.h"
+#include "logger/log/row_order.h"
 #include "logger/report/logbook_report.h"
 
 #include <QAbstractTableModel>
+#include <QFrame>
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QStyledItemDelegate>
@@ -16,7 +18,7 @@
 #include <vector>
 
 class QAbstractItemView;
-class QFrame;
+class QLabel;
 class QTableView;
 
 namespace logger {
@@ -27,15 +29,19 @@ struct TableColumn {
     int width;   // of the text or button, without the side padding
     int padding; // on each side
 };
-inline constexpr int table_column_count = 11;
-inline constexpr int aksi_column = 10;
+inline constexpr int table_column_count = 12;
+inline constexpr int aksi_column = 11;
 const std::array<TableColumn, table_column_count>& table_columns();
 // Width of a column's cell: its width plus the header's 2 px padding on each side.
 int table_cell_width(int column);
 
 inline constexpr int table_row_height = 29; // 28 px row and the 1 px gap below it
 
-// The current event's contacts, newest first: row 0 is the last record of the file.
+// What a click on the header of `column` sorts by; none for the AKSI column.
+std::optional<SortKey> sort_key_of(int column);
+
+// The current event's contacts, newest first: row 0 is the last record of the file. A filter text
+// narrows the rows shown and a sort orders them; every row still stands for its record.
 class ContactTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -87,6 +93,15 @@ public:
     // rows (as if after its last record), marked, without a number or a "Hapus" button.
     void set_kept_aside(const common::Json& records, QStringList reasons);
 
+    // Shows only the rows whose call, name, province, operator, band, mode or date hold `text`.
+    void set_filter(const QString& text);
+    // A click on the header of `column`: sorts by it, a second click reverses, a third returns to
+    // newest first.
+    void cycle_sort(int column);
+    // The column sorted by (-1 for newest first) and whether it is reversed.
+    int sort_column() const { return sort_column_; }
+    bool sort_descending() const { return order_.sort() && order_.sort()->descending; }
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -102,12 +117,31 @@ private:
                          const QString& path);
 
     const std::vector<ContactRow>& rows() const { return cache_.rows().rows; }
+    // The model reset around `change`, after which the rows shown follow the filter and the sort.
+    template <typename Change> void reset_with(Change change) {
+        beginResetModel();
+        change();
+        refresh_order();
+        endResetModel();
+    }
+    void refresh_order();
+    void filter_kept();
+    // The row shown at `shown`: a kept-aside one (with its place in kept_) or one of the log.
+    struct ShownRow {
+        const ContactRow* row;
+        bool kept;
+        size_t kept_at;
+    };
+    ShownRow shown_row(size_t shown) const;
 
     ContactRowsCache cache_; // rows in file order
     LiveAdifCheck adif_check_;
     std::vector<qsizetype> marked_; // sorted
     std::vector<ContactRow> kept_;
     QStringList kept_reasons_; // beside kept_
+    RowOrder order_;
+    std::vector<std::uint32_t> kept_shown_; // indices of kept_ shown, newest first
+    int sort_column_ = -1;
 };
 
 // Paints the rows (alternating backgrounds with a 1 px gap, padded texts) and the "Hapus" button
@@ -138,8 +172,24 @@ private:
     QPersistentModelIndex hovered_; // AKSI cell whose button is under the mouse
 };
 
-// The header strip: one label per column on the table's header colour.
-QFrame* make_table_header(QWidget* parent);
+// The header strip: one label per column on the table's header colour. A click on a label asks
+// for a sort by its column; the column sorted by carries an arrow.
+class TableHeader final : public QFrame {
+    Q_OBJECT
+public:
+    explicit TableHeader(QWidget* parent);
+    // Marks `column` (-1: none) as sorted, `descending` or not.
+    void show_sort(int column, bool descending);
+
+signals:
+    void column_clicked(int column);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<QLabel*> labels_;
+};
 // Sets up a view that already has its model: column widths, no grid, no selection, fixed rows, no
 // horizontal scrolling.
 void configure_table_view(QTableView* view);

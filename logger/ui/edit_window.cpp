@@ -20,13 +20,8 @@ namespace {
 constexpr int field_width = 260;
 constexpr int row_height = 30;
 
-// The members in the order the window shows them, with their labels; band and mode are menus.
-struct Field {
-    const char* member;
-    const char* label;
-    bool upper_case;
-};
-const Field fields[] = {
+// Band and mode are menus.
+const std::vector<EditField> fields = {
     {"call", QT_TRANSLATE_NOOP("logger::EditWindow", "Callsign"), true},
     {"name", QT_TRANSLATE_NOOP("logger::EditWindow", "Nama"), false},
     {"prov", QT_TRANSLATE_NOOP("logger::EditWindow", "Provinsi"), false},
@@ -53,6 +48,14 @@ QComboBox* make_menu(QWidget* parent, const char* name, const QStringList& choic
 
 } // namespace
 
+const std::vector<EditField>& edit_fields() {
+    return fields;
+}
+
+QString edit_field_label(const EditField& field) {
+    return EditWindow::tr(field.label);
+}
+
 QStringList choices_with(QStringList choices, const QString& current) {
     if (!current.isEmpty() && !choices.contains(current)) {
         choices.append(current);
@@ -77,8 +80,8 @@ EditWindow::EditWindow(qsizetype position, Json before, const QStringList& bands
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
     int row = 0;
-    for (const Field& field : fields) {
-        auto* label = new QLabel(tr(field.label), this);
+    for (const EditField& field : fields) {
+        auto* label = new QLabel(edit_field_label(field), this);
         label->setFont(common_ui::ui_font(13));
         grid->addWidget(label, row, 0);
         const std::string member = field.member;
@@ -125,6 +128,11 @@ EditWindow::EditWindow(qsizetype position, Json before, const QStringList& bands
     connect(batal, &QPushButton::clicked, this, &QWidget::close);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     entries_.at("call")->setFocus();
+}
+
+void EditWindow::set_waiting(bool waiting) {
+    simpan_button_->setEnabled(!waiting);
+    simpan_button_->setText(waiting ? tr("Menyimpan…") : tr("Simpan"));
 }
 
 ContactRecord EditWindow::values() const {

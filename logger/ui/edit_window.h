@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <map>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -27,6 +28,20 @@ public:
 
     qsizetype position() const { return position_; }
     const Json& before() const { return before_; }
+    // On a shared event: the server's row of the contact, and the revision the window started from.
+    // After a conflict the window starts from the server's version, which the operator has seen.
+    void set_server_row(const QString& uuid, qint64 revision) {
+        server_uuid_ = uuid;
+        base_revision_ = revision;
+    }
+    void start_from(Json before, qint64 revision) {
+        before_ = std::move(before);
+        base_revision_ = revision;
+    }
+    const QString& server_uuid() const { return server_uuid_; }
+    qint64 base_revision() const { return base_revision_; }
+    // While the server has not answered "Simpan", the window waits for it.
+    void set_waiting(bool waiting);
     // The values as typed.
     ContactRecord values() const;
     // The entry of a record member ("call", "date", ...); none for band and mode.
@@ -41,11 +56,22 @@ signals:
 private:
     qsizetype position_;
     Json before_;
+    QString server_uuid_;
+    qint64 base_revision_ = 0;
     std::map<std::string, QLineEdit*> entries_;
     QComboBox* band_menu_ = nullptr;
     QComboBox* mode_menu_ = nullptr;
     QPushButton* simpan_button_ = nullptr;
 };
+
+// A member of the record in the order the windows show them, with its label.
+struct EditField {
+    const char* member;
+    const char* label; // untranslated: edit_field_label gives it shown
+    bool upper_case;
+};
+const std::vector<EditField>& edit_fields();
+QString edit_field_label(const EditField& field);
 
 // Choices of an option menu: `choices` in their order, `current` after them when it is not one.
 QStringList choices_with(QStringList choices, const QString& current);

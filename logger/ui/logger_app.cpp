@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 namespace logger {
 
@@ -34,7 +35,8 @@ int floor_div(int a, int b) {
 } // namespace
 
 QRect logger_window_geometry(const QSize& screen) {
-    const int width = 1350;
+    // Never wider than the screen: on a 1,024-px one the window takes its whole width.
+    const int width = std::min(1350, screen.width());
     const int height = std::min(850, static_cast<int>(screen.height() * 0.85));
     const int left = floor_div(screen.width(), 2) - floor_div(width, 2);
     const int top = floor_div(screen.height(), 2) - floor_div(height, 2);

@@ -13,8 +13,10 @@
 #include "logger/report/logbook_report.h"
 #include "logger/server/event_server.h"
 #include "logger/ui/logic_data.h"
+#include "logger/ui/removed_window.h"
 #include "logger/ui/settings_owner.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -40,8 +42,10 @@ class ContactTableModel;
 class DigitalStatus;
 class EditWindow;
 class RigStatus;
+class TableHeader;
 
-// Width 1350, height min(850, 85 % of the screen), centred on a screen of `screen` size.
+// Width 1350 (the screen's width when narrower), height min(850, 85 % of the screen), centred on
+// a screen of `screen` size.
 QRect logger_window_geometry(const QSize& screen);
 
 // The logger's main window: the entry form, the lookup strip and the event's contact table. It owns
@@ -85,6 +89,8 @@ public:
     // the duplicate rule; undo_removal does so with the last one removed.
     void restore_removed(qsizetype removed);
     void undo_removal();
+    // "Terhapus…": the event's removed contacts, to bring one back.
+    void open_removed_window();
     void manual_generate_adif();
     // "Import ADIF": another program's ADIF file into the current event (chosen in a dialog, or
     // given as `file`).
@@ -147,11 +153,18 @@ public:
     QLabel* dupe_label = nullptr;
     QLabel* digital_label = nullptr;
     QLabel* rig_label = nullptr;
+    // Narrows the table's rows as one types (Ctrl+F; Escape clears it).
+    QLineEdit* filter_entry = nullptr;
+    // The table's column names; a click sorts by the column.
+    TableHeader* table_header = nullptr;
     QTableView* contact_table = nullptr;
     // On the table's selected row (also its context menu; Enter and a double-click do the same).
     QAction* edit_action = nullptr;
     // Ctrl+Z: the last removed contact back in its place.
     QAction* undo_action = nullptr;
+    // "Cari" (Ctrl+F): to the table's filter.
+    QAction* find_action = nullptr;
+    QAction* removed_action = nullptr; // "Terhapus…", in Sunting
     // "SERVER: ..." at the strip's right while the event is on a shared server.
     QLabel* server_label = nullptr;
     EventServerLink* event_server() const { return server_link_; }
@@ -222,7 +235,30 @@ private:
     void show_outbox_refused(const QStringList& contacts);
     void show_files_failed(const QString& error);
     EventServerLink* server_link_ = nullptr;
+    // Numbers of the requests to the server; a revision or restore that waited in the outbox over a
+    // restart is answered with 0.
     quint64 server_request_ = 0;
+
+    // Corrections and restores on a shared event (logger_app_revisions.cpp).
+    void simpan_edit_server(EditWindow* window);
+    void restore_server(const QString& uuid, const Json& record);
+    void server_revised(const ServerRevisionReply& reply);
+    // The server's row changed after the correction `mine` started from it: the operator chooses.
+    void show_conflict(const ServerRevisionReply& reply, const Json& mine, EditWindow* window);
+    void server_removed_listed(quint64 request, const std::vector<ServerRow>& rows, const QString& error);
+    struct PendingRevision {
+        QPointer<EditWindow> window; // gone once closed, or when the correction went to the outbox
+        Json mine;                   // as sent
+        bool restore = false;
+    };
+    std::map<quint64, PendingRevision> revisions_;
+    quint64 undo_list_request_ = 0;
+
+    // The "Terhapus" list (logger_app_removed.cpp).
+    void refresh_removed_window();
+    void restore_entry(const RemovedListEntry& entry);
+    QPointer<RemovedWindow> removed_window_;
+    quint64 removed_list_request_ = 0;
     bool server_save_waiting_ = false;
     QString server_error_shown_;
     // Last, so that it closes first: workers then reach nothing of a window going away.

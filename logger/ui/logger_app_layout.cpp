@@ -4,6 +4,7 @@
 #include "common/step_runner.h"
 #include "common/ui/step_progress.h"
 #include "common/ui/theme.h"
+#include "common/ui/usual_width.h"
 #include "logger/ui/contact_table.h"
 #include "logger/ui/digital_status.h"
 #include "logger/ui/logger_app.h"
@@ -28,19 +29,20 @@ namespace logger {
 
 namespace {
 
-QLineEdit* make_entry(QWidget* parent, const char* name, const QString& placeholder, int width) {
-    auto* entry = new QLineEdit(parent);
+// `needed` is the longest text that must stay readable when a narrow window squeezes the entry.
+QLineEdit* make_entry(QWidget* parent, const char* name, const QString& placeholder, int width,
+                      const QString& needed) {
+    auto* entry = new common_ui::UsualWidth<QLineEdit>(width, 35, parent);
     entry->setObjectName(QString::fromLatin1(name));
     entry->setPlaceholderText(placeholder);
-    entry->setFixedSize(width, 35);
+    entry->set_needed_texts({placeholder, needed});
     return entry;
 }
 
 QPushButton* make_button(QWidget* parent, const char* name, const QString& text, int width,
                          const QString& fill, const QString& hover) {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new common_ui::UsualWidth<QPushButton>(width, 35, text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setFixedSize(width, 35);
     button->setFocusPolicy(Qt::TabFocus);
     common_ui::style_button(button, fill, hover);
     return button;
@@ -81,14 +83,15 @@ void LoggerApp::setup_ui() {
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(15);
 
-    callsign_entry = make_entry(input_frame, "callsign_entry", tr("CALLSIGN LAWAN"), 150);
+    callsign_entry =
+        make_entry(input_frame, "callsign_entry", tr("CALLSIGN LAWAN"), 150, QStringLiteral("YB0ABC/MM"));
     common_ui::force_upper_case(callsign_entry);
     cari_button =
         make_button(input_frame, "cari_button", tr("CARI"), 60, QLatin1String(common_ui::theme::accent),
                     QLatin1String(common_ui::theme::accent_hover));
-    rst_s_entry = make_entry(input_frame, "rst_s_entry", tr("SENT"), 55);
+    rst_s_entry = make_entry(input_frame, "rst_s_entry", tr("SENT"), 55, QStringLiteral("599"));
     rst_s_entry->setText(default_report);
-    rst_r_entry = make_entry(input_frame, "rst_r_entry", tr("RCVD"), 55);
+    rst_r_entry = make_entry(input_frame, "rst_r_entry", tr("RCVD"), 55, QStringLiteral("599"));
     rst_r_entry->setText(default_report);
     save_button = make_button(input_frame, "save_button", tr("SAVE QSO"), 120, QStringLiteral("#28a745"),
                               QStringLiteral("#218838"));
@@ -108,11 +111,18 @@ void LoggerApp::setup_ui() {
     grid->addWidget(rst_s_entry, 0, 2);
     grid->addWidget(rst_r_entry, 0, 3);
     grid->addWidget(save_button, 0, 4);
-    late_time_entry = make_entry(input_frame, "late_time_entry", tr("UTC: sekarang"), 150);
+    late_time_entry = make_entry(input_frame, "late_time_entry", tr("UTC: sekarang"), 150,
+                                 QStringLiteral("20260101 000000"));
     late_time_entry->setToolTip(tr("Waktu UTC QSO yang dicatat terlambat: YYYYMMDD HHMMSS, atau HHMMSS "
                                    "untuk hari ini. Kosong: sekarang. (Ctrl+T)"));
-    grid->addWidget(late_time_entry, 0, 5, Qt::AlignLeft);
-    grid->addWidget(qsl_button, 0, 5, Qt::AlignRight);
+    // The stretching column holds the late contact's time at its left and "Generate QSL" at its
+    // right, side by side so that a narrow window squeezes them rather than laying one over the other.
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(grid->horizontalSpacing());
+    middle->addWidget(late_time_entry);
+    middle->addStretch(1);
+    middle->addWidget(qsl_button);
+    grid->addLayout(middle, 0, 5);
     grid->addWidget(pdf_button, 0, 6);
     grid->addWidget(adif_button, 0, 7);
     grid->addWidget(settings_button, 0, 8);
@@ -136,6 +146,9 @@ void LoggerApp::setup_ui() {
     prov_label->setObjectName(QStringLiteral("prov_label"));
     prov_label->setFont(common_ui::ui_font(12));
     set_label_color(prov_label, prov_color);
+    // A long name or province is cut short rather than widening the window past a small screen.
+    name_label->setMinimumWidth(1);
+    prov_label->setMinimumWidth(1);
     info->addWidget(name_label);
     info->addWidget(prov_label);
     dupe_label = make_strip_label(info_strip, "dupe_label");
@@ -174,7 +187,16 @@ void LoggerApp::setup_ui() {
     auto* table_area = new QVBoxLayout;
     table_area->setContentsMargins(20, 0, 20, 10);
     table_area->setSpacing(0);
-    table_area->addWidget(make_table_header(this));
+    filter_entry = new QLineEdit(this);
+    filter_entry->setObjectName(QStringLiteral("filter_entry"));
+    filter_entry->setPlaceholderText(
+        tr("Cari QSO: callsign, nama, provinsi, operator, band, mode atau tanggal (Ctrl+F)"));
+    filter_entry->setClearButtonEnabled(true);
+    filter_entry->setFixedHeight(30);
+    table_area->addWidget(filter_entry);
+    table_area->addSpacing(6);
+    table_header = new TableHeader(this);
+    table_area->addWidget(table_header);
     contact_table = new QTableView(this);
     table_model_ = new ContactTableModel(this);
     contact_table->setModel(table_model_);
@@ -187,6 +209,8 @@ void LoggerApp::setup_ui() {
     server_link_ = new EventServerLink(this);
     connect(server_link_, &EventServerLink::save_finished, this, &LoggerApp::server_saved);
     connect(server_link_, &EventServerLink::remove_finished, this, &LoggerApp::server_removed);
+    connect(server_link_, &EventServerLink::revision_finished, this, &LoggerApp::server_revised);
+    connect(server_link_, &EventServerLink::removed_listed, this, &LoggerApp::server_removed_listed);
     connect(server_link_, &EventServerLink::status_changed, this, &LoggerApp::show_server_status);
     connect(server_link_, &EventServerLink::files_changed, this, &LoggerApp::follow_log);
     connect(server_link_, &EventServerLink::outbox_refused, this, &LoggerApp::show_outbox_refused);

@@ -4,8 +4,10 @@
 
 #include "logger/log/contact_removal.h"
 #include "logger/log/contact_rows.h"
+#include "logger/ui/logic_data.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace logger {
 
@@ -19,5 +21,8 @@ inline const QString report_folder = QStringLiteral("laporan");
 
 // What a removal checks that the log still holds at the row's place.
 RowIdentity identity_of(const ContactRow& row);
+
+// The bands an edited record may be given: those of the logic table, and the one it has.
+QStringList edit_bands(const LogicData& logic, const Json& before);
 
 } // namespace logger

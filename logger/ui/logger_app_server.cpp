@@ -44,7 +44,7 @@ void LoggerApp::connect_event_server() {
     if (config.station.isEmpty()) {
         config.station = QStringLiteral("STATION");
     }
-    config.adif_station_call = common::station_callsign(app_settings);
+    config.adif_station_call = common::adif_station(app_settings);
     if (const auto options = event_server_options(conninfo)) {
         config.options = options.value();
     } else {
@@ -127,6 +127,7 @@ void LoggerApp::server_removed(const ServerRemoveReply& reply) {
         return;
     case ServerRemoveReply::Kind::removed:
     case ServerRemoveReply::Kind::queued:
+        refresh_removed_window();
         services_.boxes->information(nullptr, tr("Sukses"), tr("Data QSO telah dihapus."));
         return;
     }

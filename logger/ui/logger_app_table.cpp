@@ -31,11 +31,6 @@ RowIdentity identity_of(const ContactRow& row) {
 }
 
 void LoggerApp::restore_removed(qsizetype removed) {
-    if (server_link_->is_open()) {
-        services_.boxes->warning(nullptr, QStringLiteral("Peringatan"),
-                                 tr("QSO pada event bersama belum dapat dikembalikan dari logger ini."));
-        return;
-    }
     const RestoreOutcome outcome =
         table_model_->restore(log_json, log_adif, common::adif_station(app_settings), removed);
     switch (outcome.kind) {
@@ -61,6 +56,12 @@ void LoggerApp::restore_removed(qsizetype removed) {
 }
 
 void LoggerApp::undo_removal() {
+    if (server_link_->is_open()) {
+        // The server keeps the event's removals: its newest one of this station's is undone.
+        undo_list_request_ = ++server_request_;
+        server_link_->list_removed(undo_list_request_);
+        return;
+    }
     const auto removed = read_removed_contacts(log_json);
     if (!removed) {
         services_.boxes->error(nullptr, QStringLiteral("Error"),
@@ -81,6 +82,26 @@ void LoggerApp::connect_table() {
     for (QLineEdit* entry : {callsign_entry, rst_s_entry, rst_r_entry, late_time_entry}) {
         entry->installEventFilter(this);
     }
+
+    find_action = new QAction(tr("Cari"), this);
+    find_action->setObjectName(QStringLiteral("find_action"));
+    find_action->setShortcut(QKeySequence::Find);
+    find_action->setShortcutContext(Qt::WindowShortcut);
+    addAction(find_action);
+    connect(find_action, &QAction::triggered, this, [this] {
+        filter_entry->setFocus();
+        filter_entry->selectAll();
+    });
+    connect(filter_entry, &QLineEdit::textChanged, table_model_, &ContactTableModel::set_filter);
+    filter_entry->installEventFilter(this);
+    connect(table_header, &TableHeader::column_clicked, this, [this](int column) {
+        table_model_->cycle_sort(column);
+        table_header->show_sort(table_model_->sort_column(), table_model_->sort_descending());
+    });
+
+    removed_action = new QAction(tr("&Terhapus…"), this);
+    removed_action->setObjectName(QStringLiteral("removed_action"));
+    connect(removed_action, &QAction::triggered, this, &LoggerApp::open_removed_window);
 
     edit_action = new QAction(tr("Edit"), this);
     edit_action->setObjectName(QStringLiteral("edit_action"));
@@ -120,6 +141,13 @@ bool LoggerApp::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (watched == filter_entry && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Back to logging: the filter is cleared and the next key goes to the callsign.
+        filter_entry->clear();
+        callsign_entry->setFocus();
+        return true;
+    }
     if (watched == contact_table && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -140,7 +168,7 @@ std::optional<int> LoggerApp::selected_position() const {
 
 namespace {
 
-// The bands a record may be given: those of every mode in the table, upper case as records hold them.
+// The bands of every mode in the table, upper case as records hold them.
 QStringList all_bands(const LogicData& logic) {
     QStringList bands;
     for (const auto& [mode, of_mode] : logic) {
@@ -163,6 +191,10 @@ QStringList all_modes(const LogicData& logic) {
 
 } // namespace
 
+QStringList edit_bands(const LogicData& logic, const Json& before) {
+    return choices_with(all_bands(logic), common::text_member(before, "band"));
+}
+
 void LoggerApp::edit_log(int index) {
     const std::optional<Json> record = table_model_->record_at(log_json, index);
     if (!record || !record->is_object()) {
@@ -171,18 +203,24 @@ void LoggerApp::edit_log(int index) {
         muat_tabel();
         return;
     }
-    const QString band = common::text_member(*record, "band");
-    auto* window = new EditWindow(index, *record, choices_with(all_bands(logic_data), band),
-                                  all_modes(logic_data), this);
+    auto* window =
+        new EditWindow(index, *record, edit_bands(logic_data, *record), all_modes(logic_data), this);
+    if (server_link_->is_open()) {
+        // The server's row the table's row stands for, as last told; the worker checks it against
+        // the record read here.
+        const auto& rows = server_link_->status().rows;
+        if (rows && index >= 0 && static_cast<size_t>(index) < rows->size()) {
+            window->set_server_row((*rows)[static_cast<size_t>(index)].uuid,
+                                   (*rows)[static_cast<size_t>(index)].revision);
+        }
+    }
     connect(window, &EditWindow::simpan_requested, this, [this, window] { simpan_edit(window); });
     window->show();
 }
 
 void LoggerApp::simpan_edit(EditWindow* window) {
     if (server_link_->is_open()) {
-        // The shared event's files follow the server, which would take a correction made here back.
-        services_.boxes->warning(window, tr("Peringatan"),
-                                 tr("QSO pada event bersama belum dapat diubah dari logger ini."));
+        simpan_edit_server(window);
         return;
     }
     ContactEdit edit;
@@ -192,7 +230,7 @@ void LoggerApp::simpan_edit(EditWindow* window) {
     edit.position = window->position();
     edit.before = window->before();
     edit.values = window->values();
-    edit.bands = choices_with(all_bands(logic_data), common::text_member(edit.before, "band"));
+    edit.bands = edit_bands(logic_data, edit.before);
     const EditOutcome outcome = table_model_->edit(edit);
     switch (outcome.kind) {
     case EditOutcome::Kind::invalid:
@@ -324,6 +362,7 @@ void LoggerApp::show_removal(const RemovalOutcome& outcome) {
         services_.boxes->error(nullptr, tr("Error"), tr("Gagal menghapus data: %1").arg(outcome.error));
         return;
     case RemovalOutcome::Kind::removed:
+        refresh_removed_window();
         services_.boxes->information(nullptr, tr("Sukses"), tr("Data QSO telah dihapus."));
         return;
     }

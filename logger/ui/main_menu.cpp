@@ -37,6 +37,11 @@ QMenuBar* make_main_menu(LoggerApp& app) {
     QMenu* edit = bar->addMenu(LoggerApp::tr("&Sunting"));
     edit->setObjectName(QStringLiteral("edit_menu"));
     edit->addAction(app.edit_action);
+    edit->addSeparator();
+    edit->addAction(app.undo_action);
+    edit->addAction(app.removed_action);
+    edit->addSeparator();
+    edit->addAction(app.find_action);
 
     common_ui::add_help_menu(bar, &app, app.services(), LoggerApp::tr("7ZQK Logger"),
                              LoggerApp::tr("Logger QSO untuk stasiun event: catat QSO, cari callsign, "

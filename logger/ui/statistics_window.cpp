@@ -3,6 +3,7 @@
 
 #include "common/event_contacts.h"
 #include "common/step_runner.h"
+#include "common/ui/screen_fit.h"
 #include "common/ui/theme.h"
 
 #include <QBrush>
@@ -111,7 +112,7 @@ StatisticsWindow::StatisticsWindow(common::StepRunner* steps, QString event, QSt
     setObjectName(QStringLiteral("statistics_window"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Statistik - %1").arg(event_));
-    resize(1000, 760);
+    resize(common_ui::size_within_screen(this, QSize(1000, 760)));
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -237,7 +238,8 @@ void StatisticsWindow::show_hours() {
         *set << bin.count;
         most = std::max(most, bin.count);
         // Every label must differ for the axis to keep them apart.
-        categories << common::time_bin_axis_label(bin.hour, bins.size, false) + QString(categories.size() / 24, QChar(0x200b));
+        categories << common::time_bin_axis_label(bin.hour, bins.size, false) +
+                          QString(categories.size() / 24, QChar(0x200b));
     }
     auto* series = new QBarSeries;
     series->setBarWidth(0.9);

@@ -44,7 +44,7 @@ EventLogFiles event_log_files(const QString& work_dir, const Json& settings) {
     const QString event = common::text_member(settings, "event_name", QStringLiteral("DAILY"));
     const QDir work(work_dir);
     return {work.filePath(QStringLiteral("logs/%1.json").arg(event)),
-            work.filePath(QStringLiteral("logs/%1.adi").arg(event)), common::station_callsign(settings)};
+            work.filePath(QStringLiteral("logs/%1.adi").arg(event)), common::adif_station(settings)};
 }
 
 common::Result<SentMarks> mark_sent(const EventLogFiles& files, const AdifContacts& contacts,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/adif_writer.h"
 #include "common/house_json.h"
 #include "common/result.h"
 #include "tandamo/cards/adif_contacts.h"
@@ -11,11 +12,11 @@
 namespace tandamo {
 
 // The event whose log the sent marks go into: "logs/{event}.json" and its live ADIF file
-// "logs/{event}.adi" in `work_dir`, with the station's call for the ADIF lines.
+// "logs/{event}.adi" in `work_dir`, with the station (call and grid) for the ADIF lines.
 struct EventLogFiles {
     QString log_json;
     QString log_adif;
-    QString station_call;
+    common::AdifStation station_call;
 };
 EventLogFiles event_log_files(const QString& work_dir, const common::Json& settings);
 

@@ -2,6 +2,7 @@
 #include "tandamo/ui/logger_app.h"
 
 #include "common/paths.h"
+#include "common/ui/screen_fit.h"
 #include "common/ui/theme.h"
 #include "tandamo/cards/card_folders.h"
 #include "tandamo/cards/default_settings.h"
@@ -21,8 +22,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace tandamo {
 
@@ -53,6 +56,32 @@ QPushButton* status_button(const QString& text, const char* name, int width, con
     common_ui::style_button(button, QLatin1String(fill), QLatin1String(hover));
     return button;
 }
+
+// Shows a strip wider than itself from a sideways offset, as the list below it is scrolled; as
+// wide as the strip needs, and never narrower than itself.
+class ScrolledStrip final : public QWidget {
+public:
+    explicit ScrolledStrip(QWidget* strip) : strip_(strip) {
+        strip_->setParent(this);
+        setFixedHeight(strip_->height());
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    void scroll_to(int offset) {
+        offset_ = offset;
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    void place() {
+        strip_->setGeometry(-offset_, 0, std::max(width() + offset_, strip_->sizeHint().width()), height());
+    }
+
+    QWidget* strip_;
+    int offset_ = 0;
+};
 
 constexpr const char* settings_file_name = "settings.json";
 
@@ -135,7 +164,7 @@ bool LoggerApp::save_to_file(QWidget* box_parent, const common::SettingsKeys& ke
 
 void LoggerApp::setup_ui() {
     setWindowTitle(tr("ADIF Logger "));
-    resize(1150, 650);
+    resize(common_ui::size_within_screen(this, QSize(1150, 650)));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -151,8 +180,11 @@ void LoggerApp::setup_ui() {
     status->addSpacing(20);
     event_label_ = status_label(tr("Nama Event: -"), "event_label", "#f39c12");
     callsign_label_ = status_label(tr("/ My Callsign : -"), "callsign_label", "#3b8ed0");
-    status->addWidget(event_label_);
-    status->addWidget(callsign_label_);
+    // A long event name is cut short rather than pushing the buttons past a small screen's edge.
+    for (QLabel* label : {event_label_, callsign_label_}) {
+        label->setMinimumWidth(1);
+        status->addWidget(label);
+    }
     status->addStretch(1);
     batch_button_ = status_button(tr("PDF QSL SEMUA"), "batch_button", 160, "#16a085", "#138d75");
     connect(batch_button_, &QPushButton::clicked, this, &LoggerApp::download_qsl_semua);
@@ -178,9 +210,10 @@ void LoggerApp::setup_ui() {
         header_row->addWidget(label);
     }
     header_row->addStretch(1);
+    auto* header_clip = new ScrolledStrip(header);
     auto* header_box = new QHBoxLayout;
     header_box->setContentsMargins(20, 0, 20, 0);
-    header_box->addWidget(header);
+    header_box->addWidget(header_clip);
     root->addLayout(header_box);
 
     model_ = new ContactListModel(this);
@@ -191,6 +224,11 @@ void LoggerApp::setup_ui() {
     connect(list_, &ContactListView::painted, this, &LoggerApp::list_painted, Qt::QueuedConnection);
     connect(list_, &ContactListView::pdf_requested, this,
             [this](int row) { download_qsl_spesifik(model_->contact_at(row)); });
+    // A window narrower than the columns (a 1,024-px screen) scrolls the list sideways, and the
+    // header strip with it.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(list_->horizontalScrollBar(), &QScrollBar::valueChanged, header_clip, &ScrolledStrip::scroll_to);
     auto* rows_box = new QHBoxLayout;
     rows_box->setContentsMargins(20, 0, 20, 20);
     rows_box->addWidget(list_);

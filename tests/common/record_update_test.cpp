@@ -5,6 +5,7 @@
 #include "tests/support/temp_workdir.h"
 
 #include <QDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -237,6 +238,38 @@ TEST_F(RecordUpdateTest, AnAdifFileOutOfStepOrMarkedBehindIsMadeAgainFromTheLog)
         EXPECT_EQ(workdir.read(log_adif), adif_of(after));
         EXPECT_FALSE(common::adif_pending(workdir.file(log_adif)));
     }
+}
+
+// A live file written elsewhere with CRLF keeps it: lines appended and lines written again end as
+// the file's first line does, and carry the station's grid as appended lines do.
+TEST_F(RecordUpdateTest, LinesAppendedAndWrittenAgainEndAsTheFileDoesAndKeepTheStationGrid) {
+    const common::AdifStation with_grid(station, QStringLiteral("OI33jr"));
+    common::set_adif_created_time_for_testing(QDateTime(QDate(2026, 5, 5), QTime(1, 2, 3), QTimeZone::utc()));
+    const Json before = log_of({"YB1A", "YB1B", "YB1C"});
+    const Json after = log_of({"YB1A", "YB9B", "YB1C", "YB1D"});
+    for (const QByteArray end : {QByteArray("\n"), QByteArray("\r\n")}) {
+        SCOPED_TRACE(end == "\n" ? "LF" : "CRLF");
+        const auto ending = [&](QByteArray text) { return text.replace("\n", end); };
+        ASSERT_TRUE(common::rebuild_adif(before, workdir.file(log_adif), with_grid));
+        workdir.write(log_adif, ending(workdir.read(log_adif)));
+        ASSERT_TRUE(common::export_to_adif(record("YB1D"), workdir.file(log_adif), with_grid));
+        Json four = before;
+        four.push_back(record("YB1D"));
+        workdir.write(log_json, common::to_house_json_bytes(four));
+
+        common::RecordUpdateRequest request;
+        request.log_json = log_json;
+        request.log_adif = log_adif;
+        request.station_call = with_grid;
+        request.changes = {replace(1, record("YB1B"), record("YB9B"))};
+        ASSERT_EQ(common::update_records(request).kind, Kind::updated);
+
+        ASSERT_TRUE(common::rebuild_adif(after, workdir.file(QStringLiteral("expected.adi")), with_grid));
+        const QByteArray adif = workdir.read(log_adif);
+        EXPECT_EQ(adif, ending(workdir.read(QStringLiteral("expected.adi"))));
+        EXPECT_EQ(adif.count("<my_gridsquare:6>OI33JR"), 4);
+    }
+    common::set_adif_created_time_for_testing(std::nullopt);
 }
 
 TEST_F(RecordUpdateTest, AFailedWriteLeavesBothFilesAsTheyWere) {

@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/ui/theme.h"
 #include "logger/ui/contact_table.h"
+#include "logger/ui/edit_window.h"
 #include "tests/logger/logger_window_fixture.h"
 
+#include <QAction>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 
 using common::Json;
@@ -61,12 +69,15 @@ TEST_F(ContactTableTest, ShowsNewestFirstWithFilePositionNumbers) {
     EXPECT_EQ(column(0), (QStringList{"3", "2", "1"}));
     EXPECT_EQ(column(1), (QStringList{"YB3CCC", "YB2BBB", "YB1AAA"}));
     EXPECT_EQ(column(3), (QStringList{"JAWA BARAT", "-", "JAWA BARAT"}));
-    EXPECT_EQ(column(6), (QStringList{"40M", "-", "40M"}));
-    EXPECT_EQ(column(9), (QStringList{"55/57", "59/57", "59/57"}));
-    const QStringList row = {cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3), cell(0, 4), cell(0, 5),
-                             cell(0, 6), cell(0, 7), cell(0, 8), cell(0, 9), cell(0, 10)};
-    EXPECT_EQ(row, (QStringList{"3", "YB3CCC", "BUDI", "JAWA BARAT", "YC1OP", "20260505", "40M", "SSB",
-                                "7.135", "55/57", "Hapus"}));
+    EXPECT_EQ(column(6), (QStringList{"100000", "090000", "080000"}));
+    EXPECT_EQ(column(7), (QStringList{"40M", "-", "40M"}));
+    EXPECT_EQ(column(10), (QStringList{"55/57", "59/57", "59/57"}));
+    QStringList row;
+    for (int c = 0; c < logger::table_column_count; ++c) {
+        row << cell(0, c);
+    }
+    EXPECT_EQ(row, (QStringList{"3", "YB3CCC", "BUDI", "JAWA BARAT", "YC1OP", "20260505", "100000", "40M",
+                                "SSB", "7.135", "55/57", "Hapus"}));
 
     const QAbstractItemModel* model = table()->model();
     EXPECT_EQ(model->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor("#ffcc00"));
@@ -97,7 +108,7 @@ TEST_F(ContactTableTest, HeaderStripLinesUpWithTheColumns) {
             EXPECT_EQ(label->width(), table()->columnWidth(c));
         }
     }
-    EXPECT_EQ(labels[2]->width(), 234);
+    EXPECT_EQ(labels[6]->text(), QStringLiteral("TIME UTC"));
     EXPECT_EQ(table()->rowHeight(0), logger::table_row_height);
 }
 
@@ -321,6 +332,166 @@ TEST_F(RemovalUndoTest, ARestoreThatWouldNowBeADuplicateIsRefused) {
     EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), before);
     EXPECT_EQ(Json::parse(workdir.read(QStringLiteral("logs/TEST.removed.json")).toStdString()).size(), 1u);
     EXPECT_EQ(column(1), (QStringList{"YB3CCC", "YB2BBB", "YB1AAA"}));
+}
+
+} // namespace
+
+namespace {
+
+class TableFindTest : public ContactTableTest {
+protected:
+    static constexpr int big = 100000;
+    // A 100,000-contact event in which three calls hold "YB9X" (records 100, 50000 and the last),
+    // with names that sort apart from their file order.
+    static Json big_log() {
+        Json records = Json::array();
+        for (int i = 0; i < big; ++i) {
+            records.push_back(
+                contact(QStringLiteral("YD%1").arg(i, 5, 10, QLatin1Char('0')).toLatin1().constData(),
+                        "20260505", "080000"));
+        }
+        records[100]["call"] = "YB9XC";
+        records[50000]["call"] = "YB9XA";
+        records[big - 1]["call"] = "YB9XB";
+        records[4242]["name"] = "SITI AMINAH";
+        return records;
+    }
+    void click_header(int column) const {
+        QTest::mouseClick(find<QLabel>(QStringLiteral("table_header_%1").arg(column).toLatin1().constData()),
+                          Qt::LeftButton);
+    }
+};
+
+TEST_F(TableFindTest, FilterAndSortAtAHundredThousandContactsWithRemovalAndEditOnTheRightRecord) {
+    start_with(big_log());
+    ASSERT_EQ(table()->model()->rowCount(), big);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("100000"));
+
+    QTest::keyClicks(entry("filter_entry"), QStringLiteral("siti"));
+    EXPECT_EQ(column(0), QStringList{"4243"});
+    entry("filter_entry")->clear();
+    EXPECT_EQ(table()->model()->rowCount(), big);
+    QTest::keyClicks(entry("filter_entry"), QStringLiteral("yb9x"));
+    EXPECT_EQ(column(0), (QStringList{"100000", "50001", "101"}));
+
+    click_header(1);
+    EXPECT_EQ(column(1), (QStringList{"YB9XA", "YB9XB", "YB9XC"}));
+    EXPECT_EQ(find<QLabel>("table_header_1")->text(), QStringLiteral("CALLSIGN ▲"));
+    click_header(1);
+    EXPECT_EQ(column(1), (QStringList{"YB9XC", "YB9XB", "YB9XA"}));
+    EXPECT_EQ(find<QLabel>("table_header_1")->text(), QStringLiteral("CALLSIGN ▼"));
+    click_header(1);
+    EXPECT_EQ(column(1), (QStringList{"YB9XB", "YB9XA", "YB9XC"}));
+    EXPECT_EQ(find<QLabel>("table_header_1")->text(), QStringLiteral("CALLSIGN"));
+    click_header(1);
+
+    // "Hapus" on the second row shown (the last record of the file) removes that record.
+    click_hapus(1);
+    ASSERT_EQ(rec.boxes.calls.size(), 2u);
+    EXPECT_EQ(rec.boxes.calls[1],
+              information(QStringLiteral("Sukses"), QStringLiteral("Data QSO telah dihapus.")));
+    Json log = read_log();
+    ASSERT_EQ(log.size(), static_cast<size_t>(big - 1));
+    EXPECT_EQ(log.back()["call"], "YD99998");
+    EXPECT_EQ(column(1), (QStringList{"YB9XA", "YB9XC"}));
+    EXPECT_EQ(column(0), (QStringList{"50001", "101"}));
+
+    // A correction of the first row shown (record 50000) changes that record alone.
+    const QRect first = table()->visualRect(table()->model()->index(0, 2));
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, first.center());
+    auto* window = app->findChild<logger::EditWindow*>(QStringLiteral("edit_window"));
+    ASSERT_NE(window, nullptr);
+    window->entry("name")->setText(QStringLiteral("ANDI"));
+    QTest::mouseClick(window->simpan_button(), Qt::LeftButton);
+    Json expected = log;
+    expected[50000]["name"] = "ANDI";
+    log = read_log();
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(column(2), (QStringList{"ANDI", "BUDI"}));
+
+    // Back to all rows, newest first, with the numbers of the file.
+    entry("filter_entry")->clear();
+    click_header(1);
+    click_header(1);
+    ASSERT_EQ(table()->model()->rowCount(), big - 1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("99999"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("YD99998"));
+}
+
+// A contact put back while the table is filtered and sorted comes back in its sorted place.
+TEST_F(TableFindTest, AContactPutBackOnASortedFilteredViewTakesItsPlace) {
+    Json records = three_contacts();
+    records.push_back(contact("YC4DDD", "20260505", "110000"));
+    start_with(records);
+    QTest::keyClicks(entry("filter_entry"), QStringLiteral("yb"));
+    click_header(1);
+    click_header(1);
+    EXPECT_EQ(column(1), (QStringList{"YB3CCC", "YB2BBB", "YB1AAA"}));
+    click_hapus(1);
+    EXPECT_EQ(column(1), (QStringList{"YB3CCC", "YB1AAA"}));
+    app->undo_action->trigger();
+    EXPECT_EQ(column(1), (QStringList{"YB3CCC", "YB2BBB", "YB1AAA"}));
+    EXPECT_EQ(column(0), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(read_log(), records);
+}
+
+TEST_F(TableFindTest, CtrlFAndCariGoToTheFilterAndEscapeClearsItBackToTheCallsign) {
+    start_with(three_contacts());
+    QLineEdit* filter = entry("filter_entry");
+    entry("callsign_entry")->setFocus();
+    QTest::keyClick(entry("callsign_entry"), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(filter->hasFocus());
+    QTest::keyClicks(filter, QStringLiteral("yb2"));
+    EXPECT_EQ(column(1), QStringList{"YB2BBB"});
+    QTest::keyClick(filter, Qt::Key_Escape);
+    EXPECT_EQ(filter->text(), QString());
+    EXPECT_TRUE(entry("callsign_entry")->hasFocus());
+    EXPECT_EQ(table()->model()->rowCount(), 3);
+    QTest::keyClicks(entry("callsign_entry"), QStringLiteral("yb1"));
+    EXPECT_EQ(entry("callsign_entry")->text(), QStringLiteral("YB1"));
+
+    auto* menu = find<QMenu>("edit_menu");
+    QAction* cari = nullptr;
+    for (QAction* action : menu->actions()) {
+        cari = action->text() == QStringLiteral("Cari") ? action : cari;
+    }
+    ASSERT_NE(cari, nullptr);
+    EXPECT_EQ(cari->shortcut(), QKeySequence(QKeySequence::Find));
+    cari->trigger();
+    EXPECT_TRUE(filter->hasFocus());
+    EXPECT_TRUE(rec.boxes.calls.empty());
+}
+
+// The columns fit a 1,024-pixel-wide window beside its vertical scroll bar, each header and the
+// widest number of a 100,000-contact event whole; a name or province cut short shows whole in its
+// tooltip.
+TEST_F(TableFindTest, ColumnsFitA1024PixelWindowAndACutNameHasATooltip) {
+    Json records = three_contacts();
+    records[0]["name"] = "RADEN MAS SUTOMO HADININGRAT KUSUMANEGARA";
+    records[0]["prov"] = "KEPULAUAN BANGKA BELITUNG";
+    start_with(records);
+    int total = 0;
+    const QFontMetrics header_font(common_ui::ui_font(11, true));
+    for (int c = 0; c < logger::table_column_count; ++c) {
+        SCOPED_TRACE(c);
+        total += logger::table_cell_width(c);
+        const auto& column = logger::table_columns()[static_cast<size_t>(c)];
+        EXPECT_LE(header_font.horizontalAdvance(QString::fromLatin1(column.header) + QStringLiteral(" ▼")),
+                  logger::table_cell_width(c) - 4);
+    }
+    const int scroll_bar = table()->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_LE(total + scroll_bar + 40, 1024);
+    EXPECT_LE(QFontMetrics(common_ui::ui_font(13)).horizontalAdvance(QStringLiteral("100000")),
+              logger::table_columns()[0].width);
+
+    const auto tip = [this](int row, int c) {
+        return table()->model()->index(row, c).data(Qt::ToolTipRole).toString();
+    };
+    EXPECT_EQ(tip(2, 2), QStringLiteral("RADEN MAS SUTOMO HADININGRAT KUSUMANEGARA"));
+    EXPECT_EQ(tip(2, 3), QStringLiteral("KEPULAUAN BANGKA BELITUNG"));
+    EXPECT_EQ(tip(0, 2), QString());
+    EXPECT_EQ(tip(0, 3), QString());
 }
 
 } // namespace

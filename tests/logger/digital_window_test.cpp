@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "logger/log/live_adif.h"
 #include "logger/lookup/callsign_cache.h"
 #include "logger/ui/digital_status.h"
+#include "tandamo/cards/adif_reader.h"
 #include "tests/logger/logger_window_fixture.h"
 #include "tests/support/fake_registry.h"
 #include "tests/support/wsjtx_datagrams.h"
@@ -11,6 +13,7 @@
 #include <QTableView>
 #include <QUdpSocket>
 #include <algorithm>
+#include <sys/stat.h>
 
 using common::Json;
 using logger_test::LoggerWindowTest;
@@ -235,6 +238,93 @@ TEST_F(DigitalWindowTest, ARegistryThatDoesNotAnswerDelaysNoSaveAndItsNamesComeW
         EXPECT_EQ(filled[i]["name"], QStringLiteral("NAMA %1").arg(i).toStdString());
         EXPECT_EQ(filled[i]["prov"], "BALI");
     }
+    EXPECT_TRUE(rec.boxes.calls.empty());
+}
+
+// The file's identity: a file written anew (a rebuild) has another one than a file appended to.
+ino_t inode_of(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// ADIF structure inside the values that a sender on the network puts into a contact's call, mode and
+// reports: the card maker lists the contacts that the log holds, field by field, the logger's count
+// of its live file agrees, and the saves after them append to the file instead of writing it anew.
+TEST_F(DigitalWindowTest, AdifInsideAContactsValuesIsReadBackAsDataByTheCardMakerAndTheCount) {
+    const QStringList hostile = {
+        QStringLiteral("<EOR>"),
+        QStringLiteral("YB1ABC <EOR><CALL:6>FAKE01<QSO_DATE:8>19990101<EOR>"),
+        QStringLiteral("<CALL:5>FAKE2"),
+        QStringLiteral("<eor>\n<call:4>FAKE"),
+        QStringLiteral("<"),
+        QStringLiteral("YB7\u00dfX<EOH>"),
+        QStringLiteral("<EOR><EOR><EOR>"),
+    };
+    start_listening();
+    const QString adif_path = workdir.file(QStringLiteral("logs/TEST.adi"));
+    const auto send_numbered = [&](qsizetype i, const QString& call, const QString& mode, const QString& sent,
+                                   const QString& received) {
+        logger::WsjtxQsoLogged qso = sample_qso(call);
+        qso.mode = mode;
+        qso.report_sent = sent;
+        qso.report_received = received;
+        qso.time_on = qso.time_on.addSecs(i * 60);
+        qso.time_off = qso.time_off.addSecs(i * 60);
+        send(qso_logged_datagram(qso));
+    };
+    for (qsizetype i = 0; i < hostile.size(); ++i) {
+        const auto at = [&](qsizetype k) { return hostile[(i + k) % hostile.size()]; };
+        send_numbered(i, at(0), at(1), at(2), at(3));
+        // As the sender does, the same contact as ADIF text too, which the logger leaves to the
+        // message above.
+        send(test_support::logged_adif_datagram(
+            QStringLiteral("<call:%1>%2 <eor>").arg(at(0).size()).arg(at(0))));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == hostile.size(); }, 10000)) << strip().toStdString();
+
+    const auto expect_read_back = [&](const Json& log) {
+        const auto upper = [](const Json& value) {
+            return QString::fromStdString(value.get<std::string>()).toUpper().trimmed().toStdString();
+        };
+        const std::vector<tandamo::AdifContact> listed = tandamo::parse_adif_to_list(adif_path);
+        ASSERT_EQ(listed.size(), log.size());
+        for (size_t i = 0; i < log.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(listed[i].value("CALL", ""), upper(log[i]["call"]));
+            // A mode that ADIF does not know is not written as one.
+            EXPECT_EQ(listed[i].value("MODE", ""),
+                      common::adif_mode(QString::fromStdString(log[i]["mode"])).mode.toStdString());
+            EXPECT_EQ(listed[i].value("RST_SENT", ""), upper(log[i]["rst_s"]));
+            EXPECT_EQ(listed[i].value("RST_RCVD", ""), upper(log[i]["rst_r"]));
+            EXPECT_EQ(listed[i].value("QSO_DATE", ""), log[i]["date"]);
+            EXPECT_EQ(listed[i].value("TIME_ON", ""), log[i]["time"]);
+        }
+        const logger::AdifTally tally =
+            logger::tally_adif_text(workdir.read(QStringLiteral("logs/TEST.adi")));
+        EXPECT_EQ(tally.records, static_cast<qsizetype>(log.size()));
+        EXPECT_TRUE(tally.clean);
+        EXPECT_EQ(tally.last_call.toStdString(), log.back()["call"]);
+        EXPECT_EQ(tally.last_time.toStdString(), log.back()["time"]);
+    };
+    const Json log = read_log();
+    ASSERT_EQ(log.size(), static_cast<size_t>(hostile.size()));
+    for (qsizetype i = 0; i < hostile.size(); ++i) {
+        EXPECT_EQ(log[i]["call"], hostile[i].toUpper().toStdString()) << i;
+    }
+    expect_read_back(log);
+
+    // Neither a start nor the next save finds the live file off and writes it anew.
+    const ino_t written = inode_of(adif_path);
+    const QByteArray before = workdir.read(QStringLiteral("logs/TEST.adi"));
+    app.reset(); // frees the port
+    start_listening();
+    send_numbered(hostile.size(), QStringLiteral("YC8NEXT"), QStringLiteral("FT8"), QStringLiteral("-01"),
+                  QStringLiteral("-02"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == hostile.size() + 1; }, 10000))
+        << strip().toStdString();
+    EXPECT_EQ(inode_of(adif_path), written);
+    EXPECT_TRUE(workdir.read(QStringLiteral("logs/TEST.adi")).startsWith(before));
+    expect_read_back(read_log());
     EXPECT_TRUE(rec.boxes.calls.empty());
 }
 

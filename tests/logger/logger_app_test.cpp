@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/logger/logger_window_fixture.h"
 #include "common/event_lock.h"
 #include "logger/ui/settings_window.h"
+#include "tests/logger/logger_window_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,8 +45,8 @@ TEST(LoggerWindowGeometry, FollowsTheScreen) {
     const std::vector<Case> cases = {
         {{1440, 900}, {45, 68, 1350, 765}},    // int(900 * 0.85) = 765
         {{1920, 1080}, {285, 115, 1350, 850}}, // 85 % above 850 gives 850
-        {{1280, 1000}, {-35, 75, 1350, 850}},  // narrower than the window: left goes negative
-        {{1366, 768}, {8, 58, 1350, 652}},
+        {{1280, 1000}, {0, 75, 1280, 850}},    // narrower than the window: as wide as the screen
+        {{1366, 768}, {8, 58, 1350, 652}},     {{1024, 600}, {0, 45, 1024, 510}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height());

@@ -24,6 +24,10 @@ TEST(SecretMask, PasswordsAreMaskedWhereverTheyStand) {
          "postgresql://db.example.org/hut81?user=op&password=*****&sslmode=require"},
         {"missing \"=\" after \"password=rahasia\" in connection info string",
          "missing \"=\" after \"password=*****\" in connection info string"},
+        // A keyword left without a value takes no other keyword as its value.
+        {"password= password = rahasia", "password=***** password = *****"},
+        {"password= sslpassword = 'ra has'ia host=x", "password=***** sslpassword = *****ia host=x"},
+        {"sslpassword=\tPASSWORD=rahasia", "sslpassword=*****\tPASSWORD=*****"},
         // Nothing to hide: left as it is.
         {"postgresql://op8a@10.0.0.5/hut81", "postgresql://op8a@10.0.0.5/hut81"},
         {"FATAL:  password authentication failed for user \"op8a\"",
@@ -36,6 +40,27 @@ TEST(SecretMask, PasswordsAreMaskedWhereverTheyStand) {
     }
 }
 
+// A lone half of a surrogate pair (a text cut in the middle of a character) anywhere in the text
+// hides no password; it comes out as U+FFFD.
+TEST(SecretMask, ALoneSurrogateHidesNoPassword) {
+    const QString high(QChar(0xd83d)), low(QChar(0xde00)), pair = high + low,
+                                                           bad(QChar::ReplacementCharacter);
+    const struct {
+        QString text, masked;
+    } cases[] = {
+        {high + QStringLiteral(" password=rahasia"), bad + QStringLiteral(" password=*****")},
+        {QStringLiteral("password=rahasia ") + low, QStringLiteral("password=***** ") + bad},
+        {low + high + QStringLiteral("postgresql://op:rahasia@db/x"),
+         bad + bad + QStringLiteral("postgresql://op:*****@db/x")},
+        {pair + QStringLiteral(" password=rahasia"), pair + QStringLiteral(" password=*****")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(logger::mask_secrets(c.text), c.masked);
+        EXPECT_EQ(logger::mask_secrets(c.text, high + QStringLiteral("host=x password=rahasia")), c.masked);
+    }
+}
+
 TEST(SecretMask, PasswordsOfTheSettingAreMaskedWhereAMessageQuotesThemAlone) {
     const QString setting = QStringLiteral("postgresql://op8a:rah%zzsia@10.0.0.5/hut81");
     EXPECT_EQ(logger::mask_secrets(QStringLiteral("invalid percent-encoded token: \"rah%zzsia\""), setting),
@@ -44,6 +69,8 @@ TEST(SecretMask, PasswordsOfTheSettingAreMaskedWhereAMessageQuotesThemAlone) {
                                    QStringLiteral("host=x password='ra has' sslpassword=kunci")),
               QStringLiteral("near '*****' here"));
     EXPECT_EQ(logger::mask_secrets(QStringLiteral("kunci"), QStringLiteral("host=x sslpassword=kunci")),
+              QStringLiteral("*****"));
+    EXPECT_EQ(logger::mask_secrets(QStringLiteral("kunci"), QStringLiteral("password= password = kunci")),
               QStringLiteral("*****"));
     EXPECT_EQ(logger::mask_secrets(QStringLiteral("host x"), QStringLiteral("host=x dbname=y")),
               QStringLiteral("host x"));

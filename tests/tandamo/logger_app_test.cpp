@@ -60,6 +60,8 @@ protected:
     std::unique_ptr<tandamo::LoggerApp> make_app() {
         auto app = std::make_unique<tandamo::LoggerApp>(recorders.services());
         if (!app->startup_failed()) {
+            // The usual size, which the test screen is too small for: every column in sight.
+            app->resize(1150, 650);
             app->show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get()));
             // The names fill the list in after the window shows.

@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    const auto files =
-        tandamo::event_log_files(folder, common::Json{{"event_name", "HUT"}, {"my_call", "YB0ZZZ"}});
+    const auto files = tandamo::event_log_files(
+        folder, common::Json{{"event_name", "HUT"}, {"my_call", "YB0ZZZ"}, {"my_grid", "OI33jr"}});
     const tandamo::AdifContacts contacts = tandamo::read_adif_file(files.log_adif);
     for (size_t i = size_t(std::atoi(argv[2])); i < contacts.size(); ++i) {
         const auto marked = tandamo::mark_sent(files, contacts, {i}, QDate(2026, 5, 6));

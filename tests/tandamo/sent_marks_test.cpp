@@ -51,7 +51,8 @@ protected:
     // The contacts of the live ADIF file, as the list has them.
     AdifContacts listed() const { return read_adif_file(files.log_adif); }
 
-    EventLogFiles files = event_log_files(workdir.path(), Json{{"event_name", "HUT"}, {"my_call", "YB0ZZZ"}});
+    EventLogFiles files = event_log_files(
+        workdir.path(), Json{{"event_name", "HUT"}, {"my_call", "YB0ZZZ"}, {"my_grid", "OI33jr"}});
     Json records;
 };
 
@@ -77,6 +78,7 @@ TEST_F(SentMarksTest, MarksTheConfirmedRecordsAndNothingElse) {
     const QString rebuilt = workdir.file("rebuilt.adi");
     ASSERT_TRUE(common::rebuild_adif(expected, rebuilt, files.station_call).ok());
     EXPECT_EQ(records_of(workdir.read("logs/HUT.adi")), records_of(workdir.read("rebuilt.adi")));
+    EXPECT_EQ(workdir.read("logs/HUT.adi").count("<my_gridsquare:6>OI33JR"), 4);
 }
 
 // A card made again leaves the first sent date; a contact without a record in the log is counted,
