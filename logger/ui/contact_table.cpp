@@ -201,27 +201,29 @@ bool ContactTableModel::take_reading(ContactRowsCache lent) {
     case ContactRowsCache::Absorbed::same:
         cache_.absorb(std::move(lent));
         return true;
-    case ContactRowsCache::Absorbed::appended: {
-        // Newest first: the new rows go on top, and the view keeps its place among the others.
-        const auto added = static_cast<int>(lent.rows().rows.size());
-        if (added > 0) {
-            beginInsertRows(QModelIndex(), 0, added - 1);
+    case ContactRowsCache::Absorbed::appended:
+        if (order_.plain()) {
+            // Newest first: the new rows go on top of the file's, and the view keeps its place
+            // among the others.
+            const auto added = static_cast<int>(lent.rows().rows.size());
+            const auto kept = static_cast<int>(kept_shown_.size());
+            if (added > 0) {
+                beginInsertRows(QModelIndex(), kept, kept + added - 1);
+            }
+            cache_.absorb(std::move(lent));
+            if (added > 0) {
+                endInsertRows();
+                // The rows' alternating colours follow their places.
+                emit dataChanged(index(0, 0), index(rowCount() - 1, table_column_count - 1));
+            }
+            return true;
         }
-        cache_.absorb(std::move(lent));
-        if (added > 0) {
-            endInsertRows();
-            // The rows' alternating colours follow their places.
-            emit dataChanged(index(0, 0), index(rowCount() - 1, table_column_count - 1));
-        }
-        return true;
-    }
+        break;
     case ContactRowsCache::Absorbed::replaced:
-        beginResetModel();
-        cache_.absorb(std::move(lent));
-        endResetModel();
-        return true;
+        break;
     }
-    return false;
+    reset_with([&] { cache_.absorb(std::move(lent)); });
+    return true;
 }
 
 bool ContactTableModel::take_removal(ContactRowsCache lent, const RemovalOutcome& outcome, qsizetype position,
