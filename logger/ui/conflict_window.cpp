@@ -52,6 +52,7 @@ ConflictWindow::ConflictWindow(const ServerRow& server, common::Json mine, QWidg
     versions_->verticalHeader()->hide();
     versions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     versions_->setSelectionMode(QAbstractItemView::NoSelection);
+    versions_->setFocusPolicy(Qt::NoFocus);
     versions_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     versions_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     versions_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);

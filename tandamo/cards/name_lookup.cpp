@@ -5,9 +5,18 @@
 #include "common/event_lock.h"
 #include "common/house_json.h"
 #include "tandamo/cards/console.h"
+#include "tandamo/cards/file_pieces.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <functional>
 #include <simdjson.h>
 #include <string_view>
 
@@ -258,11 +267,11 @@ bool check_value(ondemand::value value, int depth) {
     }
 }
 
-// What the log's reader makes of a member's value, as text: a string as it is, a number as its
-// decimal text, anything else the empty text (the way the logger's records are read).
+// What the log's reader makes of a member's value, as UTF-8 text: a string as it is, a number as
+// its decimal text, anything else the empty text (the way the logger's records are read).
 struct MemberText {
     bool ok = false;
-    QString text;
+    std::string text;
 };
 
 MemberText member_text(ondemand::value value, int depth) {
@@ -275,7 +284,7 @@ MemberText member_text(ondemand::value value, int depth) {
         if (!is_string_token(trimmed_token(value.raw_json_token())) || value.get_string().get(text)) {
             return {};
         }
-        return {true, QString::fromUtf8(text.data(), qsizetype(text.size()))};
+        return {true, std::string(text)};
     }
     if (type == ondemand::json_type::number) {
         const std::string_view token = trimmed_token(value.raw_json_token());
@@ -284,18 +293,37 @@ MemberText member_text(ondemand::value value, int depth) {
         }
         // Rare enough to go through the ordinary parser, which gives the exact text.
         const common::Json number = common::Json::parse(token);
-        return {true, common::text_member(common::Json{{"n", number}}, "n")};
+        return {true, common::text_member(common::Json{{"n", number}}, "n").toStdString()};
     }
-    return {check_value(value, depth), QString()};
+    return {check_value(value, depth), std::string()};
 }
 
-using Names = QHash<QString, std::optional<QString>>;
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The call as the index keys it: upper case, as UTF-8.
+std::string call_key(std::string_view call) {
+    if (!is_ascii(call)) {
+        return common::upper_case_linear(QString::fromUtf8(call.data(), qsizetype(call.size())))
+            .toStdString();
+    }
+    std::string key(call);
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') {
+            c = char(c - 0x20);
+        }
+    }
+    return key;
+}
+
+using Names = NameIndex::Table;
 
 // One record: the first of a callsign gives its name. A member given twice counts with its last
 // value, as the logger reads it.
 bool read_record(ondemand::object members, Names& names) {
-    std::optional<QString> call;
-    std::optional<QString> name;
+    std::optional<std::string> call;
+    std::optional<std::string> name;
     for (auto member : members) {
         ondemand::field field;
         std::optional<std::string_view> key;
@@ -312,10 +340,8 @@ bool read_record(ondemand::object members, Names& names) {
             return false;
         }
     }
-    const QString key = common::upper_case_linear(call.value_or(QString()));
-    if (!names.contains(key)) {
-        names.insert(key, std::move(name));
-    }
+    names.insert(call_key(call.value_or(std::string())),
+                 name ? std::optional<std::string_view>(*name) : std::nullopt);
     return true;
 }
 
@@ -352,6 +378,159 @@ QString describe(simdjson::error_code code) {
     return QStringLiteral("JSON tidak sah (%1)").arg(QLatin1String(simdjson::error_message(code)));
 }
 
+// The names of a log's text of `size` bytes at `data`, which simdjson's padding follows.
+ReadNames parse_names(const char* data, size_t size, const QString& path) {
+    ReadNames read;
+    // A byte order mark in front is allowed, as the ordinary parser allows it.
+    const size_t skipped = std::string_view(data, size).substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    const simdjson::padded_string_view text(data + skipped, size - skipped,
+                                            size - skipped + simdjson::SIMDJSON_PADDING);
+    ondemand::parser parser;
+    ondemand::document doc;
+    ondemand::json_type type;
+    if (const auto code = parser.iterate(text).get(doc); code || (doc.type().get(type))) {
+        read.error = describe(code ? code : simdjson::TAPE_ERROR);
+        return read;
+    }
+    if (type != ondemand::json_type::array) {
+        ondemand::value root;
+        const bool valid = type == ondemand::json_type::object
+                               ? !doc.get_value().get(root) && check_value(root, 0) && at_end(doc)
+                               : is_scalar_token(doc.raw_json_token().value_unsafe());
+        read.error =
+            valid ? QStringLiteral("%1: bukan daftar kontak").arg(path) : describe(simdjson::TAPE_ERROR);
+        return read;
+    }
+    ondemand::array records;
+    if (doc.get_array().get(records) || !read_records(records, read.names) || !at_end(doc)) {
+        read.names = Names();
+        read.error = describe(simdjson::TAPE_ERROR);
+    }
+    return read;
+}
+
+// A log longer than two pieces is read in pieces of records.
+constexpr qsizetype default_piece_size = qsizetype(4) << 20;
+std::atomic<qsizetype> piece_size_for_testing{0};
+
+qsizetype piece_size() {
+    const qsizetype testing = piece_size_for_testing.load();
+    return testing > 0 ? testing : default_piece_size;
+}
+
+// How the logger ends a record of its list before the next: a raw line break never stands inside
+// a JSON string, so in a log of the logger's layout this is the end of a record of the list.
+constexpr std::string_view record_end = "\n    },";
+
+// A long log is read in pieces that end where a record of the list does, each piece made a list of
+// its own ("[" piece "]") and parsed on another thread while the next is read from the file, so that
+// the whole text is never held at once. Each piece is checked as strictly as the whole log is: when
+// every piece reads, their lists joined are the log's list, and the first record of each call
+// counts across them in file order. Should a piece not read (a log of another layout with that text
+// elsewhere, or a broken one), the log is read whole instead, for the whole log's verdict.
+class PieceReading {
+public:
+    explicit PieceReading(QFile& file) : file_(file) {}
+
+    // False when the log must be read whole.
+    bool read(ReadNames& read);
+
+private:
+    void parse(std::string_view body, bool last);
+    void take_oldest();
+
+    QFile& file_;
+    std::deque<QFuture<ReadNames>> parsing_;
+    std::vector<Names> parsed_;
+    bool first_ = true;
+    bool failed_ = false;
+};
+
+void PieceReading::parse(std::string_view body, bool last) {
+    auto text = std::make_shared<simdjson::padded_string>(body.size() + 2);
+    size_t size = 0;
+    if (!first_) {
+        text->data()[size++] = '[';
+    }
+    std::memcpy(text->data() + size, body.data(), body.size());
+    size += body.size();
+    if (!last) {
+        text->data()[size++] = ']';
+    }
+    first_ = false;
+    parsing_.push_back(
+        QtConcurrent::run([text, size] { return parse_names(text->data(), size, QString()); }));
+}
+
+void PieceReading::take_oldest() {
+    ReadNames piece = parsing_.front().takeResult();
+    parsing_.pop_front();
+    failed_ = failed_ || !piece.error.isEmpty();
+    parsed_.push_back(std::move(piece.names));
+}
+
+bool PieceReading::read(ReadNames& read) {
+    const qsizetype piece = piece_size();
+    const size_t at_once = pieces_at_once();
+    std::string pending;
+    for (;;) {
+        const qint64 got = read_more(file_, pending, piece);
+        if (got < 0) {
+            read.error = file_.errorString();
+            return true;
+        }
+        if (got == 0) {
+            break;
+        }
+        const size_t cut = pending.rfind(record_end);
+        if (cut == std::string::npos) {
+            continue;
+        }
+        const size_t end = cut + record_end.size() - 1; // just after the record's "}"
+        parse(std::string_view(pending).substr(0, end), false);
+        pending.erase(0, end + 1);
+        while (parsing_.size() > at_once || (!parsing_.empty() && parsing_.front().isFinished())) {
+            take_oldest();
+        }
+        if (failed_) {
+            return false;
+        }
+    }
+    if (first_) {
+        // No record end in the whole log: what was read is the whole log.
+        const size_t size = pending.size();
+        pending.append(simdjson::SIMDJSON_PADDING, '\0');
+        read = parse_names(pending.data(), size, file_.fileName());
+        return true;
+    }
+    parse(pending, true);
+    std::string().swap(pending);
+    while (!parsing_.empty()) {
+        take_oldest();
+    }
+    if (failed_) {
+        return false;
+    }
+    for (const Names& names : parsed_) {
+        read.names.take_new(names);
+    }
+    return true;
+}
+
+ReadNames read_whole(QFile& file, common::FileLock& lock) {
+    ReadNames read;
+    const qint64 size = file.size();
+    simdjson::padded_string bytes(size_t(qMax<qint64>(size, 0)));
+    if (!file.seek(0) || file.read(bytes.data(), size) != size) {
+        read.error = file.errorString();
+        return read;
+    }
+    file.close();
+    // The bytes are ours now: the logger need not wait for the parse.
+    lock = common::FileLock::none();
+    return parse_names(bytes.data(), bytes.size(), file.fileName());
+}
+
 ReadNames read_names(const QString& path) {
     ReadNames read;
     if (!QFileInfo::exists(path)) {
@@ -369,45 +548,10 @@ ReadNames read_names(const QString& path) {
         read.error = file.errorString();
         return read;
     }
-    const qint64 size = file.size();
-    simdjson::padded_string bytes(size_t(qMax<qint64>(size, 0)));
-    if (file.read(bytes.data(), size) != size) {
-        read.error = file.errorString();
+    if (file.size() > 2 * piece_size() && PieceReading(file).read(read)) {
         return read;
     }
-    file.close();
-    // The bytes are ours now: the logger need not wait for the parse.
-    lock.value() = common::FileLock::none();
-    // A byte order mark in front is allowed, as the ordinary parser allows it.
-    const size_t skipped =
-        std::string_view(bytes.data(), bytes.size()).substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-    const simdjson::padded_string_view text(bytes.data() + skipped, bytes.size() - skipped,
-                                            bytes.size() - skipped + simdjson::SIMDJSON_PADDING);
-    ondemand::parser parser;
-    ondemand::document doc;
-    ondemand::json_type type;
-    if (const auto code = parser.iterate(text).get(doc); code || (doc.type().get(type))) {
-        read.error = describe(code ? code : simdjson::TAPE_ERROR);
-        return read;
-    }
-    if (type != ondemand::json_type::array) {
-        ondemand::value root;
-        const bool valid = type == ondemand::json_type::object
-                               ? !doc.get_value().get(root) && check_value(root, 0) && at_end(doc)
-                               : is_scalar_token(doc.raw_json_token().value_unsafe());
-        read.error =
-            valid ? QStringLiteral("%1: bukan daftar kontak").arg(path) : describe(simdjson::TAPE_ERROR);
-        return read;
-    }
-    // A record of the logger's takes some 350 bytes: room for about as many callsigns, without
-    // growing the table along the way.
-    read.names.reserve(qsizetype(size / 400));
-    ondemand::array records;
-    if (doc.get_array().get(records) || !read_records(records, read.names) || !at_end(doc)) {
-        read.names.clear();
-        read.error = describe(simdjson::TAPE_ERROR);
-    }
-    return read;
+    return read_whole(file, lock.value());
 }
 
 } // namespace
@@ -418,7 +562,7 @@ common::Result<NameIndex> NameIndex::read(const QString& event_log_path) {
         return common::Result<NameIndex>::failure(read.error);
     }
     NameIndex index;
-    index.names_ = std::move(read.names);
+    index.table_ = std::make_shared<const Table>(std::move(read.names));
     return index;
 }
 
@@ -431,17 +575,139 @@ NameIndex NameIndex::load(const QString& event_log_path) {
     return std::move(read.value());
 }
 
-QString NameIndex::name_for(const QString& call) const {
-    const auto it = names_.constFind(call.toUpper());
-    return it == names_.constEnd() || !it->has_value() ? QStringLiteral("-") : **it;
+void NameIndex::set_piece_size_for_testing(qsizetype bytes) {
+    piece_size_for_testing = bytes;
+}
+
+qsizetype NameIndex::size() const {
+    return table_ ? table_->size() : 0;
+}
+
+namespace {
+
+std::string lookup_key(QStringView call) {
+    const bool ascii = std::all_of(call.begin(), call.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) {
+        return call.toString().toUpper().toStdString();
+    }
+    std::string key(size_t(call.size()), '\0');
+    for (qsizetype i = 0; i < call.size(); ++i) {
+        const char c = char(call[i].unicode());
+        key[size_t(i)] = c >= 'a' && c <= 'z' ? char(c - 0x20) : c;
+    }
+    return key;
+}
+
+QString text_of(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// Entries hold their lengths as 32-bit numbers: no record's call or name comes near 4 GiB.
+constexpr size_t entry_head = 1 + 2 * sizeof(std::uint32_t);
+
+void put_length(std::string& text, size_t length) {
+    const auto n = static_cast<std::uint32_t>(length);
+    text.append(reinterpret_cast<const char*>(&n), sizeof n);
+}
+
+std::uint32_t take_length(const std::string& text, size_t at) {
+    std::uint32_t n = 0;
+    std::memcpy(&n, text.data() + at, sizeof n);
+    return n;
+}
+
+size_t hash_of(std::string_view call) {
+    return std::hash<std::string_view>{}(call);
+}
+
+} // namespace
+
+QString NameIndex::name_for(QStringView call) const {
+    const auto found = table_ ? table_->find(lookup_key(call)) : std::nullopt;
+    return found && *found ? text_of(**found) : QStringLiteral("-");
 }
 
 std::optional<QString> NameIndex::guest_name(const QString& call) const {
-    const std::optional<QString> name = names_.value(call.toUpper());
-    if (!name || name->isEmpty()) {
+    const auto found = table_ ? table_->find(lookup_key(call)) : std::nullopt;
+    if (!found || !*found || (*found)->empty()) {
         return std::nullopt;
     }
-    return name->toUpper();
+    return text_of(**found).toUpper();
+}
+
+NameIndex::Table::Entry NameIndex::Table::entry(size_t at) const {
+    const std::uint32_t call_length = take_length(text_, at + 1);
+    const std::string_view all(text_);
+    Entry found{all.substr(at + entry_head, call_length), std::nullopt};
+    if (text_[at] != 0) {
+        found.name = all.substr(at + entry_head + call_length, take_length(text_, at + 5));
+    }
+    return found;
+}
+
+size_t NameIndex::Table::slot_of(std::string_view call, size_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    size_t slot = hash & mask;
+    while (slots_[slot] != 0 && entry(size_t(slots_[slot] - 1)).call != call) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+void NameIndex::Table::grow() {
+    std::vector<std::uint64_t> old(std::max<size_t>(16, slots_.size() * 2), 0);
+    old.swap(slots_);
+    for (const std::uint64_t at : old) {
+        if (at != 0) {
+            const std::string_view call = entry(size_t(at - 1)).call;
+            slots_[slot_of(call, hash_of(call))] = at;
+        }
+    }
+}
+
+void NameIndex::Table::insert(std::string_view call, const std::optional<std::string_view>& name) {
+    if (call.size() > UINT32_MAX || (name && name->size() > UINT32_MAX)) {
+        return;
+    }
+    if (size_t(count_ + 1) * 2 > slots_.size()) {
+        grow();
+    }
+    const size_t slot = slot_of(call, hash_of(call));
+    if (slots_[slot] != 0) {
+        return;
+    }
+    slots_[slot] = text_.size() + 1;
+    text_.push_back(name ? char(1) : char(0));
+    put_length(text_, call.size());
+    put_length(text_, name ? name->size() : 0);
+    text_.append(call);
+    if (name) {
+        text_.append(*name);
+    }
+    ++count_;
+}
+
+void NameIndex::Table::take_new(const Table& later) {
+    if (count_ == 0) {
+        *this = later;
+        return;
+    }
+    for (size_t at = 0; at < later.text_.size();) {
+        const Entry next = later.entry(at);
+        insert(next.call, next.name);
+        at += entry_head + next.call.size() + (next.name ? next.name->size() : 0);
+    }
+}
+
+std::optional<std::optional<std::string_view>> NameIndex::Table::find(std::string_view call) const {
+    if (slots_.empty()) {
+        return std::nullopt;
+    }
+    const std::uint64_t at = slots_[slot_of(call, hash_of(call))];
+    if (at == 0) {
+        return std::nullopt;
+    }
+    return entry(size_t(at - 1)).name;
 }
 
 std::optional<QString> get_guest_name_from_event(const QString& call, const QString& event_log_path) {

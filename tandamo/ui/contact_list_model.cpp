@@ -12,54 +12,45 @@ void ContactListModel::set_contacts(const std::vector<AdifContact>& contacts, co
     set_contacts(AdifContacts::from_list(contacts), names, output_folder);
 }
 
-std::vector<QString> ContactListModel::row_names(const AdifContacts& contacts, const NameIndex& names) {
-    std::vector<QString> by_row;
-    by_row.reserve(contacts.size());
-    for (size_t i = contacts.size(); i-- > 0;) {
-        QString name = names.name_for(contacts.value(i, "CALL"));
-        if (name == u"-" && contacts.has(i, "NAME")) {
-            name = contacts.value(i, "NAME");
-        }
-        by_row.push_back(std::move(name));
+QString ContactListModel::Rows::name(size_t row) const {
+    if (names_pending) {
+        return QString();
     }
-    return by_row;
+    const size_t contact = contacts->size() - 1 - row;
+    QString name = names.name_for(contacts->value(contact, "CALL"));
+    if (name == u"-" && contacts->has(contact, "NAME")) {
+        name = contacts->value(contact, "NAME");
+    }
+    return name;
 }
 
 void ContactListModel::set_contacts(AdifContacts contacts, const NameIndex& names,
                                     const QString& output_folder) {
-    std::vector<QString> by_row = row_names(contacts, names);
-    set_contacts(std::move(contacts), std::move(by_row), output_folder);
+    reset(std::move(contacts), names, output_folder, false);
 }
 
 void ContactListModel::set_contacts(AdifContacts contacts, const QString& output_folder) {
-    reset(std::move(contacts), std::vector<QString>(), output_folder, true);
+    reset(std::move(contacts), NameIndex(), output_folder, true);
 }
 
-void ContactListModel::set_names(std::vector<QString> row_names) {
-    names_ = std::move(row_names);
-    names_.resize(contacts_.size());
-    names_pending_ = false;
-    if (!contacts_.empty()) {
+void ContactListModel::set_names(const NameIndex& names) {
+    rows_.names = names;
+    rows_.names_pending = false;
+    if (rowCount() > 0) {
         emit dataChanged(index(0, name), index(rowCount() - 1, name));
     }
     emit names_arrived();
 }
 
-void ContactListModel::set_contacts(AdifContacts contacts, std::vector<QString> row_names,
-                                    const QString& output_folder) {
-    reset(std::move(contacts), std::move(row_names), output_folder, false);
-}
-
-void ContactListModel::reset(AdifContacts contacts, std::vector<QString> row_names,
-                             const QString& output_folder, bool names_pending) {
+void ContactListModel::reset(AdifContacts contacts, const NameIndex& names, const QString& output_folder,
+                             bool names_pending) {
     beginResetModel();
-    names_pending_ = names_pending;
-    contacts_ = std::move(contacts);
+    rows_.contacts = std::make_shared<const AdifContacts>(std::move(contacts));
+    rows_.names = names;
+    rows_.names_pending = names_pending;
     output_folder_ = output_folder;
-    names_ = std::move(row_names);
-    names_.resize(contacts_.size());
     // Existence is checked only for the rows that are shown, so a long event costs no directory scan.
-    made_.assign(contacts_.size(), Made::unknown);
+    made_.assign(rows_.size(), Made::unknown);
     card_index_.reset();
     endResetModel();
 }
@@ -67,7 +58,7 @@ void ContactListModel::reset(AdifContacts contacts, std::vector<QString> row_nam
 void ContactListModel::cards_written() {
     std::fill(made_.begin(), made_.end(), Made::unknown);
     card_index_.reset();
-    if (!contacts_.empty()) {
+    if (rowCount() > 0) {
         emit dataChanged(index(0, action), index(rowCount() - 1, action));
     }
 }
@@ -79,15 +70,16 @@ bool ContactListModel::card_made(int row) const {
             card_index_ = CardIndex::load(output_folder_);
         }
         const size_t contact = contact_index(row);
+        const AdifContacts& contacts = contact_list();
         const bool sent =
-            contacts_.value(contact, "QSL_SENT").trimmed().compare(u"Y", Qt::CaseInsensitive) == 0;
-        made = sent || card_index_->lists(card_contact_key(contacts_, contact)) ? Made::yes : Made::no;
+            contacts.value(contact, "QSL_SENT").trimmed().compare(u"Y", Qt::CaseInsensitive) == 0;
+        made = sent || card_index_->lists(card_contact_key(contacts, contact)) ? Made::yes : Made::no;
     }
     return made == Made::yes;
 }
 
 int ContactListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(contacts_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int ContactListModel::columnCount(const QModelIndex& parent) const {
@@ -105,21 +97,22 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const size_t contact = contact_index(index.row());
+    const AdifContacts& contacts = contact_list();
     switch (index.column()) {
     case date:
-        return contacts_.value(contact, "QSO_DATE");
+        return contacts.value(contact, "QSO_DATE");
     case time:
-        return contacts_.value(contact, "TIME_ON");
+        return contacts.value(contact, "TIME_ON");
     case call:
-        return contacts_.value(contact, "CALL");
+        return contacts.value(contact, "CALL");
     case name:
         return name_at(index.row());
     case mode:
         return mode_as_worked(contact_at(index.row()));
     case band:
-        return contacts_.value(contact, "BAND");
+        return contacts.value(contact, "BAND");
     case freq:
-        return contacts_.value(contact, "FREQ");
+        return contacts.value(contact, "FREQ");
     case action:
         return card_made(index.row()) ? tr("PDF QSL \u2713") : tr("PDF QSL");
     default:

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,33 +26,39 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
+    // The rows' contacts and names, shared with the model: safe to read on any thread.
+    struct Rows {
+        std::shared_ptr<const AdifContacts> contacts;
+        NameIndex names;
+        bool names_pending = false;
+        size_t size() const { return contacts ? contacts->size() : 0; }
+        // The holder's name of `row` (newest contact first): the event log's, else the contact's
+        // NAME, else "-"; empty while the names are still to come.
+        QString name(size_t row) const;
+    };
+
     // The contacts in file order; rows show them newest first, each with its holder's name (the
     // event log's, else the NAME of the file). `output_folder` is where their cards are written.
     void set_contacts(AdifContacts contacts, const NameIndex& names, const QString& output_folder);
     void set_contacts(const std::vector<AdifContact>& contacts, const NameIndex& names,
                       const QString& output_folder);
-    // The same with the names already found by row (see row_names), as a worker thread can make them.
-    void set_contacts(AdifContacts contacts, std::vector<QString> row_names, const QString& output_folder);
     // The contacts alone: the name cells stay empty until set_names gives them.
     void set_contacts(AdifContacts contacts, const QString& output_folder);
-    // The names by row (see row_names) of the contacts shown, in one update of the NAME column.
-    void set_names(std::vector<QString> row_names);
+    // The names of the contacts shown, in one update of the NAME column.
+    void set_names(const NameIndex& names);
     // True from set_contacts without names until set_names.
-    bool names_pending() const { return names_pending_; }
-    // The holder's name of each row, newest contact first: the event log's, else the contact's NAME.
-    static std::vector<QString> row_names(const AdifContacts& contacts, const NameIndex& names);
+    bool names_pending() const { return rows_.names_pending; }
     // Cards were written: the marks are looked up again.
     void cards_written();
     bool card_made(int row) const;
     // In file order. Each contact is made from the compact list when asked for.
-    std::vector<AdifContact> contacts() const { return contacts_.to_list(); }
-    const AdifContacts& contact_list() const { return contacts_; }
-    AdifContact contact_at(int row) const { return contacts_.at(contact_index(row)); }
-    const QString& name_at(int row) const { return names_.at(static_cast<size_t>(row)); }
+    std::vector<AdifContact> contacts() const { return contact_list().to_list(); }
+    const AdifContacts& contact_list() const { return *rows_.contacts; }
+    AdifContact contact_at(int row) const { return contact_list().at(contact_index(row)); }
+    QString name_at(int row) const { return rows_.name(static_cast<size_t>(row)); }
     // The contact of `row` in file order.
-    size_t contact_index(int row) const { return contacts_.size() - 1 - static_cast<size_t>(row); }
-    // The names by row.
-    const std::vector<QString>& names() const { return names_; }
+    size_t contact_index(int row) const { return rows_.size() - 1 - static_cast<size_t>(row); }
+    const Rows& rows() const { return rows_; }
 
 signals:
     // set_names filled the NAME column in.
@@ -66,14 +73,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    void reset(AdifContacts contacts, std::vector<QString> row_names, const QString& output_folder,
+    void reset(AdifContacts contacts, const NameIndex& names, const QString& output_folder,
                bool names_pending);
 
-    AdifContacts contacts_;
-    // By row, newest first.
-    std::vector<QString> names_;
+    // Every text of the rows is in these two: nothing per cell is held until it is painted.
+    Rows rows_{std::make_shared<const AdifContacts>(), NameIndex(), false};
     QString output_folder_;
-    bool names_pending_ = false;
     // By row: whether a card lists the contact, looked up when the row is first shown in the
     // folder's card index, which is read at the first look.
     enum class Made : std::uint8_t { unknown, no, yes };

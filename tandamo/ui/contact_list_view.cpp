@@ -91,11 +91,11 @@ QSize ContactListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInd
                  row_height_for(index.siblingAtColumn(ContactListModel::name).data().toString()));
 }
 
-std::vector<int> ContactListDelegate::measure_names(const std::vector<QString>& names, size_t first,
+std::vector<int> ContactListDelegate::measure_names(const ContactListModel::Rows& rows, size_t first,
                                                     const QString& font_description) {
-    std::vector<int> heights(names.size(), row_height + row_gap);
+    std::vector<int> heights(rows.size(), row_height + row_gap);
     std::vector<size_t> pieces;
-    for (size_t start = first; start < names.size(); start += rows_per_piece) {
+    for (size_t start = first; start < rows.size(); start += rows_per_piece) {
         pieces.push_back(start);
     }
     // Laying out text is the costly part of a long list: the pieces go to every core. Each thread
@@ -104,9 +104,9 @@ std::vector<int> ContactListDelegate::measure_names(const std::vector<QString>& 
         QFont font;
         font.fromString(font_description);
         NameHeights measure(font);
-        const size_t end = std::min(names.size(), start + rows_per_piece);
+        const size_t end = std::min(rows.size(), start + rows_per_piece);
         for (size_t row = start; row < end; ++row) {
-            heights[row] = measure.of(names[row]);
+            heights[row] = measure.of(rows.name(row));
         }
     });
     return heights;
@@ -358,7 +358,7 @@ void ContactListView::measure_rest(int measured) {
                 emit row_heights_fitted();
             });
     watcher->setFuture(QtConcurrent::run(&measure_pool_, &ContactListDelegate::measure_names,
-                                         list_model_->names(), size_t(measured),
+                                         list_model_->rows(), size_t(measured),
                                          delegate_->font_description()));
 }
 

@@ -46,9 +46,9 @@ public:
     static QRect button_rect(const QRect& cell);
     // Height of a row whose name wraps as it does in the NAME column.
     int row_height_for(const QString& name) const;
-    // Row heights for `names` from `first` on (rows before it get the one-line height), on all
-    // cores; safe on any thread.
-    static std::vector<int> measure_names(const std::vector<QString>& names, size_t first,
+    // Row heights for the names of `rows` from `first` on (rows before it get the one-line height),
+    // on all cores; safe on any thread.
+    static std::vector<int> measure_names(const ContactListModel::Rows& rows, size_t first,
                                           const QString& font_description);
     // Starts the heights of `model`'s rows afresh: the first `count` measured, the others one line
     // high. Returns how many were measured.
@@ -80,6 +80,7 @@ private:
 // The rows area: a table without headers, grid or selection, scrolled vertically.
 class ContactListView final : public QTableView {
     Q_OBJECT
+    Q_PROPERTY(bool fitting_rows READ fitting_rows)
 
 public:
     explicit ContactListView(QWidget* parent = nullptr);

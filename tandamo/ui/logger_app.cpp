@@ -304,7 +304,7 @@ void LoggerApp::read_names() {
 
 void LoggerApp::take_names(quint64 reading, const NameIndex& names) {
     if (reading == readings_) {
-        model_->set_names(ContactListModel::row_names(model_->contact_list(), names));
+        model_->set_names(names);
     }
 }
 

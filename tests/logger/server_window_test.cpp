@@ -3,8 +3,7 @@
 // station's contacts, the duplicate box, and the "Server event" row of the station settings.
 #include "logger/ui/contact_table.h"
 #include "logger/ui/settings_window.h"
-#include "tests/logger/logger_window_fixture.h"
-#include "tests/logger/server_fixture.h"
+#include "tests/logger/server_window_fixture.h"
 #include "tests/support/wsjtx_datagrams.h"
 
 #include <QLabel>
@@ -17,40 +16,6 @@ using logger_test::station_settings;
 using test_support::BoxCall;
 
 const auto* environment = ::testing::AddGlobalTestEnvironment(new SharedServerEnvironment);
-
-// The window's station (my_call of the settings) logs in with its own login.
-QString window_conninfo() {
-    return server().station_conninfo(QStringLiteral("YB0XYZ"));
-}
-
-// Grabs `widget` to a PNG in STATION_GRAB_DIR, when that is set, to be looked at.
-void grab(QWidget* widget, const char* name) {
-    const QString folder = qEnvironmentVariable("STATION_GRAB_DIR");
-    const QPixmap picture = widget->grab();
-    EXPECT_FALSE(picture.isNull());
-    if (!folder.isEmpty()) {
-        picture.save(QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-    }
-}
-
-class ServerWindowTest : public logger_test::LoggerWindowTest {
-protected:
-    void start_on(const QString& event, const QString& conninfo) {
-        Json settings = station_settings();
-        settings["event_name"] = common::utf8(event);
-        settings["event_server"] = common::utf8(conninfo);
-        write_settings(settings);
-        start_shown();
-    }
-    QLabel* strip() const { return find<QLabel>("server_label"); }
-    bool strip_shows(const QString& text) const {
-        return wait_until([&] { return strip()->text() == text; });
-    }
-    int table_rows() const { return app->contact_table->model()->rowCount(); }
-    bool box_shown(size_t count) const {
-        return wait_until([&] { return rec.boxes.calls.size() >= count; });
-    }
-};
 
 TEST_F(ServerWindowTest, AnotherStationsContactReachesTheTableAndItsDuplicateIsRefused) {
     start_on(QStringLiteral("JENDELA"), window_conninfo());

@@ -108,7 +108,7 @@ TEST_F(ContactListViewTest, NamesArrivingAfterTheContactsFillTheListAndKeepItsTo
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy fitted(&view, &ContactListView::row_heights_fitted);
     const tandamo::NameIndex index = tandamo::NameIndex::load(workdir.file("names.json"));
-    model.set_names(ContactListModel::row_names(model.contact_list(), index));
+    model.set_names(index);
     EXPECT_FALSE(model.names_pending());
     ASSERT_TRUE(fitted.wait(60000));
     EXPECT_FALSE(view.fitting_rows());

@@ -266,4 +266,45 @@ TEST_F(NameLookupTest, DamagedLogsReadAsAPlainParseReadsThem) {
     EXPECT_GT(valid, 100);
 }
 
+// A long log is read in pieces of records; whatever it holds, the index is the plain parse's.
+TEST_F(NameLookupTest, ALogReadInPiecesReadsAsAPlainParseReadsIt) {
+    NameIndex::set_piece_size_for_testing(40);
+    Json log = Json::array();
+    for (int i = 0; i < 30; ++i) {
+        Json record = {{"date", "20260505"}, {"call", (i % 3 == 0 ? "yb" : "YB") + std::to_string(i % 11)}};
+        if (i % 5 != 1) {
+            record["name"] = i % 7 == 0 ? "Bud\u00ed \n    }, next" : "Siti " + std::to_string(i);
+        }
+        record["extra"] = Json::array({Json::object({{"a", i}})});
+        log.push_back(i == 13 ? Json(i) : record);
+    }
+    const QByteArray house = common::to_house_json_bytes(log);
+    // The logger's end of a record where the layout is another's: inside a record, or before the list.
+    QByteArray inside = house;
+    inside.replace("\"extra\": [", "\"extra\": {\"x\": {\"y\": 1\n    },\n\"z\": 2}, \"more\": [");
+    const QByteArray cases[] = {house, house + " x", "\xEF\xBB\xBF" + house, inside,
+                                "{\"a\": {\"b\": 1\n    },\n\"c\": " + house + "}"};
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.left(80).toStdString());
+        workdir.write(QStringLiteral("logs/EVENT.json"), bytes);
+        expect_plain_reading(log_path(), bytes);
+    }
+    ASSERT_EQ(NameIndex::read(log_path()).ok(), false);
+    workdir.write(QStringLiteral("logs/EVENT.json"), house);
+    ASSERT_EQ(NameIndex::read(log_path())->size(), 11);
+
+    // Damage anywhere, a piece's end among the places.
+    std::mt19937 random(5);
+    for (int round = 0; round < 300 && !HasFailure(); ++round) {
+        QByteArray bytes = house;
+        const int at = int(random() % uint32_t(bytes.size()));
+        const char damage[] = "[]{},:\"\\ 0\n";
+        bytes[at] = damage[random() % (sizeof damage - 1)];
+        workdir.write(QStringLiteral("logs/EVENT.json"), bytes);
+        SCOPED_TRACE(bytes.toStdString());
+        expect_plain_reading(log_path(), bytes);
+    }
+    NameIndex::set_piece_size_for_testing(0);
+}
+
 } // namespace
