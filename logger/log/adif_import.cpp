@@ -12,6 +12,7 @@
 #include "logger/log/contact_rows.h"
 #include "logger/log/live_adif.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -108,12 +109,12 @@ common::Status read_adx_records(const QByteArray& text, const AdifRecordVisitor&
     xmlDoc* doc = xmlReadMemory(text.constData(), int(text.size()), "import.adx", nullptr,
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
     if (doc == nullptr) {
-        return common::Status::failure(QStringLiteral("bukan dokumen XML"));
+        return common::Status::failure(QCoreApplication::translate("logger::EventLog", "bukan dokumen XML"));
     }
     const std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> owned(doc, xmlFreeDoc);
     const xmlNode* root = xmlDocGetRootElement(doc);
     if (root == nullptr || upper_name(root) != QLatin1String("ADX")) {
-        return common::Status::failure(QStringLiteral("bukan dokumen ADX"));
+        return common::Status::failure(QCoreApplication::translate("logger::EventLog", "bukan dokumen ADX"));
     }
     const auto records_of = [](const xmlNode* root, const auto& each) {
         for (const xmlNode* part = root->children; part != nullptr; part = part->next) {
@@ -161,13 +162,14 @@ ImportedRecord contact_of_adif(const AdifRecord& adif, const QString& station_op
     }
     const QString date = field("QSO_DATE");
     if (date.size() != 8 || !QDate::fromString(date, QStringLiteral("yyyyMMdd")).isValid()) {
-        out.refusal =
-            QStringLiteral("tanggal tidak valid: %1").arg(date.isEmpty() ? QStringLiteral("-") : date);
+        out.refusal = QCoreApplication::translate("logger::EventLog", "tanggal tidak valid: %1")
+                          .arg(date.isEmpty() ? QStringLiteral("-") : date);
         return out;
     }
     const QString time = six_digit_time(field("TIME_ON"));
     if (time.isEmpty()) {
-        out.refusal = QStringLiteral("waktu tidak valid: %1").arg(field("TIME_ON"));
+        out.refusal =
+            QCoreApplication::translate("logger::EventLog", "waktu tidak valid: %1").arg(field("TIME_ON"));
         return out;
     }
     QString time_off = six_digit_time(field("TIME_OFF"));
@@ -265,6 +267,8 @@ Reading read_records(const QString& file, const QString& station_operator, QSet<
     }
     const QByteArray& text = bytes_read.value();
     const qint64 total = text.size();
+    // A record takes a hundred bytes or more.
+    taken.reserve(taken.size() + qsizetype(total / 100));
     qsizetype index = 0;
     const AdifRecordVisitor visit = [&](const AdifRecord& adif, qint64 read) {
         const qsizetype i = index++;
@@ -334,14 +338,16 @@ ImportRecords read_import_records(const QString& file, const Json& settings, com
 }
 
 ImportOutcome import_adif_file(const QString& file, const QString& log_json, const QString& log_adif,
-                               const Json& settings, const QDateTime& utc, common::StepControl* control) {
+                               const Json& settings, const QDateTime& utc, common::StepControl* control,
+                               bool keep_rows) {
     ImportOutcome outcome;
     if (control != nullptr) {
         control->set_stoppable(true);
     }
     // An event without contacts yet may have no folder of logs either.
     if (const QString folder = QFileInfo(log_json).absolutePath(); !QDir().mkpath(folder)) {
-        outcome.error = QStringLiteral("%1: folder tidak dapat dibuat").arg(folder);
+        outcome.error =
+            QCoreApplication::translate("logger::EventLog", "%1: folder tidak dapat dibuat").arg(folder);
         return outcome;
     }
     auto lock = common::take_event_lock(log_json);
@@ -428,7 +434,9 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
     } else {
         auto parsed = common::parse_json(bytes);
         if (!parsed || !parsed.value().is_array()) {
-            outcome.error = parsed ? QStringLiteral("isi file bukan array JSON") : parsed.error();
+            outcome.error = parsed
+                                ? QCoreApplication::translate("logger::EventLog", "isi file bukan array JSON")
+                                : parsed.error();
             return outcome;
         }
         whole = std::move(parsed).value();
@@ -447,13 +455,6 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
         outcome.error = written.error();
         return outcome;
     }
-    // The rows of the log as it is now, for a table to show without reading the file again.
-    if (tail_only) {
-        rows_cache.took_tail(tail_offset, pieces);
-    } else {
-        rows_cache.reload(log_json);
-    }
-    pieces = QByteArray();
 
     // The live file: the new lines appended in one write when it held the log, else rebuilt.
     common::Status adif = common::Status::success();
@@ -474,7 +475,9 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
         }
     } else {
         if (whole.is_null()) {
-            auto all = common::parse_json(rows_cache.bytes());
+            ContactRowsCache fresh;
+            fresh.reload(log_json);
+            auto all = common::parse_json(fresh.bytes());
             adif = all ? common::Status::success() : common::Status::failure(all.error());
             if (all) {
                 whole = std::move(all).value();
@@ -488,7 +491,15 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
         // The log holds the contacts; the live file is rebuilt from it at the next start.
         outcome.live_file_error = adif.error();
     }
-    outcome.rows = std::make_shared<ContactRowsCache>(std::move(rows_cache));
+    if (keep_rows) {
+        adif_lines = std::string();
+        if (tail_only) {
+            rows_cache.took_tail(tail_offset, pieces);
+        } else {
+            rows_cache.reload(log_json);
+        }
+        outcome.rows = std::make_shared<ContactRowsCache>(std::move(rows_cache));
+    }
     return outcome;
 }
 

@@ -47,8 +47,8 @@ struct ImportOutcome {
     QString error;           // the import failed and the log is as it was
     QString live_file_error; // the log holds the contacts, the live file failed (rebuilt at the next start)
     QString list_error;      // the contacts are in, the list of those not taken could not be written
-    // The log's rows as the import left it, read on the way, so that a table shows them without
-    // reading the file again; none when nothing was written.
+    // With keep_rows: the log's rows as the import left it, read on the way, so that a table shows
+    // them without reading the file again; none when nothing was written.
     std::shared_ptr<ContactRowsCache> rows;
 };
 
@@ -86,6 +86,6 @@ ImportRecords read_import_records(const QString& file, const common::Json& setti
 // nothing is written yet; from the first write on it runs to its end and says so.
 ImportOutcome import_adif_file(const QString& file, const QString& log_json, const QString& log_adif,
                                const common::Json& settings, const QDateTime& utc,
-                               common::StepControl* control = nullptr);
+                               common::StepControl* control = nullptr, bool keep_rows = false);
 
 } // namespace logger

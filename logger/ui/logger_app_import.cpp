@@ -33,7 +33,7 @@ void LoggerApp::import_adif_from(const QString& file) {
         tr("Mengimpor ADIF..."),
         [file, log_json = log_json, log_adif = log_adif, settings = app_settings,
          utc = services_.clock->now_utc()](common::StepControl& control) {
-            return import_adif_file(file, log_json, log_adif, settings, utc, &control);
+            return import_adif_file(file, log_json, log_adif, settings, utc, &control, true);
         },
         [this](const ImportOutcome& outcome) { show_import(outcome); });
 }

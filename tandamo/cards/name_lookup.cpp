@@ -5,7 +5,9 @@
 #include "common/event_lock.h"
 #include "common/house_json.h"
 #include "tandamo/cards/console.h"
+#include "tandamo/cards/file_pieces.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
@@ -374,7 +376,8 @@ bool at_end(ondemand::document& doc) {
 }
 
 QString describe(simdjson::error_code code) {
-    return QStringLiteral("JSON tidak sah (%1)").arg(QLatin1String(simdjson::error_message(code)));
+    return QCoreApplication::translate("tandamo::Cards", "JSON tidak sah (%1)")
+        .arg(QLatin1String(simdjson::error_message(code)));
 }
 
 // The names of a log's text of `size` bytes at `data`, which simdjson's padding follows.
@@ -396,8 +399,9 @@ ReadNames parse_names(const char* data, size_t size, const QString& path) {
         const bool valid = type == ondemand::json_type::object
                                ? !doc.get_value().get(root) && check_value(root, 0) && at_end(doc)
                                : is_scalar_token(doc.raw_json_token().value_unsafe());
-        read.error =
-            valid ? QStringLiteral("%1: bukan daftar kontak").arg(path) : describe(simdjson::TAPE_ERROR);
+        read.error = valid
+                         ? QCoreApplication::translate("tandamo::Cards", "%1: bukan daftar kontak").arg(path)
+                         : describe(simdjson::TAPE_ERROR);
         return read;
     }
     ondemand::array records;
@@ -470,14 +474,10 @@ void PieceReading::take_oldest() {
 
 bool PieceReading::read(ReadNames& read) {
     const qsizetype piece = piece_size();
-    // Pieces parsed at once: enough to keep up with the file's reading, few enough to hold little.
-    const size_t at_once = size_t(std::clamp(QThread::idealThreadCount(), 2, 6));
+    const size_t at_once = pieces_at_once();
     std::string pending;
     for (;;) {
-        const size_t kept = pending.size();
-        pending.resize(kept + size_t(piece));
-        const qint64 got = file_.read(pending.data() + kept, piece);
-        pending.resize(kept + size_t(std::max<qint64>(got, 0)));
+        const qint64 got = read_more(file_, pending, piece);
         if (got < 0) {
             read.error = file_.errorString();
             return true;
