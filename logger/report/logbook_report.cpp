@@ -6,6 +6,7 @@
 #include "logger/log/event_log.h"
 #include "logger/report/cell_pdf.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -318,7 +319,8 @@ Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
     LogbookReport report;
     const auto no_folder = [&request] {
         return Result<LogbookReport>::failure(
-            QStringLiteral("folder %1 tidak dapat dibuat").arg(request.report_folder));
+            QCoreApplication::translate("logger::Report", "folder %1 tidak dapat dibuat")
+                .arg(request.report_folder));
     };
     const auto new_pdf = [&request] {
         auto pdf = std::make_unique<CellPdf>(request.unicode_fonts);

@@ -200,6 +200,7 @@ TEST_F(WindowStepsTest, TheLogbookShowsItsProgressAndBatalStopsItWithoutAFile) {
     start_shown();
     QTest::mouseClick(find<QPushButton>("pdf_button"), Qt::LeftButton);
     auto* cancel = find<QPushButton>("step_cancel_button");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !app->steps()->running_label().isEmpty(); }));
     // Batal shows once the layout has taken half a second; an idle fast machine may lay out the
     // whole logbook sooner, and then there is nothing to stop.
     ASSERT_TRUE(QTest::qWaitFor(
