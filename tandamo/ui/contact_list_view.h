@@ -112,8 +112,8 @@ private:
     void fit_row_heights();
     // The names came after the contacts: the rows take the heights of their names.
     void fit_names();
-    // Heights of the rows up to `measured` from the delegate, straight into the header.
-    void set_first_heights(int measured);
+    // Heights of the rows from `from` to before `to` from the delegate, straight into the header.
+    void set_heights(int from, int to);
     // The rows from `measured` on measured on another thread, then all taken in one pass.
     void measure_rest(int measured);
     // Runs `change` of the row heights with the row at the top kept in place on screen.
