@@ -236,6 +236,7 @@ private:
     struct Piece {
         AdifContacts contacts;
         bool whole = true;
+        size_t bytes = 0; // of the file
     };
     void parse(std::string text, bool last);
     void take_oldest();
@@ -249,7 +250,7 @@ private:
 
 void PieceReading::parse(std::string text, bool last) {
     parsing_.push_back(QtConcurrent::run([this, text = std::move(text), last] {
-        Piece piece{indexed_contacts(wanted_), true};
+        Piece piece{indexed_contacts(wanted_), true, text.size()};
         const QByteArrayView bytes(text.data(), qsizetype(text.size()));
         read_records(bytes, 0, bytes.size(), wanted_, piece.contacts, last ? nullptr : &piece.whole);
         return piece;
@@ -260,9 +261,16 @@ void PieceReading::take_oldest() {
     const Piece piece = parsing_.front().takeResult();
     parsing_.pop_front();
     failed_ = failed_ || !piece.whole;
-    if (!failed_) {
-        contacts_.append(piece.contacts);
+    if (failed_) {
+        return;
     }
+    if (contacts_.empty() && piece.bytes > 0) {
+        // The pieces hold about as many contacts each: room for all of them at once.
+        const double pieces = double(file_.size()) / double(piece.bytes) * 1.05;
+        contacts_.reserve(size_t(double(piece.contacts.size()) * pieces),
+                          size_t(double(piece.contacts.text_bytes()) * pieces));
+    }
+    contacts_.append(piece.contacts);
 }
 
 std::optional<AdifContacts> PieceReading::read() {

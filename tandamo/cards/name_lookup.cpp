@@ -441,8 +441,10 @@ private:
 
     QFile& file_;
     std::deque<QFuture<ReadNames>> parsing_;
-    std::vector<Names> parsed_;
+    // The pieces' calls in file order, each call's first record.
+    Names names_;
     bool first_ = true;
+    bool first_taken_ = true;
     bool failed_ = false;
 };
 
@@ -466,7 +468,15 @@ void PieceReading::take_oldest() {
     ReadNames piece = parsing_.front().takeResult();
     parsing_.pop_front();
     failed_ = failed_ || !piece.error.isEmpty();
-    parsed_.push_back(std::move(piece.names));
+    if (failed_) {
+        return;
+    }
+    if (first_taken_) {
+        // The pieces hold about as many calls each: room for all of them at once.
+        first_taken_ = false;
+        names_.reserve(piece.names.size() * (file_.size() / piece_size() + 1));
+    }
+    names_.take_new(piece.names);
 }
 
 bool PieceReading::read(ReadNames& read) {
@@ -511,14 +521,7 @@ bool PieceReading::read(ReadNames& read) {
     if (failed_) {
         return false;
     }
-    qsizetype calls = 0;
-    for (const Names& names : parsed_) {
-        calls += names.size();
-    }
-    read.names.reserve(calls);
-    for (const Names& names : parsed_) {
-        read.names.take_new(names);
-    }
+    read.names = std::move(names_);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "common/ui/theme.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -13,6 +14,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <QThread>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
@@ -453,6 +455,33 @@ void ContactListView::set_heights(int from, int to) {
     verticalHeader()->setUpdatesEnabled(true);
 }
 
+void ContactListView::take_heights(quint64 generation, int from) {
+    if (generation != generation_) {
+        return;
+    }
+    // Only the rows whose names wrap change height, and the header takes those alone; a long list
+    // in steps short enough for the window to go on painting and taking input between them.
+    constexpr qint64 step_ms = 20;
+    constexpr int rows_between_looks = 4096;
+    QElapsedTimer step;
+    step.start();
+    const int rows = list_model_->rowCount();
+    int row = from;
+    keep_top_row([&] {
+        while (row < rows && (row == from || step.elapsed() < step_ms)) {
+            const int to = std::min(rows, row + rows_between_looks);
+            set_heights(row, to);
+            row = to;
+        }
+    });
+    if (row < rows) {
+        QTimer::singleShot(0, this, [this, generation, row] { take_heights(generation, row); });
+        return;
+    }
+    fitting_ = false;
+    emit row_heights_fitted();
+}
+
 void ContactListView::measure_rest(int measured) {
     if (measured == list_model_->rowCount()) {
         fitting_ = false;
@@ -471,10 +500,7 @@ void ContactListView::measure_rest(int measured) {
                     return;
                 }
                 delegate_->take_row_heights(watcher->result(), size_t(measured));
-                // Only the rows whose names wrap change height: the header takes those alone.
-                keep_top_row([this, measured] { set_heights(measured, list_model_->rowCount()); });
-                fitting_ = false;
-                emit row_heights_fitted();
+                take_heights(generation, measured);
             });
     watcher->setFuture(QtConcurrent::run(&measure_pool_, &ContactListDelegate::measure_names,
                                          list_model_->rows(), size_t(measured),
