@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -21,7 +22,8 @@ common::Result<Endpoint> wsjtx_endpoint(const common::SettingsMap& settings) {
     bool ok = false;
     const uint port = port_text.toUInt(&ok);
     if (!ok || port > 65535) {
-        return common::Result<Endpoint>::failure(QStringLiteral("port UDP tidak valid: %1").arg(port_text));
+        return common::Result<Endpoint>::failure(
+            QCoreApplication::translate("logger::Digital", "port UDP tidak valid: %1").arg(port_text));
     }
     if (port == 0) {
         return Endpoint();
@@ -32,7 +34,7 @@ common::Result<Endpoint> wsjtx_endpoint(const common::SettingsMap& settings) {
     endpoint.port = static_cast<quint16>(port);
     if (!endpoint.address.setAddress(address_text)) {
         return common::Result<Endpoint>::failure(
-            QStringLiteral("alamat UDP tidak valid: %1").arg(address_text));
+            QCoreApplication::translate("logger::Digital", "alamat UDP tidak valid: %1").arg(address_text));
     }
     return Endpoint(endpoint);
 }
@@ -104,6 +106,9 @@ QString socket_error_text(QAbstractSocket::SocketError error, const QString& qt_
 common::Status WsjtxListener::listen(const WsjtxEndpoint& endpoint) {
     stop();
     auto* socket = new QUdpSocket(this);
+    // Datagrams from the local network never pass a proxy; asking the system for one would start
+    // Qt's proxy thread for nothing.
+    socket->setProxy(QNetworkProxy::NoProxy);
     const bool group = endpoint.address.isMulticast();
     // A group is shared with the other programs that listen to it; a plain address is ours alone,
     // so that a second listener on it shows as a taken port.

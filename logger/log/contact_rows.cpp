@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/log/contact_rows.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -484,7 +486,7 @@ ContactRows parse_contact_rows(const QByteArray& bytes, StyleCheck style) {
         }
         dom::array array;
         if (root.get_array().get(array) != simdjson::SUCCESS) {
-            return unreadable(QStringLiteral("isi file bukan array JSON"));
+            return unreadable(QCoreApplication::translate("logger::EventLog", "isi file bukan array JSON"));
         }
         result.state = EventLog::State::ok;
         result.rows.reserve(array.size());
@@ -578,9 +580,11 @@ const ContactRows& ContactRowsCache::reload(const QString& path) {
         // kept rows then take the new records without the file being read again.
         if (now && read_appended(*now)) {
             take_stamp(false);
+            changed();
             return rows_;
         }
     }
+    changed();
     if (path == path_ && QFile::exists(path)) {
         if (auto read = read_log_bytes(path); read) {
             QByteArray bytes = std::move(read).value();
@@ -596,6 +600,7 @@ const ContactRows& ContactRowsCache::reload(const QString& path) {
     path_ = path;
     bytes_.clear();
     stamp_.reset();
+    lent_base_ = 0;
     if (!QFile::exists(path)) {
         rows_ = ContactRows{};
         return rows_;
@@ -615,7 +620,9 @@ void ContactRowsCache::took_tail(qsizetype offset, const QByteArray& tail) {
 }
 
 void ContactRowsCache::took_splice(qsizetype first_element, qsizetype offset, const QByteArray& tail) {
-    if (offset <= 0 || offset > bytes_.size() || first_element > rows_.elements) {
+    // A lent copy has no rows to take away before its base.
+    if (offset <= 0 || offset > bytes_.size() || first_element > rows_.elements ||
+        first_element < lent_base_) {
         forget();
         return;
     }
@@ -641,6 +648,7 @@ void ContactRowsCache::took_splice(qsizetype first_element, qsizetype offset, co
         rows_.rows.push_back(std::move(row));
     }
     rows_.elements = first_element + added.elements;
+    changed();
     // "[\n]" is how a log whose last elements went ends; it is not the house text of an empty array.
     if (added.elements > 0) {
         rows_.house_style = rows_.house_style && added.house_style;
@@ -653,11 +661,72 @@ void ContactRowsCache::forget() {
     bytes_.clear();
     rows_ = ContactRows{};
     stamp_.reset();
+    lent_base_ = 0;
+    changed();
 }
 
 void ContactRowsCache::take_whole(QByteArray bytes) {
     rows_ = parse_contact_rows(bytes);
     bytes_ = rows_.state == EventLog::State::ok ? std::move(bytes) : QByteArray();
+    lent_base_ = 0;
+    changed();
+}
+
+void ContactRowsCache::changed() {
+    // Numbered across every cache, so that a lent copy's numbers never meet its lender's.
+    static std::atomic<quint64> last{0};
+    generation_ = ++last;
+}
+
+ContactRowsCache ContactRowsCache::lend_text() const {
+    ContactRowsCache lent;
+    lent.path_ = path_;
+    lent.bytes_ = bytes_;
+    lent.rows_.state = rows_.state;
+    lent.rows_.elements = rows_.elements;
+    lent.rows_.house_style = rows_.house_style;
+    lent.rows_.error = rows_.error;
+    lent.stamp_ = stamp_;
+    lent.generation_ = generation_;
+    lent.lent_from_ = generation_;
+    lent.lent_base_ = rows_.elements;
+    return lent;
+}
+
+ContactRowsCache::Absorbed ContactRowsCache::absorbing(const ContactRowsCache& lent) const {
+    if (lent.lent_from_ != generation_) {
+        return Absorbed::refused;
+    }
+    if (lent.generation_ == lent.lent_from_) {
+        return Absorbed::same;
+    }
+    if (lent.lent_base_ > 0 && lent.path_ == path_) {
+        return lent.rows_.elements == rows_.elements ? Absorbed::same : Absorbed::appended;
+    }
+    return Absorbed::replaced;
+}
+
+ContactRowsCache::Absorbed ContactRowsCache::absorb(ContactRowsCache&& lent) {
+    const Absorbed kind = absorbing(lent);
+    if (kind == Absorbed::refused || lent.generation_ == lent.lent_from_) {
+        return kind;
+    }
+    if (lent.lent_base_ > 0 && lent.path_ == path_) {
+        rows_.rows.insert(rows_.rows.end(), std::make_move_iterator(lent.rows_.rows.begin()),
+                          std::make_move_iterator(lent.rows_.rows.end()));
+        rows_.state = lent.rows_.state;
+        rows_.elements = lent.rows_.elements;
+        rows_.house_style = lent.rows_.house_style;
+        rows_.error = std::move(lent.rows_.error);
+    } else {
+        rows_ = std::move(lent.rows_);
+    }
+    path_ = std::move(lent.path_);
+    bytes_ = std::move(lent.bytes_);
+    stamp_ = lent.stamp_;
+    lent_base_ = 0;
+    changed();
+    return kind;
 }
 
 // Where the kept text's last element ends: before the blanks and the closing bracket.
@@ -796,7 +865,8 @@ common::Result<QByteArray> append_house_record(const QByteArray& bytes, const Js
         records = std::move(parsed).value();
     }
     if (!records.is_array()) {
-        return common::Result<QByteArray>::failure(QStringLiteral("isi file bukan array JSON"));
+        return common::Result<QByteArray>::failure(
+            QCoreApplication::translate("logger::EventLog", "isi file bukan array JSON"));
     }
     records.push_back(record);
     return common::to_house_json_bytes(records);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/ui/contact_table.h"
 
+#include "common/step_runner.h"
 #include "common/ui/theme.h"
 
 #include <QAbstractItemView>
 #include <QColor>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -77,10 +79,51 @@ int table_cell_width(int column) {
 ContactTableModel::ContactTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ContactTableModel::reload(const QString& path) {
+    overtake_fill();
     reset_with([&] { cache_.reload(path); });
 }
 
+void ContactTableModel::open_log(const QString& path, const QString& log_adif,
+                                 const common::AdifStation& station_call, common::StepRunner* steps) {
+    if (steps == nullptr || QFileInfo(path).size() <= read_at_once_bytes) {
+        // Read sooner than a worker would be handed it.
+        reconcile_adif(path, log_adif, station_call);
+        reload(path);
+        return;
+    }
+    struct Reading {
+        ContactRowsCache cache;
+        LiveAdifCheck check;
+    };
+    const quint64 fill = ++fills_;
+    pending_fill_ = fill;
+    reset_with([this] {
+        cache_ = ContactRowsCache();
+        adif_check_ = LiveAdifCheck();
+    });
+    steps->run(
+        tr("Membaca log"),
+        [path, log_adif, station_call](common::StepControl&) {
+            auto reading = std::make_shared<Reading>();
+            // What reconcile read of the log is kept in the cache; the reload only looks at it.
+            (void)reconcile_live_adif(path, log_adif, station_call, &reading->cache, &reading->check);
+            reading->cache.reload(path);
+            return reading;
+        },
+        [this, fill](const std::shared_ptr<Reading>& reading) {
+            if (pending_fill_ != fill) {
+                return;
+            }
+            pending_fill_ = 0;
+            reset_with([&] {
+                cache_ = std::move(reading->cache);
+                adif_check_ = std::move(reading->check);
+            });
+        });
+}
+
 SaveOutcome ContactTableModel::save(SaveRequest request, const Json& settings) {
+    overtake_fill();
     request.rows_cache = &cache_;
     request.adif_check = &adif_check_;
     SaveOutcome outcome;
@@ -89,6 +132,7 @@ SaveOutcome ContactTableModel::save(SaveRequest request, const Json& settings) {
 }
 
 common::Result<LogbookReport> ContactTableModel::write_logbook(LogbookRequest request) {
+    overtake_fill();
     request.rows_cache = &cache_;
     std::optional<common::Result<LogbookReport>> report;
     reset_with([&] { report.emplace(write_logbook_report(request)); });
@@ -97,12 +141,14 @@ common::Result<LogbookReport> ContactTableModel::write_logbook(LogbookRequest re
 
 common::Status ContactTableModel::reconcile_adif(const QString& path, const QString& log_adif,
                                                  const common::AdifStation& station_call) {
+    overtake_fill();
     common::Status status = common::Status::success();
     reset_with([&] { status = reconcile_live_adif(path, log_adif, station_call, &cache_, &adif_check_); });
     return status;
 }
 
 void ContactTableModel::follow_file(const QString& path) {
+    overtake_fill();
     if (cache_.unchanged(path)) {
         return;
     }
@@ -194,18 +240,50 @@ void ContactTableModel::take_row_change(const LogSplice& splice, size_t count_be
     }
 }
 
-RemovalOutcome ContactTableModel::remove(const QString& log_json, const QString& log_adif, qsizetype position,
-                                         const RowIdentity& shown, const common::AdifStation& station_call,
-                                         const QDateTime& utc) {
-    follow_file(log_json);
-    const size_t count = rows().size();
-    RemovalOutcome outcome = remove_contact(log_json, log_adif, position, shown, station_call, utc, &cache_);
-    if (outcome.kind == RemovalOutcome::Kind::removed) {
-        take_row_change(outcome.splice, count, position, -1, log_json);
-    } else {
-        reload(log_json);
+bool ContactTableModel::take_reading(ContactRowsCache lent) {
+    switch (cache_.absorbing(lent)) {
+    case ContactRowsCache::Absorbed::refused:
+        return false;
+    case ContactRowsCache::Absorbed::same:
+        cache_.absorb(std::move(lent));
+        return true;
+    case ContactRowsCache::Absorbed::appended:
+        if (order_.plain()) {
+            // Newest first: the new rows go on top of the file's, and the view keeps its place
+            // among the others.
+            const auto added = static_cast<int>(lent.rows().rows.size());
+            const auto kept = static_cast<int>(kept_shown_.size());
+            if (added > 0) {
+                beginInsertRows(QModelIndex(), kept, kept + added - 1);
+            }
+            cache_.absorb(std::move(lent));
+            if (added > 0) {
+                endInsertRows();
+                // The rows' alternating colours follow their places.
+                emit dataChanged(index(0, 0), index(rowCount() - 1, table_column_count - 1));
+            }
+            return true;
+        }
+        break;
+    case ContactRowsCache::Absorbed::replaced:
+        break;
     }
-    return outcome;
+    reset_with([&] { cache_.absorb(std::move(lent)); });
+    return true;
+}
+
+bool ContactTableModel::take_removal(ContactRowsCache lent, const RemovalOutcome& outcome, qsizetype position,
+                                     const QString& log_json) {
+    const size_t count = rows().size();
+    if (!take_reading(std::move(lent))) {
+        return false;
+    }
+    if (outcome.kind == RemovalOutcome::Kind::removed) {
+        // The rows are as the step found the log before its removal; a count changed by what it
+        // read shows all of them again.
+        take_row_change(outcome.splice, count, position, -1, log_json);
+    }
+    return true;
 }
 
 RestoreOutcome ContactTableModel::restore(const QString& log_json, const QString& log_adif,

@@ -21,6 +21,10 @@ class QAbstractItemView;
 class QLabel;
 class QTableView;
 
+namespace common {
+class StepRunner;
+}
+
 namespace logger {
 
 // Columns of the contact table, shared by the header strip and the rows so that they line up.
@@ -51,6 +55,15 @@ public:
 
     // Rebuilds every row from the event log at `path`; a missing or unreadable file gives none.
     void reload(const QString& path);
+    // Opens the event whose log is `path`: the live ADIF file `log_adif` is brought in step with it
+    // (reconcile_live_adif) and its rows are read. A log bigger than read_at_once_bytes is read by
+    // `steps`, so that the window paints first; the table is empty until then. A use of the rows
+    // meanwhile reads the file itself, and that step's reading is then dropped.
+    void open_log(const QString& path, const QString& log_adif, const common::AdifStation& station_call,
+                  common::StepRunner* steps);
+    static constexpr qint64 read_at_once_bytes = qint64{4} << 20;
+    // Whether open_log's reading is still to come.
+    bool filling() const { return pending_fill_ != 0; }
     // A save that reads the log through the rows this table keeps, so that one reading serves both
     // the duplicate rule and the table; the table shows the file as the save leaves it.
     SaveOutcome save(SaveRequest request, const Json& settings);
@@ -64,13 +77,22 @@ public:
     // A correction of one record through the rows kept here; its row changes in place, so that the
     // view keeps its scroll position and selection.
     EditOutcome edit(ContactEdit edit);
-    // A removal through the rows kept here: the view drops that one row.
-    RemovalOutcome remove(const QString& log_json, const QString& log_adif, qsizetype position,
-                          const RowIdentity& shown, const common::AdifStation& station_call,
-                          const QDateTime& utc);
     // The removed contact `removed` put back: the view gains that one row.
     RestoreOutcome restore(const QString& log_json, const QString& log_adif,
                            const common::AdifStation& station_call, qsizetype removed);
+    // What the rows keep of the log but the rows themselves, for a step to read or change the log
+    // through off the window's thread while the view goes on showing them.
+    ContactRowsCache lend_rows() const { return cache_.lend_text(); }
+    // Whether the log at `path` is as the rows last read or wrote it (a look at its time stamps).
+    bool follows(const QString& path) const { return cache_.unchanged(path); }
+    // Takes what a step read through lend_rows(): the view gains the appended rows, or shows the
+    // log again when it changed otherwise. False, and the reading is dropped, when the rows
+    // changed after the lending.
+    bool take_reading(ContactRowsCache lent);
+    // Takes a removal that a step made through lend_rows() (what it read first, then the removal):
+    // the view drops that one row. False as for take_reading.
+    bool take_removal(ContactRowsCache lent, const RemovalOutcome& outcome, qsizetype position,
+                      const QString& log_json);
     // The record at `position` as the file holds it now, read through the rows kept here.
     std::optional<Json> record_at(const QString& path, qsizetype position);
     // The row that shows the record at `position` of the file, if any.
@@ -108,6 +130,8 @@ private:
                          const QString& path);
 
     const std::vector<ContactRow>& rows() const { return cache_.rows().rows; }
+    // Every use of the rows calls this first: a reading still to come from open_log is older.
+    void overtake_fill() { pending_fill_ = 0; }
     // The model reset around `change`, after which the rows shown follow the filter and the sort.
     template <typename Change> void reset_with(Change change) {
         beginResetModel();
@@ -133,6 +157,8 @@ private:
     RowOrder order_;
     std::vector<std::uint32_t> kept_shown_; // indices of kept_ shown, newest first
     int sort_column_ = -1;
+    quint64 fills_ = 0;        // open_log's readings so far
+    quint64 pending_fill_ = 0; // the one whose rows the table waits for, 0 for none
 };
 
 // Paints the rows (alternating backgrounds with a 1 px gap, padded texts) and the "Hapus" button

@@ -157,7 +157,7 @@ void LoggerApp::setup_ui() {
     digital_label = make_strip_label(info_strip, "digital_label");
     info->addWidget(digital_label);
     digital_status_ = new DigitalStatus(digital_label, info_strip, app_settings, this);
-    connect(digital_status_, &DigitalStatus::log_changed, this, &LoggerApp::muat_tabel);
+    connect(digital_status_, &DigitalStatus::log_changed, this, &LoggerApp::follow_log);
     connect(digital_status_, &DigitalStatus::server_save, this, &LoggerApp::simpan_log_digital_server);
     rig_label = make_strip_label(info_strip, "rig_label");
     info->addWidget(rig_label);
@@ -212,7 +212,7 @@ void LoggerApp::setup_ui() {
     connect(server_link_, &EventServerLink::revision_finished, this, &LoggerApp::server_revised);
     connect(server_link_, &EventServerLink::removed_listed, this, &LoggerApp::server_removed_listed);
     connect(server_link_, &EventServerLink::status_changed, this, &LoggerApp::show_server_status);
-    connect(server_link_, &EventServerLink::files_changed, this, &LoggerApp::muat_tabel);
+    connect(server_link_, &EventServerLink::files_changed, this, &LoggerApp::follow_log);
     connect(server_link_, &EventServerLink::outbox_refused, this, &LoggerApp::show_outbox_refused);
     connect(server_link_, &EventServerLink::files_failed, this, &LoggerApp::show_files_failed);
 
@@ -222,6 +222,10 @@ void LoggerApp::setup_ui() {
     // The callsign, the event's rows and the rig's band and frequency all change the answer.
     connect(callsign_entry, &QLineEdit::textChanged, this, &LoggerApp::update_dupe_strip);
     connect(table_model_, &QAbstractItemModel::modelReset, this, &LoggerApp::update_dupe_strip);
+    // Whether a big log's rows are still to come after the first paint (scripts/time-start waits
+    // for them).
+    connect(table_model_, &QAbstractItemModel::modelReset, this,
+            [this] { contact_table->setProperty("filling_rows", table_model_->filling()); });
     connect(rig_status_, &RigStatus::changed, this, &LoggerApp::update_dupe_strip);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this), &QShortcut::activated, this, [this] {
         late_time_entry->setFocus();
