@@ -228,6 +228,7 @@ void LoggerApp::setup_ui() {
         late_time_entry->selectAll();
     });
     connect(late_time_entry, &QLineEdit::returnPressed, this, [this] { callsign_entry->setFocus(); });
+    connect(late_time_entry, &QLineEdit::textChanged, this, &LoggerApp::update_dupe_strip);
     connect(rst_s_entry, &QLineEdit::returnPressed, this, [this] { rst_r_entry->setFocus(); });
     connect(rst_r_entry, &QLineEdit::returnPressed, this, &LoggerApp::simpan_log);
     connect(save_button, &QPushButton::clicked, this, &LoggerApp::simpan_log);
