@@ -4,6 +4,15 @@
 // the most threads the process had, its memory growth, and what became of every datagram (saved,
 // duplicate, dropped from the full queue or by the system, failed). The registry is a closed port,
 // so that every lookup fails and waits.
+//
+// Two floods: every datagram a new contact (the log and the table grow by every contact saved, so
+// the memory follows the contacts saved: see mib_per_1000_saved), and the same 1,000 contacts over
+// and over (after the first thousand every datagram is a duplicate and the log stays as it is: the
+// growth is the listener's, the queue's and the saver's own).
+//
+// Threads are counted by name: the logger's own, and apart from them the idle helpers that Qt's
+// raster painting starts (as many as the machine has cores, whatever the load) and the flood's
+// own sender.
 #include "bench/support/bench_data.h"
 #include "common/house_json.h"
 #include "common/ui/services.h"
@@ -22,7 +31,9 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <malloc.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -40,24 +51,40 @@ int flood_seconds() {
     return ok && seconds > 0 ? seconds : 2;
 }
 
-int thread_count() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("Threads:")) {
-            return line.mid(8).trimmed().toInt();
+constexpr const char* sender_thread_name = "flood-sender";
+
+struct Threads {
+    int own = 0;        // the logger's
+    int paint_pool = 0; // Qt's painting helpers
+};
+
+Threads thread_count() {
+    Threads threads;
+    QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly)) {
+            continue; // ended meanwhile
+        }
+        const QByteArray name = comm.readAll().trimmed();
+        if (qEnvironmentVariableIsSet("FLOOD_THREAD_NAMES")) {
+            fprintf(stderr, "thread %s\n", name.constData());
+        }
+        if (name == "Thread (pooled)") {
+            ++threads.paint_pool;
+        } else if (name != sender_thread_name) {
+            ++threads.own;
         }
     }
-    return 0;
+    return threads;
 }
 
-// Sends `per_second` distinct contacts a second to 127.0.0.1:`port` from a plain socket of its own,
-// in slices of a millisecond, until told to stop.
+// Sends `per_second` contacts a second to 127.0.0.1:`port` from a plain socket of its own, in slices
+// of a millisecond, until told to stop: every one a new contact, or `distinct` contacts over and over.
 class Flood {
 public:
-    Flood(quint16 port, int per_second) : port_(port), per_second_(per_second) {
+    Flood(quint16 port, int per_second, qint64 distinct)
+        : port_(port), per_second_(per_second), distinct_(distinct) {
         thread_ = std::thread([this] { run(); });
     }
     ~Flood() { stop(); }
@@ -71,6 +98,7 @@ public:
 
 private:
     void run() {
+        ::pthread_setname_np(::pthread_self(), sender_thread_name);
         const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in to{};
         to.sin_family = AF_INET;
@@ -81,7 +109,8 @@ private:
         qint64 n = 0;
         while (!stopping_) {
             for (int i = 0; i < per_slice; ++i, ++n) {
-                logger::WsjtxQsoLogged qso = test_support::sample_qso(QStringLiteral("YF%1X").arg(n));
+                logger::WsjtxQsoLogged qso =
+                    test_support::sample_qso(QStringLiteral("YF%1X").arg(distinct_ > 0 ? n % distinct_ : n));
                 const QByteArray datagram = test_support::qso_logged_datagram(qso);
                 if (::sendto(fd, datagram.constData(), static_cast<size_t>(datagram.size()), 0,
                              reinterpret_cast<const sockaddr*>(&to), sizeof to) == datagram.size()) {
@@ -96,6 +125,7 @@ private:
 
     quint16 port_;
     int per_second_;
+    qint64 distinct_;
     std::atomic<bool> stopping_ = false;
     std::atomic<qint64> sent_ = 0;
     std::thread thread_;
@@ -130,7 +160,9 @@ void BM_DigitalFlood(benchmark::State& state) {
         app->show();
         QApplication::processEvents();
         logger::DigitalPipeline& pipeline = app->findChild<logger::DigitalStatus*>()->pipeline();
-        const int threads_before = thread_count();
+        const Threads threads_before = thread_count();
+        // What an earlier run freed goes back to the system first, so that it is not counted here.
+        ::malloc_trim(0);
         const double memory_before = bench_support::resident_mib();
         bench_support::reset_peak_memory();
         state.ResumeTiming();
@@ -138,14 +170,16 @@ void BM_DigitalFlood(benchmark::State& state) {
         // The window's event loop, ticking every 5 ms while the flood lasts.
         QElapsedTimer since_tick;
         qint64 longest_gap = 0;
-        int most_threads = 0;
+        Threads most_threads;
         QTimer tick;
         tick.setInterval(5);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             longest_gap = std::max(longest_gap, since_tick.restart());
-            most_threads = std::max(most_threads, thread_count());
+            const Threads now = thread_count();
+            most_threads.own = std::max(most_threads.own, now.own);
+            most_threads.paint_pool = std::max(most_threads.paint_pool, now.paint_pool);
         });
-        Flood flood(port, datagrams_per_second);
+        Flood flood(port, datagrams_per_second, state.range(0));
         QEventLoop loop;
         QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
         since_tick.start();
@@ -173,16 +207,25 @@ void BM_DigitalFlood(benchmark::State& state) {
         state.counters["failed"] = static_cast<double>(counts.failed);
         state.counters["unaccounted"] = static_cast<double>(counts.received) - accounted;
         state.counters["longest_gap_ms"] = static_cast<double>(longest_gap);
-        // The flood's own sending thread is not the logger's.
-        state.counters["threads"] = most_threads - 1;
-        state.counters["threads_before"] = threads_before;
-        state.counters["memory_growth_mib"] = bench_support::peak_resident_mib() - memory_before;
+        state.counters["threads"] = most_threads.own;
+        state.counters["threads_before"] = threads_before.own;
+        state.counters["paint_pool_threads"] = most_threads.paint_pool;
+        const double growth = bench_support::peak_resident_mib() - memory_before;
+        state.counters["memory_growth_mib"] = growth;
+        state.counters["mib_per_1000_saved"] =
+            counts.saved > 0 ? growth * 1000 / static_cast<double>(counts.saved) : 0;
         state.counters["buffer_kib"] = static_cast<double>(counts.receive_buffer / 1024);
         app.reset();
         QDir::setCurrent(previous);
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DigitalFlood)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DigitalFlood)
+    ->ArgName("repeated_contacts")
+    ->Arg(0)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace

@@ -2,7 +2,7 @@
 // The logger window with a 10,000-contact event: table rebuild from the file, a whole save through
 // the window (log, live ADIF append, table rebuild), and the resident memory with that table; and
 // the window's start on events of 10,000 and 100,000 contacts; the longest stop of its event loop
-// while a whole-file step runs on a 100,000-contact event.
+// while a whole-file step runs on a 100,000-contact event, and a removal there.
 #include "common/adif_writer.h"
 #include "common/house_json.h"
 #include "common/step_runner.h"
@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -203,9 +204,26 @@ void BM_LoggerStart(benchmark::State& state) {
 }
 BENCHMARK(BM_LoggerStart)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The longest stop of the window's event loop (a timer asking to run every millisecond) while
-// "Create PDF" (0) or "Create ADIF" (1) runs on a 100,000-contact event, from the click to the
-// step's result shown.
+// Runs `start` and then the window's events until its steps are done; the longest stop of the
+// event loop meanwhile (a timer asking to run every millisecond), in milliseconds.
+double longest_gap_while(const Station& station, const std::function<void()>& start) {
+    qint64 gap = 0;
+    QElapsedTimer since;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] { gap = std::max(gap, since.restart()); });
+    since.start();
+    tick.start();
+    start();
+    while (station.app->steps()->busy()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return static_cast<double>(std::max(gap, since.elapsed()));
+}
+
+// The longest stop of the window's event loop while "Create PDF" (0) or "Create ADIF" (1) runs on
+// a 100,000-contact event, from the click to the step's result shown.
 void BM_WindowStepGap(benchmark::State& state) {
     Station station(100000);
     station.app->show();
@@ -213,19 +231,7 @@ void BM_WindowStepGap(benchmark::State& state) {
         QString::fromLatin1(state.range(0) == 0 ? "pdf_button" : "adif_button"));
     double longest = 0;
     for (auto _ : state) {
-        qint64 gap = 0;
-        QElapsedTimer since;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] { gap = std::max(gap, since.restart()); });
-        since.start();
-        tick.start();
-        button->click();
-        while (station.app->steps()->busy()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        }
-        longest = std::max(longest, static_cast<double>(std::max(gap, since.elapsed())));
+        longest = std::max(longest, longest_gap_while(station, [button] { button->click(); }));
     }
     if (!station.boxes.last.isEmpty()) {
         state.SkipWithError(station.boxes.last.toStdString().c_str());
@@ -233,5 +239,25 @@ void BM_WindowStepGap(benchmark::State& state) {
     state.counters["longest_gap_ms"] = longest;
 }
 BENCHMARK(BM_WindowStepGap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// "Hapus" on one of the last 100 contacts of a 100,000-contact event, from the answer to the
+// question to the row gone from the table: the removal runs on the window's runner, written in
+// place from the removed record on. The longest stop of the event loop meanwhile is a counter.
+void BM_RemovalNearTheEnd(benchmark::State& state) {
+    Station station(100000);
+    station.app->show();
+    double longest = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const int position = 99990 - (n++ % 90);
+        longest = std::max(longest, longest_gap_while(station, [&] { station.app->hapus_log(position); }));
+    }
+    if (!station.boxes.last.isEmpty()) {
+        state.SkipWithError(station.boxes.last.toStdString().c_str());
+    }
+    state.counters["longest_gap_ms"] = longest;
+    state.counters["rows"] = station.app->contact_table->model()->rowCount();
+}
+BENCHMARK(BM_RemovalNearTheEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 } // namespace

@@ -126,7 +126,8 @@ AdifScanner::Item AdifScanner::next() {
         for (; taken < length && end < size; ++taken) {
             end += character_size(text_, end);
         }
-        if (taken < length) {
+        value_cut_ = taken < length;
+        if (value_cut_) {
             // Fewer characters than declared: the length is wrong, the value ends at the record's end.
             end = find_end_of_record_text(text_, start);
         }

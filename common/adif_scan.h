@@ -23,6 +23,9 @@ public:
     // Of the last field: the name as written and the value's bytes.
     QByteArrayView name() const { return name_; }
     QByteArrayView value() const { return value_; }
+    // Whether the last field's declared length reached past the end of the text (its value then
+    // ends at the next "<EOR>").
+    bool value_cut() const { return value_cut_; }
     // Just after the last item.
     qsizetype position() const { return at_; }
     // Where the last item began.
@@ -37,6 +40,7 @@ private:
     qsizetype item_start_ = 0;
     QByteArrayView name_;
     QByteArrayView value_;
+    bool value_cut_ = false;
 };
 
 // Where the next "<EOR>" text in any case starts from `from`; the size when there is none. A guess

@@ -18,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 namespace logger {
@@ -94,6 +95,7 @@ void DigitalPipeline::Shared::arrive(const WsjtxQsoLogged& qso) {
 }
 
 void DigitalPipeline::Shared::run_saver() {
+    ::pthread_setname_np(::pthread_self(), "wsjtx-saver");
     std::unique_lock lock(mutex);
     while (true) {
         if (!arrivals.empty()) {

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -104,6 +105,9 @@ QString socket_error_text(QAbstractSocket::SocketError error, const QString& qt_
 common::Status WsjtxListener::listen(const WsjtxEndpoint& endpoint) {
     stop();
     auto* socket = new QUdpSocket(this);
+    // Datagrams from the local network never pass a proxy; asking the system for one would start
+    // Qt's proxy thread for nothing.
+    socket->setProxy(QNetworkProxy::NoProxy);
     const bool group = endpoint.address.isMulticast();
     // A group is shared with the other programs that listen to it; a plain address is ours alone,
     // so that a second listener on it shows as a taken port.

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -578,9 +579,11 @@ const ContactRows& ContactRowsCache::reload(const QString& path) {
         // kept rows then take the new records without the file being read again.
         if (now && read_appended(*now)) {
             take_stamp(false);
+            changed();
             return rows_;
         }
     }
+    changed();
     if (path == path_ && QFile::exists(path)) {
         if (auto read = read_log_bytes(path); read) {
             QByteArray bytes = std::move(read).value();
@@ -596,6 +599,7 @@ const ContactRows& ContactRowsCache::reload(const QString& path) {
     path_ = path;
     bytes_.clear();
     stamp_.reset();
+    lent_base_ = 0;
     if (!QFile::exists(path)) {
         rows_ = ContactRows{};
         return rows_;
@@ -635,7 +639,9 @@ constexpr std::string_view element_opener = "\n    {";
 } // namespace
 
 void ContactRowsCache::took_splice(qsizetype first_element, qsizetype offset, const QByteArray& tail) {
-    if (offset <= 0 || offset > bytes_.size() || first_element > rows_.elements) {
+    // A lent copy has no rows to take away before its base.
+    if (offset <= 0 || offset > bytes_.size() || first_element > rows_.elements ||
+        first_element < lent_base_) {
         forget();
         return;
     }
@@ -690,6 +696,7 @@ void ContactRowsCache::took_splice(qsizetype first_element, qsizetype offset, co
         rows_.rows.push_back(std::move(kept_rows[static_cast<size_t>(i)]));
     }
     rows_.elements = moved_to + reused;
+    changed();
     // "[\n]" is how a log whose last elements went ends; it is not the house text of an empty array.
     if (added.elements > 0) {
         rows_.house_style = rows_.house_style && added.house_style;
@@ -702,11 +709,72 @@ void ContactRowsCache::forget() {
     bytes_.clear();
     rows_ = ContactRows{};
     stamp_.reset();
+    lent_base_ = 0;
+    changed();
 }
 
 void ContactRowsCache::take_whole(QByteArray bytes) {
     rows_ = parse_contact_rows(bytes);
     bytes_ = rows_.state == EventLog::State::ok ? std::move(bytes) : QByteArray();
+    lent_base_ = 0;
+    changed();
+}
+
+void ContactRowsCache::changed() {
+    // Numbered across every cache, so that a lent copy's numbers never meet its lender's.
+    static std::atomic<quint64> last{0};
+    generation_ = ++last;
+}
+
+ContactRowsCache ContactRowsCache::lend_text() const {
+    ContactRowsCache lent;
+    lent.path_ = path_;
+    lent.bytes_ = bytes_;
+    lent.rows_.state = rows_.state;
+    lent.rows_.elements = rows_.elements;
+    lent.rows_.house_style = rows_.house_style;
+    lent.rows_.error = rows_.error;
+    lent.stamp_ = stamp_;
+    lent.generation_ = generation_;
+    lent.lent_from_ = generation_;
+    lent.lent_base_ = rows_.elements;
+    return lent;
+}
+
+ContactRowsCache::Absorbed ContactRowsCache::absorbing(const ContactRowsCache& lent) const {
+    if (lent.lent_from_ != generation_) {
+        return Absorbed::refused;
+    }
+    if (lent.generation_ == lent.lent_from_) {
+        return Absorbed::same;
+    }
+    if (lent.lent_base_ > 0 && lent.path_ == path_) {
+        return lent.rows_.elements == rows_.elements ? Absorbed::same : Absorbed::appended;
+    }
+    return Absorbed::replaced;
+}
+
+ContactRowsCache::Absorbed ContactRowsCache::absorb(ContactRowsCache&& lent) {
+    const Absorbed kind = absorbing(lent);
+    if (kind == Absorbed::refused || lent.generation_ == lent.lent_from_) {
+        return kind;
+    }
+    if (lent.lent_base_ > 0 && lent.path_ == path_) {
+        rows_.rows.insert(rows_.rows.end(), std::make_move_iterator(lent.rows_.rows.begin()),
+                          std::make_move_iterator(lent.rows_.rows.end()));
+        rows_.state = lent.rows_.state;
+        rows_.elements = lent.rows_.elements;
+        rows_.house_style = lent.rows_.house_style;
+        rows_.error = std::move(lent.rows_.error);
+    } else {
+        rows_ = std::move(lent.rows_);
+    }
+    path_ = std::move(lent.path_);
+    bytes_ = std::move(lent.bytes_);
+    stamp_ = lent.stamp_;
+    lent_base_ = 0;
+    changed();
+    return kind;
 }
 
 // Where the kept text's last element ends: before the blanks and the closing bracket.

@@ -86,6 +86,18 @@ public:
     bool unchanged(const QString& path) const { return path == path_ && stamp_ && stamp_of(path) == stamp_; }
     // The file changed in a way that only a new reading tells.
     void forget();
+
+    // A copy of what this cache keeps but its rows (the text is shared, not copied), for a worker
+    // to read the file through while the rows stay where the window shows them. The copy reads
+    // and writes as this cache would; what it read since is taken back with absorb().
+    ContactRowsCache lend_text() const;
+    enum class Absorbed { refused, same, appended, replaced };
+    // Takes what `lent` (made by lend_text() of this cache) read since: nothing (same), the
+    // records appended to the file, or all of them. Refused, and nothing changes, when this cache
+    // changed after the lending or `lent` was made by another.
+    Absorbed absorb(ContactRowsCache&& lent);
+    // What absorb(lent) would do; for `appended`, lent.rows() are the new rows.
+    Absorbed absorbing(const ContactRowsCache& lent) const;
     const ContactRows& rows() const { return rows_; }
     // The file's content at the last reload; empty unless its rows are ok.
     const QByteArray& bytes() const { return bytes_; }
@@ -108,10 +120,17 @@ private:
     bool read_appended(const Stamp& now);
     void take_stamp(bool written);
 
+    // A new number, after every change of what the cache keeps.
+    void changed();
+
     QString path_;
     QByteArray bytes_;
     ContactRows rows_;
     std::optional<Stamp> stamp_; // none: read the file at the next reload
+    quint64 generation_ = 0;
+    // Of a lent copy: the generation it was lent at, and how many elements it keeps no rows of.
+    quint64 lent_from_ = 0;
+    qsizetype lent_base_ = 0;
 };
 
 // How a change under the event's lock left the log's text, for whoever keeps its rows to follow:

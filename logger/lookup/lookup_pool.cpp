@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <thread>
 
@@ -60,6 +61,8 @@ Answer ask_registry(const LookupJob& job) {
 }
 
 void run_worker(const std::shared_ptr<State>& s) {
+    // Named, so that the system's tools tell the program's threads apart.
+    ::pthread_setname_np(::pthread_self(), "lookup");
     std::unique_lock lock(s->mutex);
     while (!s->closed) {
         if (s->queue.empty() || (s->away && s->probing)) {

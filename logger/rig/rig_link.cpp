@@ -3,8 +3,11 @@
 
 #include "common/band_plan.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <hamlib/rig.h>
 #include <mutex>
 
@@ -24,8 +27,29 @@ void quiet_hamlib() {
     std::call_once(once, [] { rig_set_debug(RIG_DEBUG_NONE); });
 }
 
+// Hamlib's failures in the window's language; a rarer one in Hamlib's own English words.
 QString hamlib_error(int code) {
-    return QString::fromUtf8(rigerror2(code));
+    switch (-std::abs(code)) {
+    case -RIG_EINVAL:
+        return RigConnection::tr("parameter tidak valid");
+    case -RIG_ECONF:
+        return RigConnection::tr("konfigurasi tidak valid (port, kecepatan)");
+    case -RIG_ETIMEOUT:
+        return RigConnection::tr("rig tidak menjawab (waktu habis)");
+    case -RIG_EIO:
+        return RigConnection::tr("port tidak dapat dibuka atau koneksi terputus");
+    case -RIG_EPROTO:
+        return RigConnection::tr("jawaban rig tidak dimengerti");
+    case -RIG_ERJCTED:
+        return RigConnection::tr("perintah ditolak rig");
+    case -RIG_ENIMPL:
+    case -RIG_ENAVAIL:
+        return RigConnection::tr("tidak didukung oleh rig ini");
+    case -RIG_EPOWER:
+        return RigConnection::tr("rig tidak menyala");
+    default:
+        return QString::fromUtf8(rigerror2(code)).trimmed();
+    }
 }
 
 RIG* as_rig(void* rig) {
@@ -56,16 +80,77 @@ common::Result<std::optional<RigSettings>> rig_settings(const common::SettingsMa
     if (rig.port.isEmpty()) {
         return std::optional<RigSettings>();
     }
-    if (common::has_member(settings, "rig_model")) {
-        const QString model = common::text_member(settings, "rig_model").trimmed();
-        bool ok = false;
-        rig.model = model.toInt(&ok);
-        if (!ok || rig.model <= 0) {
-            return common::Result<std::optional<RigSettings>>::failure(
-                QStringLiteral("Model rig tidak valid: %1").arg(model));
+    // A positive whole number, where the key is there at all.
+    const auto number = [&settings](const char* key, int& value, const char* refusal) -> common::Status {
+        if (!common::has_member(settings, key)) {
+            return common::Status::success();
         }
+        const QString text = common::text_member(settings, key).trimmed();
+        bool ok = false;
+        value = text.toInt(&ok);
+        if (!ok || value <= 0) {
+            return common::Status::failure(RigConnection::tr(refusal).arg(text));
+        }
+        return common::Status::success();
+    };
+    if (common::Status model = number(
+            "rig_model", rig.model, QT_TRANSLATE_NOOP("logger::RigConnection", "Model rig tidak valid: %1"));
+        !model) {
+        return model;
+    }
+    if (common::Status speed =
+            number("rig_speed", rig.speed,
+                   QT_TRANSLATE_NOOP("logger::RigConnection", "Kecepatan rig tidak valid: %1"));
+        !speed) {
+        return speed;
     }
     return std::optional<RigSettings>(rig);
+}
+
+QString RigModel::label() const {
+    return maker.isEmpty() ? name : QStringLiteral("%1 %2").arg(maker, name);
+}
+
+const std::vector<RigModel>& rig_models() {
+    static const std::vector<RigModel> models = [] {
+        std::vector<RigModel> list;
+        quiet_hamlib();
+        std::lock_guard lock(hamlib_mutex());
+        rig_load_all_backends();
+        rig_list_foreach(
+            [](const rig_caps* caps, void* data) {
+                static_cast<std::vector<RigModel>*>(data)->push_back(
+                    {static_cast<int>(caps->rig_model), QString::fromUtf8(caps->mfg_name).trimmed(),
+                     QString::fromUtf8(caps->model_name).trimmed(), caps->port_type == RIG_PORT_SERIAL});
+                return 1;
+            },
+            &list);
+        std::sort(list.begin(), list.end(), [](const RigModel& a, const RigModel& b) {
+            if ((a.number == default_rig_model) != (b.number == default_rig_model)) {
+                return a.number == default_rig_model;
+            }
+            const int maker = a.maker.compare(b.maker, Qt::CaseInsensitive);
+            if (maker != 0) {
+                return maker < 0;
+            }
+            const int name = a.name.compare(b.name, Qt::CaseInsensitive);
+            return name != 0 ? name < 0 : a.number < b.number;
+        });
+        return list;
+    }();
+    return models;
+}
+
+const RigModel* find_rig_model(int number) {
+    const std::vector<RigModel>& models = rig_models();
+    const auto found = std::find_if(models.begin(), models.end(),
+                                    [number](const RigModel& model) { return model.number == number; });
+    return found != models.end() ? &*found : nullptr;
+}
+
+const std::vector<int>& rig_speeds() {
+    static const std::vector<int> speeds = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+    return speeds;
 }
 
 // Hamlib's data modes: the rig's sound card carries a digital mode.
@@ -121,11 +206,12 @@ RigConnection::~RigConnection() {
 
 common::Status RigConnection::open(const RigSettings& settings, int timeout_ms) {
     close();
-    quiet_hamlib();
+    // Every backend is loaded once, before the first rig: Hamlib's tables no longer change after.
+    rig_models();
     std::lock_guard lock(hamlib_mutex());
     RIG* rig = rig_init(static_cast<rig_model_t>(settings.model));
     if (rig == nullptr) {
-        return common::Status::failure(QStringLiteral("model rig %1 tidak dikenal").arg(settings.model));
+        return common::Status::failure(RigConnection::tr("model rig %1 tidak dikenal").arg(settings.model));
     }
     common::Status configured = set_conf(rig, "rig_pathname", settings.port.toUtf8());
     if (configured) {
@@ -133,6 +219,9 @@ common::Status RigConnection::open(const RigSettings& settings, int timeout_ms) 
     }
     if (configured) {
         configured = set_conf(rig, "retry", "0");
+    }
+    if (configured && settings.speed > 0) {
+        configured = set_conf(rig, "serial_speed", QByteArray::number(settings.speed));
     }
     if (!configured) {
         rig_cleanup(rig);
@@ -151,7 +240,7 @@ common::Status RigConnection::open(const RigSettings& settings, int timeout_ms) 
 common::Result<RigReading> RigConnection::read() {
     RIG* rig = as_rig(rig_);
     if (rig == nullptr) {
-        return common::Result<RigReading>::failure(QStringLiteral("rig tidak terhubung"));
+        return common::Result<RigReading>::failure(RigConnection::tr("rig tidak terhubung"));
     }
     freq_t freq = 0;
     if (const int code = rig_get_freq(rig, RIG_VFO_CURR, &freq); code != RIG_OK) {

@@ -5,9 +5,11 @@
 #include "common/settings_store.h"
 #include "logger/log/contact_record.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
+#include <vector>
 
 namespace logger {
 
@@ -17,18 +19,38 @@ inline constexpr const char* default_rig_port = "127.0.0.1:4532";
 // One attempt to reach the rig waits at most about this long for each answer.
 inline constexpr int rig_timeout_ms = 1000;
 
-// Settings `rig_model` (default 2) and `rig_port` ("host:port" for model 2, a serial device for
-// others).
+// Settings `rig_model` (default 2), `rig_port` ("host:port" for model 2, a serial device for
+// others) and `rig_speed` (the serial port's speed in baud; 0 or absent: the rig's own default).
 struct RigSettings {
     int model = default_rig_model;
     QString port;
+    int speed = 0;
 
     bool operator==(const RigSettings& other) const = default;
 };
 
 // The rig of the settings; none without `rig_port` (an empty one included): the logger then has
-// no rig. A `rig_model` that is not a positive whole number is a failure.
+// no rig. A `rig_model` or `rig_speed` that is not a positive whole number is a failure.
 common::Result<std::optional<RigSettings>> rig_settings(const common::SettingsMap& settings);
+
+// A rig that the linked Hamlib can drive, as its list names it.
+struct RigModel {
+    int number = 0;
+    QString maker;
+    QString name;
+    bool serial = false; // reached through a serial port, whose speed may be set
+
+    // "Maker Name", as a person looks for it.
+    QString label() const;
+};
+
+// Every rig of the linked Hamlib: rigctld's model 2 first, then by maker and name. Read once.
+const std::vector<RigModel>& rig_models();
+// The model of that number, if the linked Hamlib has it.
+const RigModel* find_rig_model(int number);
+
+// The serial speeds offered for a rig, in baud.
+const std::vector<int>& rig_speeds();
 
 // What the rig reports: its frequency and Hamlib's name of its mode ("USB", "PKTUSB", ...).
 struct RigReading {
@@ -59,6 +81,8 @@ RigValues rig_values(const RigReading& reading, const StationValues& station);
 // One connection to the rig: opened with a timeout for every answer, no retries. Not thread-safe;
 // each connection is used by one thread at a time.
 class RigConnection {
+    Q_DECLARE_TR_FUNCTIONS(logger::RigConnection)
+
 public:
     RigConnection() = default;
     ~RigConnection();

@@ -194,18 +194,50 @@ void ContactTableModel::take_row_change(const LogSplice& splice, size_t count_be
     }
 }
 
-RemovalOutcome ContactTableModel::remove(const QString& log_json, const QString& log_adif, qsizetype position,
-                                         const RowIdentity& shown, const common::AdifStation& station_call,
-                                         const QDateTime& utc) {
-    follow_file(log_json);
-    const size_t count = rows().size();
-    RemovalOutcome outcome = remove_contact(log_json, log_adif, position, shown, station_call, utc, &cache_);
-    if (outcome.kind == RemovalOutcome::Kind::removed) {
-        take_row_change(outcome.splice, count, position, -1, log_json);
-    } else {
-        reload(log_json);
+bool ContactTableModel::take_reading(ContactRowsCache lent) {
+    switch (cache_.absorbing(lent)) {
+    case ContactRowsCache::Absorbed::refused:
+        return false;
+    case ContactRowsCache::Absorbed::same:
+        cache_.absorb(std::move(lent));
+        return true;
+    case ContactRowsCache::Absorbed::appended:
+        if (order_.plain()) {
+            // Newest first: the new rows go on top of the file's, and the view keeps its place
+            // among the others.
+            const auto added = static_cast<int>(lent.rows().rows.size());
+            const auto kept = static_cast<int>(kept_shown_.size());
+            if (added > 0) {
+                beginInsertRows(QModelIndex(), kept, kept + added - 1);
+            }
+            cache_.absorb(std::move(lent));
+            if (added > 0) {
+                endInsertRows();
+                // The rows' alternating colours follow their places.
+                emit dataChanged(index(0, 0), index(rowCount() - 1, table_column_count - 1));
+            }
+            return true;
+        }
+        break;
+    case ContactRowsCache::Absorbed::replaced:
+        break;
     }
-    return outcome;
+    reset_with([&] { cache_.absorb(std::move(lent)); });
+    return true;
+}
+
+bool ContactTableModel::take_removal(ContactRowsCache lent, const RemovalOutcome& outcome, qsizetype position,
+                                     const QString& log_json) {
+    const size_t count = rows().size();
+    if (!take_reading(std::move(lent))) {
+        return false;
+    }
+    if (outcome.kind == RemovalOutcome::Kind::removed) {
+        // The rows are as the step found the log before its removal; a count changed by what it
+        // read shows all of them again.
+        take_row_change(outcome.splice, count, position, -1, log_json);
+    }
+    return true;
 }
 
 RestoreOutcome ContactTableModel::restore(const QString& log_json, const QString& log_adif,

@@ -64,13 +64,22 @@ public:
     // A correction of one record through the rows kept here; its row changes in place, so that the
     // view keeps its scroll position and selection.
     EditOutcome edit(ContactEdit edit);
-    // A removal through the rows kept here: the view drops that one row.
-    RemovalOutcome remove(const QString& log_json, const QString& log_adif, qsizetype position,
-                          const RowIdentity& shown, const common::AdifStation& station_call,
-                          const QDateTime& utc);
     // The removed contact `removed` put back: the view gains that one row.
     RestoreOutcome restore(const QString& log_json, const QString& log_adif,
                            const common::AdifStation& station_call, qsizetype removed);
+    // What the rows keep of the log but the rows themselves, for a step to read or change the log
+    // through off the window's thread while the view goes on showing them.
+    ContactRowsCache lend_rows() const { return cache_.lend_text(); }
+    // Whether the log at `path` is as the rows last read or wrote it (a look at its time stamps).
+    bool follows(const QString& path) const { return cache_.unchanged(path); }
+    // Takes what a step read through lend_rows(): the view gains the appended rows, or shows the
+    // log again when it changed otherwise. False, and the reading is dropped, when the rows
+    // changed after the lending.
+    bool take_reading(ContactRowsCache lent);
+    // Takes a removal that a step made through lend_rows() (what it read first, then the removal):
+    // the view drops that one row. False as for take_reading.
+    bool take_removal(ContactRowsCache lent, const RemovalOutcome& outcome, qsizetype position,
+                      const QString& log_json);
     // The record at `position` as the file holds it now, read through the rows kept here.
     std::optional<Json> record_at(const QString& path, qsizetype position);
     // The row that shows the record at `position` of the file, if any.

@@ -21,6 +21,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <deque>
 #include <map>
 #include <optional>
 
@@ -74,6 +75,10 @@ public:
     void reset_form();
     void simpan_log();
     void muat_tabel();
+    // The table follows what another program changed in the log (a second logger, the shared
+    // event's mirror, the digital-mode program's contacts): read on the runner, appended records
+    // only when the log just grew.
+    void follow_log();
     void hapus_log(int index);
     // Opens the edit window on the record at `index` of the file.
     void edit_log(int index);
@@ -175,6 +180,18 @@ private:
     // Removes the record at `index` of the log if it is still the one `shown` describes; nothing
     // shown means that the table no longer has the row.
     void remove_row(int index, const std::optional<RowIdentity>& shown);
+    // Removals answered "yes", made on the runner one after the other: each is lent the table's
+    // reading of the log as the one before left it.
+    struct PendingRemoval {
+        int index = 0;
+        RowIdentity shown;
+    };
+    std::deque<PendingRemoval> removals_;
+    bool removal_running_ = false;
+    void start_removal();
+    void show_removal(const RemovalOutcome& outcome);
+    bool follow_running_ = false;
+    bool follow_again_ = false;
     // The table's keys, double-click and context menu (logger_app_table.cpp).
     void connect_table();
     // The file position of the table's selected row, if one is selected.

@@ -43,7 +43,7 @@ bool LoggerApp::take_digital_server_reply(const ServerSaveReply& reply) {
     }
     const QString contact = it->second;
     digital_server_saves_.erase(it);
-    muat_tabel();
+    follow_log();
     DigitalOutcome outcome{contact, SaveOutcome::Kind::saved, {}, {}};
     switch (reply.kind) {
     case ServerSaveReply::Kind::saved:

@@ -157,7 +157,7 @@ void LoggerApp::setup_ui() {
     digital_label = make_strip_label(info_strip, "digital_label");
     info->addWidget(digital_label);
     digital_status_ = new DigitalStatus(digital_label, info_strip, app_settings, this);
-    connect(digital_status_, &DigitalStatus::log_changed, this, &LoggerApp::muat_tabel);
+    connect(digital_status_, &DigitalStatus::log_changed, this, &LoggerApp::follow_log);
     connect(digital_status_, &DigitalStatus::server_save, this, &LoggerApp::simpan_log_digital_server);
     rig_label = make_strip_label(info_strip, "rig_label");
     info->addWidget(rig_label);
@@ -212,7 +212,7 @@ void LoggerApp::setup_ui() {
     connect(server_link_, &EventServerLink::revision_finished, this, &LoggerApp::server_revised);
     connect(server_link_, &EventServerLink::removed_listed, this, &LoggerApp::server_removed_listed);
     connect(server_link_, &EventServerLink::status_changed, this, &LoggerApp::show_server_status);
-    connect(server_link_, &EventServerLink::files_changed, this, &LoggerApp::muat_tabel);
+    connect(server_link_, &EventServerLink::files_changed, this, &LoggerApp::follow_log);
     connect(server_link_, &EventServerLink::outbox_refused, this, &LoggerApp::show_outbox_refused);
     connect(server_link_, &EventServerLink::files_failed, this, &LoggerApp::show_files_failed);
 

@@ -92,7 +92,7 @@ void LoggerApp::server_saved(const ServerSaveReply& reply) {
     case ServerSaveReply::Kind::failed:
         services_.boxes->error(nullptr, tr("Error"),
                                tr("Gagal menyimpan QSO: %1").arg(mask_secrets(reply.error)));
-        muat_tabel();
+        follow_log();
         return;
     case ServerSaveReply::Kind::saved:
     case ServerSaveReply::Kind::queued:
@@ -100,7 +100,7 @@ void LoggerApp::server_saved(const ServerSaveReply& reply) {
         if (callsign_entry->text().trimmed().toUpper() == call) {
             reset_form();
         }
-        muat_tabel();
+        follow_log();
         return;
     }
 }
@@ -114,7 +114,7 @@ void LoggerApp::remove_row_server(int index, const std::optional<RowIdentity>& s
 }
 
 void LoggerApp::server_removed(const ServerRemoveReply& reply) {
-    muat_tabel();
+    follow_log();
     switch (reply.kind) {
     case ServerRemoveReply::Kind::stale:
         services_.boxes->warning(nullptr, tr("Peringatan"),

@@ -2,6 +2,8 @@
 // The contact table's operations: its rebuild from the log, the removal and the correction of a
 // contact.
 #include "common/adif_writer.h"
+#include "common/event_lock.h"
+#include "common/step_runner.h"
 #include "logger/log/contact_removal.h"
 #include "logger/ui/contact_table.h"
 #include "logger/ui/edit_window.h"
@@ -14,8 +16,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+#include <QTimer>
+#include <utility>
 
 namespace logger {
+
+namespace {
+// How soon a reading that found the event kept by another program is tried again.
+constexpr int follow_retry_ms = 1000;
+} // namespace
 
 RowIdentity identity_of(const ContactRow& row) {
     return RowIdentity{row.text(RowField::call), row.text(RowField::date), row.text(RowField::time)};
@@ -274,23 +283,82 @@ void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
         remove_row_server(index, shown);
         return;
     }
-    const RemovalOutcome outcome =
-        shown ? table_model_->remove(log_json, log_adif, index, *shown, common::adif_station(app_settings),
-                                     services_.clock->now_utc())
-              : RemovalOutcome{RemovalOutcome::Kind::stale, {}, {}};
+    if (!shown) {
+        follow_log();
+        show_removal(RemovalOutcome{RemovalOutcome::Kind::stale, {}, {}});
+        return;
+    }
+    removals_.push_back(PendingRemoval{index, *shown});
+    if (!removal_running_) {
+        start_removal();
+    }
+}
+
+namespace {
+
+struct RemovalStep {
+    RemovalOutcome outcome;
+    ContactRowsCache read; // the log as the removal found it, before its change
+};
+
+struct FollowStep {
+    bool locked = false;
+    ContactRowsCache read;
+};
+
+} // namespace
+
+void LoggerApp::start_removal() {
+    if (removals_.empty()) {
+        return;
+    }
+    removal_running_ = true;
+    const PendingRemoval next = removals_.front();
+    removals_.pop_front();
+    steps_->run(
+        tr("Menghapus QSO..."),
+        [read = table_model_->lend_rows(), log_json = log_json, log_adif = log_adif, next,
+         station = common::adif_station(app_settings),
+         utc = services_.clock->now_utc()](common::StepControl&) mutable {
+            // Once begun it writes behind the journal: it finishes, also when the window closes.
+            RemovalOutcome outcome =
+                remove_contact(log_json, log_adif, next.index, next.shown, station, utc, &read);
+            return RemovalStep{std::move(outcome), std::move(read)};
+        },
+        [this, log_json = log_json, index = next.index](RemovalStep step) {
+            removal_running_ = false;
+            const RemovalOutcome& outcome = step.outcome;
+            // A table that changed meanwhile (a save, another event) reads the log again, as does
+            // one whose removal found the log changed or gone.
+            if (log_json != this->log_json ||
+                !table_model_->take_removal(std::move(step.read), outcome, index, log_json) ||
+                outcome.kind != RemovalOutcome::Kind::removed) {
+                follow_log();
+            }
+            if (outcome.kind == RemovalOutcome::Kind::removed) {
+                // The rows after the removed one moved up by one.
+                for (PendingRemoval& waiting : removals_) {
+                    if (waiting.index > index) {
+                        --waiting.index;
+                    }
+                }
+            }
+            show_removal(outcome);
+            start_removal();
+        });
+}
+
+void LoggerApp::show_removal(const RemovalOutcome& outcome) {
     switch (outcome.kind) {
     case RemovalOutcome::Kind::missing_log:
         // Nothing to remove and nothing to say; the table shows that the log is gone.
-        muat_tabel();
         return;
     case RemovalOutcome::Kind::stale:
-        muat_tabel();
         services_.boxes->warning(nullptr, tr("Peringatan"),
                                  QStringLiteral("File log telah berubah, tidak ada data yang dihapus. "
                                                 "Tabel telah dimuat ulang."));
         return;
     case RemovalOutcome::Kind::failed:
-        muat_tabel();
         services_.boxes->error(nullptr, tr("Error"), tr("Gagal menghapus data: %1").arg(outcome.error));
         return;
     case RemovalOutcome::Kind::removed:
@@ -298,6 +366,46 @@ void LoggerApp::remove_row(int index, const std::optional<RowIdentity>& shown) {
         services_.boxes->information(nullptr, tr("Sukses"), tr("Data QSO telah dihapus."));
         return;
     }
+}
+
+void LoggerApp::follow_log() {
+    if (table_model_ == nullptr) {
+        return;
+    }
+    if (follow_running_) {
+        // Read again once the reading under way is taken.
+        follow_again_ = true;
+        return;
+    }
+    if (table_model_->follows(log_json)) {
+        return;
+    }
+    follow_running_ = true;
+    steps_->run(
+        tr("Memuat ulang log..."),
+        [read = table_model_->lend_rows(), log_json = log_json](common::StepControl&) mutable {
+            FollowStep step;
+            // Under the event's lock: a change written in place is never read half done.
+            const auto lock = common::take_event_lock(log_json);
+            step.locked = lock.ok();
+            if (step.locked) {
+                read.reload(log_json);
+            }
+            step.read = std::move(read);
+            return step;
+        },
+        [this, log_json = log_json](FollowStep step) {
+            follow_running_ = false;
+            const bool again = std::exchange(follow_again_, false);
+            if (!step.locked) {
+                // Another program keeps the event; its change is read once it lets go.
+                QTimer::singleShot(follow_retry_ms, this, &LoggerApp::follow_log);
+                return;
+            }
+            if (log_json != this->log_json || !table_model_->take_reading(std::move(step.read)) || again) {
+                follow_log();
+            }
+        });
 }
 
 } // namespace logger

@@ -79,9 +79,9 @@ QLineEdit* make_entry(const QString& object_name, const QString& placeholder, bo
 } // namespace
 
 const common::SettingsKeys& station_settings_keys() {
-    static const common::SettingsKeys keys = {"event_name", "my_call",      "operator", "my_grid",
-                                              "freq",       "mode",         "band",     "rig_model",
-                                              "rig_port",   "event_server", "language"};
+    static const common::SettingsKeys keys = {"event_name", "my_call",   "operator",     "my_grid",
+                                              "freq",       "mode",      "band",         "rig_model",
+                                              "rig_port",   "rig_speed", "event_server", "language"};
     return keys;
 }
 
@@ -216,7 +216,9 @@ void SettingsWindow::setup_ui() {
 
     rig_row_ = new RigSettingsRow(this);
     grid->addWidget(rig_row_->test_button(), row, 2);
-    add_row(tr("Rig :"), rig_row_->field());
+    add_row(tr("Rig :"), rig_row_->model_menu());
+    grid->addWidget(rig_row_->speed_menu(), row, 2);
+    add_row(tr("Port rig :"), rig_row_->port_entry());
     grid->addWidget(rig_row_->result_label(), row++, 1, 1, 2);
     add_server_rows(grid, row);
     grid->setColumnStretch(3, 1);

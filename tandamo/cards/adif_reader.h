@@ -18,8 +18,10 @@ using AdifContact = common::Json;
 
 // The contacts of an ADIF text in text order, kept compactly (see parse_adif_text).
 AdifContacts read_adif_text(const QByteArray& text, const QStringList& extra_fields = {});
-// The same of a file (see parse_adif_to_list).
+// The same of a file (see parse_adif_to_list). A long file is read in pieces, never held whole.
 AdifContacts read_adif_file(const QString& path, const QStringList& extra_fields = {});
+// Test hook: a file longer than two pieces of `bytes` is read in such pieces (0 restores the default).
+void set_adif_piece_size_for_testing(qsizetype bytes);
 
 // Reads the contacts of an ADIF text in text order, every field by its declared length (see
 // common::AdifScanner); names are matched in any case and every value is read in upper case.

@@ -5,6 +5,7 @@
 #include "common/event_lock.h"
 #include "common/house_json.h"
 #include "tandamo/cards/console.h"
+#include "tandamo/cards/file_pieces.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -470,14 +471,10 @@ void PieceReading::take_oldest() {
 
 bool PieceReading::read(ReadNames& read) {
     const qsizetype piece = piece_size();
-    // Pieces parsed at once: enough to keep up with the file's reading, few enough to hold little.
-    const size_t at_once = size_t(std::clamp(QThread::idealThreadCount(), 2, 6));
+    const size_t at_once = pieces_at_once();
     std::string pending;
     for (;;) {
-        const size_t kept = pending.size();
-        pending.resize(kept + size_t(piece));
-        const qint64 got = file_.read(pending.data() + kept, piece);
-        pending.resize(kept + size_t(std::max<qint64>(got, 0)));
+        const qint64 got = read_more(file_, pending, piece);
         if (got < 0) {
             read.error = file_.errorString();
             return true;

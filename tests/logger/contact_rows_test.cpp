@@ -349,8 +349,10 @@ TEST_F(ContactRowsCacheTest, AppendedRecordsReadAsTheWholeFile) {
 
 // The kept rows after another program changed the log equal a fresh read, whether the change was an
 // append (read by its new records alone) or anything else that grew the file. The log is big enough
-// for its middle to lie outside the bytes looked at around its ends.
+// for its middle to lie outside the bytes looked at around its ends. The same holds for rows that
+// follow through a copy lent to another thread and taken back, as the window's table does.
 TEST_F(ContactRowsCacheTest, RowsAfterAnotherProgramsChangeEqualAFreshRead) {
+    logger::ContactRowsCache followed;
     const QString log = QStringLiteral("logs/EV.json");
     Json records = Json::array();
     for (int i = 0; i < 2000; ++i) {
@@ -409,7 +411,32 @@ TEST_F(ContactRowsCacheTest, RowsAfterAnotherProgramsChangeEqualAFreshRead) {
         EXPECT_EQ(summary(kept), summary(fresh));
         EXPECT_EQ(kept.house_style, fresh.house_style);
         EXPECT_EQ(cache.bytes(), bytes);
+
+        logger::ContactRowsCache lent = followed.lend_text();
+        EXPECT_TRUE(lent.rows().rows.empty());
+        lent.reload(workdir.file(log));
+        ASSERT_NE(followed.absorb(std::move(lent)), logger::ContactRowsCache::Absorbed::refused);
+        EXPECT_EQ(followed.rows().elements, fresh.elements);
+        EXPECT_EQ(summary(followed.rows()), summary(fresh));
+        EXPECT_EQ(followed.rows().house_style, fresh.house_style);
+        EXPECT_EQ(followed.bytes(), bytes);
     }
+}
+
+// A lent copy's reading is refused by a lender that changed after the lending: it would take back
+// rows older than its own.
+TEST_F(ContactRowsCacheTest, ALenderThatChangedMeanwhileRefusesTheLentReading) {
+    write(common::to_house_json_bytes(Json::array({record(0)})));
+    reload();
+    logger::ContactRowsCache lent = cache.lend_text();
+    const Json two = Json::array({record(0), record(1)});
+    write(common::to_house_json_bytes(two));
+    lent.reload(workdir.file(QStringLiteral("log.json")));
+    const QByteArray tail = common::to_house_json_bytes(Json::array({record(0), record(1), record(2)}));
+    cache.took_tail(cache.bytes().size() - 2, tail.mid(cache.bytes().size() - 2));
+    ASSERT_EQ(cache.rows().rows.size(), 3u);
+    EXPECT_EQ(cache.absorb(std::move(lent)), logger::ContactRowsCache::Absorbed::refused);
+    EXPECT_EQ(cache.rows().rows.size(), 3u);
 }
 
 TEST(ContactRows, DuplicateRowMatchesTextMembersOnly) {

@@ -55,6 +55,7 @@ protected:
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
                           logger::ContactTableDelegate::button_rect(cell_rect).center());
         QCoreApplication::processEvents();
+        EXPECT_TRUE(app->steps()->wait_idle());
     }
 };
 
@@ -211,6 +212,7 @@ TEST_F(ContactTableTest, StaleRowRemovesNothingAndRebuildsTheTable) {
 
     rec.boxes.calls.clear();
     app->hapus_log(7); // no row shows position 7
+    EXPECT_TRUE(app->steps()->wait_idle());
     ASSERT_EQ(rec.boxes.calls.size(), 2u);
     EXPECT_EQ(rec.boxes.calls[1].kind, BoxCall::Kind::warning);
     EXPECT_EQ(read_log(), swapped);

@@ -197,12 +197,14 @@ TEST_F(DigitalWindowTest, ARegistryThatDoesNotAnswerDelaysNoSaveAndItsNamesComeW
     QElapsedTimer clock;
     clock.start();
     std::vector<qint64> sent_at, shown_at;
-    QObject::connect(find<QTableView>("contact_table")->model(), &QAbstractItemModel::modelReset, app.get(),
-                     [&] {
-                         while (static_cast<int>(shown_at.size()) < rows()) {
-                             shown_at.push_back(clock.elapsed());
-                         }
-                     });
+    const auto note_shown = [&] {
+        while (static_cast<int>(shown_at.size()) < rows()) {
+            shown_at.push_back(clock.elapsed());
+        }
+    };
+    const QAbstractItemModel* model = find<QTableView>("contact_table")->model();
+    QObject::connect(model, &QAbstractItemModel::modelReset, app.get(), note_shown);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, app.get(), note_shown);
     for (const QByteArray& contact : contacts) {
         sent_at.push_back(clock.elapsed());
         send(contact);

@@ -3,6 +3,7 @@
 #include "common/event_lock.h"
 #include "common/log_journal.h"
 #include "common/record_update.h"
+#include "logger/log/contact_removal.h"
 #include "logger/log/event_log.h"
 #include "logger/log/live_adif.h"
 #include "tests/support/temp_workdir.h"
@@ -98,9 +99,11 @@ TEST_F(EventLockTest, TwoLoggersSavingIntoOneEventKeepEveryContact) {
     EXPECT_EQ(calls_of_adif(workdir.read(log_adif)), in_log);
 }
 
+// A removal cut short by a kill is done or not: the log stays whole in the house style, and a
+// contact whose removal began is in the log or in the removed list, never in neither.
 TEST_F(EventLockTest, KilledWhileSavingOrRemovingNoContactIsLostAndTheFilesAgreeAtTheNextStart) {
     std::mt19937 random(10);
-    std::set<QString> present, removed;
+    std::set<QString> present, removed, removing;
     int removals_begun = 0;
     for (int kill = 0; kill < 30; ++kill) {
         SCOPED_TRACE(kill);
@@ -120,12 +123,29 @@ TEST_F(EventLockTest, KilledWhileSavingOrRemovingNoContactIsLostAndTheFilesAgree
             } else if (text.startsWith(QStringLiteral("removing "))) {
                 // Cut short or not: either way the files must agree.
                 present.erase(text.mid(9));
+                removing.insert(text.mid(9));
                 ++removals_begun;
             } else if (text.startsWith(QStringLiteral("removed "))) {
                 removed.insert(text.mid(8));
             }
         }
         start_and_expect_files_agree(present, removed);
+        const QByteArray log = workdir.read(log_json);
+        EXPECT_EQ(log.toStdString(), common::to_house_json(Json::parse(log.toStdString())));
+        const auto kept = logger::read_removed_contacts(log_json);
+        ASSERT_TRUE(kept.ok()) << kept.error().toStdString();
+        std::set<QString> kept_calls;
+        for (const logger::RemovedContact& contact : kept.value()) {
+            kept_calls.insert(common::text_member(contact.record, "call"));
+        }
+        const QStringList in_log = calls_of_log();
+        for (const QString& call : removing) {
+            EXPECT_TRUE(in_log.contains(call) || kept_calls.count(call) > 0)
+                << "lost: " << call.toStdString();
+        }
+        for (const QString& call : removed) {
+            EXPECT_TRUE(kept_calls.count(call) > 0) << "removed but not kept: " << call.toStdString();
+        }
         if (HasFailure()) {
             return;
         }

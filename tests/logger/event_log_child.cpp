@@ -4,9 +4,10 @@
 // tests run several at once or kill it at random moments.
 //
 //   event_log_child save COUNT PREFIX   saves COUNT contacts PREFIX0, PREFIX1, ...
-//   event_log_child churn FIRST         saves FIRST, FIRST+1, ... and removes the oldest contact
-//                                       after every third save, until killed; "removing CALL"
-//                                       comes before a removal, "removed CALL" after it
+//   event_log_child churn FIRST         saves FIRST, FIRST+1, ... and after every third save
+//                                       removes a contact, in turn the oldest and the one before
+//                                       the newest, until killed; "removing CALL" comes before a
+//                                       removal, "removed CALL" after it
 //   event_log_child edit FIRST          saves 20 contacts ED0 to ED19 into a new log, then corrects
 //                                       them in turn, one report after the other, FIRST, FIRST+1,
 //                                       ..., until killed; "editing POSITION REPORT" comes before a
@@ -60,19 +61,21 @@ bool save(const QString& call, logger::ContactRowsCache& rows, logger::LiveAdifC
     return true;
 }
 
-bool remove_oldest() {
+// The oldest contact, or the one before the newest: the log is written from there on.
+bool remove_one(bool oldest) {
     const logger::EventLog log = logger::read_event_log(log_json);
     if (log.state != logger::EventLog::State::ok || log.records.empty()) {
         return log.state == logger::EventLog::State::ok;
     }
-    const common::Json& oldest = log.records.front();
-    const logger::RowIdentity shown{common::text_member(oldest, "call", QStringLiteral("-")),
-                                    common::text_member(oldest, "date", QStringLiteral("-")),
-                                    common::text_member(oldest, "time", QStringLiteral("-"))};
+    const size_t index = oldest || log.records.size() < 2 ? 0 : log.records.size() - 2;
+    const common::Json& record = log.records[index];
+    const logger::RowIdentity shown{common::text_member(record, "call", QStringLiteral("-")),
+                                    common::text_member(record, "date", QStringLiteral("-")),
+                                    common::text_member(record, "time", QStringLiteral("-"))};
     // A kill from here on may or may not take the contact away.
     say("removing", shown.call);
-    const logger::RemovalOutcome outcome =
-        logger::remove_contact(log_json, log_adif, 0, shown, common::station_callsign(settings));
+    const logger::RemovalOutcome outcome = logger::remove_contact(
+        log_json, log_adif, static_cast<qsizetype>(index), shown, common::station_callsign(settings));
     if (outcome.kind == logger::RemovalOutcome::Kind::removed) {
         say("removed", shown.call);
         return true;
@@ -136,7 +139,7 @@ int main(int argc, char** argv) {
             if (!save(QStringLiteral("YB%1").arg(i), rows, adif)) {
                 return 1;
             }
-            if (i % 3 == 2 && !remove_oldest()) {
+            if (i % 3 == 2 && !remove_one(i % 6 == 2)) {
                 return 1;
             }
         }

@@ -30,8 +30,10 @@ protected:
         write_log(QStringLiteral("TEST"), three_contacts());
         start_shown();
         app->hapus_log(0);
+        ASSERT_TRUE(app->steps()->wait_idle());
         rec.clock.advance(60);
         app->hapus_log(1);
+        ASSERT_TRUE(app->steps()->wait_idle());
         ASSERT_EQ(read_log(), Json::array({three_contacts()[1]}));
         rec.boxes.calls.clear();
     }
@@ -91,6 +93,7 @@ TEST_F(RemovedWindowTest, ListsNewestRemovalFirstAndRestoresTheChosenOneToItsPla
 
     // A removal made while the list is open shows in it at once.
     app->hapus_log(2);
+    ASSERT_TRUE(app->steps()->wait_idle());
     EXPECT_EQ(window->table()->model()->rowCount(), 1);
 }
 

@@ -10,7 +10,12 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 using common::Json;
 using logger::RigReading;
@@ -134,31 +139,76 @@ TEST(RigSettingsFromMap, NoPortMeansNoRig) {
     struct Case {
         Json settings;
         std::optional<RigSettings> expected;
-        bool fails;
+        const char* refusal; // the failure's beginning, when it fails
     };
+    const char* const bad_model = "Model rig tidak valid: ";
+    const char* const bad_speed = "Kecepatan rig tidak valid: ";
     const std::vector<Case> cases = {
-        {Json::object(), std::nullopt, false},
-        {Json{{"rig_model", 2}}, std::nullopt, false},
-        {Json{{"rig_port", "  "}}, std::nullopt, false},
-        {Json{{"rig_port", "127.0.0.1:4532"}}, RigSettings{2, QStringLiteral("127.0.0.1:4532")}, false},
+        {Json::object(), std::nullopt, nullptr},
+        {Json{{"rig_model", 2}}, std::nullopt, nullptr},
+        {Json{{"rig_port", "  "}}, std::nullopt, nullptr},
+        {Json{{"rig_port", "127.0.0.1:4532"}}, RigSettings{2, QStringLiteral("127.0.0.1:4532")}, nullptr},
         {Json{{"rig_model", 1035}, {"rig_port", "/dev/ttyUSB0"}},
-         RigSettings{1035, QStringLiteral("/dev/ttyUSB0")}, false},
-        {Json{{"rig_model", "3073"}, {"rig_port", "/dev/ttyUSB0"}},
-         RigSettings{3073, QStringLiteral("/dev/ttyUSB0")}, false},
-        {Json{{"rig_model", "ic7300"}, {"rig_port", "/dev/ttyUSB0"}}, std::nullopt, true},
-        {Json{{"rig_model", 0}, {"rig_port", "/dev/ttyUSB0"}}, std::nullopt, true},
+         RigSettings{1035, QStringLiteral("/dev/ttyUSB0")}, nullptr},
+        {Json{{"rig_model", "3073"}, {"rig_port", "/dev/ttyUSB0"}, {"rig_speed", 19200}},
+         RigSettings{3073, QStringLiteral("/dev/ttyUSB0"), 19200}, nullptr},
+        {Json{{"rig_model", "ic7300"}, {"rig_port", "/dev/ttyUSB0"}}, std::nullopt, bad_model},
+        {Json{{"rig_model", 0}, {"rig_port", "/dev/ttyUSB0"}}, std::nullopt, bad_model},
+        {Json{{"rig_model", 3073}, {"rig_port", "/dev/ttyUSB0"}, {"rig_speed", "fast"}}, std::nullopt,
+         bad_speed},
+        {Json{{"rig_model", 3073}, {"rig_port", "/dev/ttyUSB0"}, {"rig_speed", -9600}}, std::nullopt,
+         bad_speed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings.dump());
         const auto rig = logger::rig_settings(c.settings);
-        ASSERT_EQ(rig.ok(), !c.fails) << rig.error().toStdString();
+        ASSERT_EQ(rig.ok(), c.refusal == nullptr) << rig.error().toStdString();
         if (rig) {
             EXPECT_EQ(rig.value(), c.expected);
         } else {
-            EXPECT_TRUE(rig.error().startsWith(QStringLiteral("Model rig tidak valid: ")))
-                << rig.error().toStdString();
+            EXPECT_TRUE(rig.error().startsWith(QString::fromLatin1(c.refusal))) << rig.error().toStdString();
         }
     }
+}
+
+// The linked Hamlib's rigs by maker and name: rigctld's model first, a serial rig among the rest.
+TEST(RigModels, ListRigctldFirstThenEveryRigByMakerAndName) {
+    const std::vector<logger::RigModel>& models = logger::rig_models();
+    ASSERT_GT(models.size(), 100u);
+    EXPECT_EQ(models.front().number, logger::default_rig_model);
+    EXPECT_EQ(models.front().label(), QStringLiteral("Hamlib NET rigctl"));
+    EXPECT_FALSE(models.front().serial);
+    EXPECT_TRUE(std::is_sorted(models.begin() + 1, models.end(), [](const auto& a, const auto& b) {
+        return a.maker.compare(b.maker, Qt::CaseInsensitive) < 0;
+    }));
+
+    const logger::RigModel* ic7300 = logger::find_rig_model(3073);
+    ASSERT_NE(ic7300, nullptr);
+    EXPECT_EQ(ic7300->label(), QStringLiteral("Icom IC-7300"));
+    EXPECT_TRUE(ic7300->serial);
+    EXPECT_EQ(logger::find_rig_model(999999), nullptr);
+}
+
+// A serial rig's port is opened at the speed of the settings, not the rig's default: seen on a
+// pseudo-terminal standing in for the rig's serial port.
+TEST(RigLinkSerial, OpensThePortAtTheChosenSpeed) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const QString port = QString::fromLocal8Bit(ptsname(master));
+    const int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    for (const auto& [speed, expected] : {std::pair{38400, B38400}, std::pair{9600, B9600}}) {
+        SCOPED_TRACE(speed);
+        logger::RigConnection rig;
+        (void)rig.open(RigSettings{1020, port, speed}, 200); // FT-817: nothing answers on the port
+        termios settings{};
+        ASSERT_EQ(tcgetattr(slave, &settings), 0);
+        EXPECT_EQ(cfgetospeed(&settings), expected);
+    }
+    ::close(slave);
+    ::close(master);
 }
 
 class RigLinkTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "tests/support/rigctld.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 
 using common::Json;
@@ -39,8 +40,9 @@ protected:
 
     // The rig row of a settings window opened from the main window.
     struct RigRow {
-        QLineEdit* model = nullptr;
+        QComboBox* model = nullptr;
         QLineEdit* port = nullptr;
+        QComboBox* speed = nullptr;
         QLabel* result = nullptr;
         QPushButton* test = nullptr;
         QPushButton* save = nullptr;
@@ -50,12 +52,13 @@ protected:
         if (window == nullptr) {
             return {};
         }
-        RigRow row{window->findChild<QLineEdit*>(QStringLiteral("rig_model_entry")),
+        RigRow row{window->findChild<QComboBox*>(QStringLiteral("rig_model_menu")),
                    window->findChild<QLineEdit*>(QStringLiteral("rig_port_entry")),
+                   window->findChild<QComboBox*>(QStringLiteral("rig_speed_menu")),
                    window->findChild<QLabel*>(QStringLiteral("rig_test_label")),
                    window->findChild<QPushButton*>(QStringLiteral("rig_test_button")),
                    window->findChild<QPushButton*>(QStringLiteral("save_button"))};
-        EXPECT_TRUE(row.model && row.port && row.result && row.test && row.save);
+        EXPECT_TRUE(row.model && row.port && row.speed && row.result && row.test && row.save);
         return row;
     }
     Json saved_settings() const {
@@ -134,8 +137,9 @@ TEST_F(RigWindowTest, SettingsRowTestsTheRigAndTheSaveFollowsIt) {
     start();
     const RigRow row = open_rig_row();
     ASSERT_NE(row.save, nullptr);
-    EXPECT_EQ(row.model->text(), QStringLiteral("2"));
+    EXPECT_EQ(row.model->currentText(), QStringLiteral("Hamlib NET rigctl"));
     EXPECT_EQ(row.port->text(), QString());
+    EXPECT_TRUE(row.speed->isHidden()); // a network rig has no serial speed
 
     row.port->setText(rigctld.address());
     QTest::mouseClick(row.test, Qt::LeftButton);
@@ -147,6 +151,7 @@ TEST_F(RigWindowTest, SettingsRowTestsTheRigAndTheSaveFollowsIt) {
     const Json saved = saved_settings();
     EXPECT_EQ(saved["rig_model"], 2);
     EXPECT_EQ(saved["rig_port"], common::utf8(rigctld.address()));
+    EXPECT_FALSE(saved.contains("rig_speed"));
     EXPECT_TRUE(rig_label_reads(QStringLiteral("RIG 21.074 PKTUSB 15M (disimpan sebagai SSB)")));
 }
 
@@ -164,7 +169,7 @@ TEST_F(RigWindowTest, SettingsRowShowsTheFailureAndRefusesABadModel) {
         << row.result->text().toStdString();
     EXPECT_TRUE(row.result->styleSheet().contains(QStringLiteral("color: red")));
 
-    row.model->setText(QStringLiteral("ic7300"));
+    row.model->setEditText(QStringLiteral("ic7300"));
     QTest::mouseClick(row.save, Qt::LeftButton);
     EXPECT_EQ(rec.boxes.calls,
               std::vector{test_support::error(QStringLiteral("Error"),
@@ -177,6 +182,47 @@ TEST_F(RigWindowTest, SettingsRowShowsTheFailureAndRefusesABadModel) {
     const Json saved = saved_settings();
     EXPECT_FALSE(saved.contains("rig_port"));
     EXPECT_FALSE(saved.contains("rig_model"));
+}
+
+// A rig on a serial port is found by part of its name and saved by its number with the chosen
+// speed; a number saved before, one that this Hamlib lacks included, loads and saves unchanged.
+TEST_F(RigWindowTest, SerialRigChosenByNameWithItsSpeed) {
+    write_settings(station_settings());
+    start();
+    RigRow row = open_rig_row();
+    ASSERT_NE(row.save, nullptr);
+    row.model->lineEdit()->selectAll();
+    QTest::keyClicks(row.model->lineEdit(), QStringLiteral("7300"));
+    EXPECT_FALSE(row.speed->isHidden());
+    row.speed->setCurrentText(QStringLiteral("19200"));
+    row.port->setText(QStringLiteral("/dev/ttyUSB0"));
+    QTest::mouseClick(row.save, Qt::LeftButton);
+    Json saved = saved_settings();
+    EXPECT_EQ(saved["rig_model"], 3073);
+    EXPECT_EQ(saved["rig_port"], "/dev/ttyUSB0");
+    EXPECT_EQ(saved["rig_speed"], 19200);
+
+    row = open_rig_row();
+    ASSERT_NE(row.save, nullptr);
+    EXPECT_EQ(row.model->currentText(), QStringLiteral("Icom IC-7300"));
+    EXPECT_EQ(row.speed->currentText(), QStringLiteral("19200"));
+    row.speed->setCurrentIndex(0); // the rig's own speed again
+    QTest::mouseClick(row.save, Qt::LeftButton);
+    EXPECT_FALSE(saved_settings().contains("rig_speed"));
+
+    for (const auto& [number, label] : {std::pair{1035, "Yaesu FT-991"}, std::pair{999999, "Model 999999"}}) {
+        SCOPED_TRACE(number);
+        Json settings = station_settings();
+        settings["rig_model"] = number;
+        settings["rig_port"] = "/dev/ttyUSB1";
+        write_settings(settings);
+        start();
+        row = open_rig_row();
+        ASSERT_NE(row.save, nullptr);
+        EXPECT_EQ(row.model->currentText(), QString::fromLatin1(label));
+        QTest::mouseClick(row.save, Qt::LeftButton);
+        EXPECT_EQ(saved_settings()["rig_model"], number);
+    }
 }
 
 } // namespace

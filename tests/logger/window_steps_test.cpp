@@ -1,18 +1,23 @@
 // The window's whole-file steps run off its thread: on a big event the event loop keeps ticking
 // while each runs, the result is what it was when the window waited for it, and a step stopped or
 // cut short by closing the window leaves no file behind.
+#include "logger/log/contact_removal.h"
+#include "logger/ui/contact_table.h"
 #include "tests/logger/logger_window_fixture.h"
 #include "tests/support/event_loop_gap.h"
 
 #include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
+#include <functional>
 
 using common::Json;
 using logger_test::LoggerWindowTest;
 using logger_test::station_settings;
 using test_support::BoxCall;
 using test_support::information;
+using test_support::question;
 
 namespace {
 
@@ -33,6 +38,28 @@ protected:
             records.push_back(std::move(record));
         }
         write_log(QStringLiteral("TEST"), records);
+    }
+    const logger::ContactTableModel& table() const {
+        return *static_cast<const logger::ContactTableModel*>(app->contact_table->model());
+    }
+    // Runs the event loop until the steps started are done; the longest gap.
+    qint64 watch_steps() {
+        EXPECT_TRUE(app->steps()->busy()) << "the step ran on the window's thread";
+        return test_support::longest_event_loop_gap_until([this] { return !app->steps()->busy(); });
+    }
+    // Whether the table's rows are those of a fresh read of the log, call by call and place by place.
+    void expect_table_shows_the_log() {
+        const logger::ContactRows fresh =
+            logger::parse_contact_rows(workdir.read(QStringLiteral("logs/TEST.json")));
+        const std::vector<logger::ContactRow>& kept = table().kept_rows();
+        ASSERT_EQ(kept.size(), fresh.rows.size());
+        EXPECT_EQ(app->contact_table->model()->rowCount(), static_cast<int>(fresh.rows.size()));
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (kept[i].position != fresh.rows[i].position || kept[i].texts != fresh.rows[i].texts) {
+                ADD_FAILURE() << "row " << i << " differs from the file";
+                return;
+            }
+        }
     }
     // Clicks `button` and runs the event loop until its steps are done; the longest gap.
     qint64 click_and_watch(const char* button) {
@@ -75,11 +102,105 @@ TEST_F(WindowStepsTest, LogbookAndExportOfAHundredThousandContactsKeepTheWindowR
     EXPECT_EQ(adif.records.size(), 100000u);
 }
 
+TEST_F(WindowStepsTest, RemovalAndAnotherProgramsChangesOfAHundredThousandContactsKeepTheWindowResponsive) {
+    write_big_event(100000);
+    start_shown();
+    app->hapus_log(99990); // one of the last
+    const qint64 removal_gap = watch_steps();
+    ASSERT_GE(removal_gap, 0) << "the removal never finished";
+    EXPECT_LT(removal_gap, longest_allowed_gap_ms);
+    EXPECT_EQ(rec.boxes.calls,
+              (std::vector<BoxCall>{
+                  question(QStringLiteral("Konfirmasi"), QStringLiteral("Hapus data QSO ini?")),
+                  information(QStringLiteral("Sukses"), QStringLiteral("Data QSO telah dihapus."))}));
+    Json log = read_log();
+    ASSERT_EQ(log.size(), 99999u);
+    EXPECT_EQ(log[99990]["call"], "YB99991");
+    const auto removed = logger::read_removed_contacts(workdir.file(QStringLiteral("logs/TEST.json")));
+    ASSERT_TRUE(removed.ok());
+    ASSERT_EQ(removed->size(), 1u);
+    EXPECT_EQ(removed->front().record["call"], "YB99990");
+    expect_table_shows_the_log();
+
+    // Another logger in the same folder appends; then a program rewrites the log otherwise.
+    struct Change {
+        const char* what;
+        std::function<void(Json&)> change;
+    };
+    const Change changes[] = {
+        {"appended",
+         [](Json& records) {
+             for (const char* call : {"YC1NEW", "YC2NEW", "YC3NEW"}) {
+                 records.push_back(logger_test::contact(call, "20260505", "110000"));
+             }
+         }},
+        {"first contact removed", [](Json& records) { records.erase(records.begin()); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change(log);
+        write_log(QStringLiteral("TEST"), log);
+        app->follow_log();
+        const qint64 gap = watch_steps();
+        ASSERT_GE(gap, 0) << "the reading never finished";
+        EXPECT_LT(gap, longest_allowed_gap_ms);
+        expect_table_shows_the_log();
+    }
+}
+
+// Steps asked one after the other run in that order, each on the log as the one before left it:
+// the removal waits for the logbook, the export for the removal.
+TEST_F(WindowStepsTest, StepsOnTheEventRunOneAfterTheOtherInTheOrderAsked) {
+    write_big_event(3000);
+    start_shown();
+    QTest::mouseClick(find<QPushButton>("pdf_button"), Qt::LeftButton);
+    app->hapus_log(0);
+    QTest::mouseClick(find<QPushButton>("adif_button"), Qt::LeftButton);
+    ASSERT_TRUE(app->steps()->wait_idle());
+    EXPECT_EQ(rec.boxes.calls,
+              (std::vector<BoxCall>{
+                  question(QStringLiteral("Konfirmasi"), QStringLiteral("Hapus data QSO ini?")),
+                  information(QStringLiteral("Success"),
+                              QStringLiteral("PDF Berhasil Disimpan!\nFile: LOG_TEST_2026-05-05.pdf")),
+                  information(QStringLiteral("Sukses"), QStringLiteral("Data QSO telah dihapus.")),
+                  information(QStringLiteral("Success"),
+                              QStringLiteral("File ADIF berhasil diperbarui!\nLokasi: adif_exports"))}));
+    const logger_test::AdifFile adif =
+        logger_test::parse_adif(workdir.read(QStringLiteral("adif_exports/LOG_TEST.adi")));
+    ASSERT_EQ(adif.records.size(), 2999u);
+    EXPECT_EQ(adif.records.front().at("call"), "YB1");
+    expect_table_shows_the_log();
+}
+
+// A removal once asked is made whole, also when the window closes while it runs: the log stays in
+// the house style without that contact, which the removed list keeps, and the live file follows.
+TEST_F(WindowStepsTest, ClosingTheWindowWhileARemovalRunsFinishesIt) {
+    write_big_event(100000);
+    start_shown();
+    app->hapus_log(50000);
+    ASSERT_TRUE(app->steps()->busy());
+    app.reset();
+    const QByteArray bytes = workdir.read(QStringLiteral("logs/TEST.json"));
+    const Json log = Json::parse(bytes.toStdString());
+    EXPECT_EQ(bytes.toStdString(), common::to_house_json(log));
+    ASSERT_EQ(log.size(), 99999u);
+    EXPECT_EQ(log[50000]["call"], "YB50001");
+    const auto removed = logger::read_removed_contacts(workdir.file(QStringLiteral("logs/TEST.json")));
+    ASSERT_TRUE(removed.ok());
+    ASSERT_EQ(removed->size(), 1u);
+    EXPECT_EQ(removed->front().record["call"], "YB50000");
+    const logger_test::AdifFile adif = logger_test::parse_adif(workdir.read(QStringLiteral("logs/TEST.adi")));
+    EXPECT_EQ(adif.error, "");
+    EXPECT_EQ(adif.records.size(), 99999u);
+    EXPECT_EQ(rec.boxes.calls.size(), 1u); // the question alone
+}
+
 TEST_F(WindowStepsTest, TheLogbookShowsItsProgressAndBatalStopsItWithoutAFile) {
     write_big_event(100000);
     start_shown();
     QTest::mouseClick(find<QPushButton>("pdf_button"), Qt::LeftButton);
     auto* cancel = find<QPushButton>("step_cancel_button");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !app->steps()->running_label().isEmpty(); }));
     // Batal shows once the layout has taken half a second; an idle fast machine may lay out the
     // whole logbook sooner, and then there is nothing to stop.
     ASSERT_TRUE(QTest::qWaitFor(

@@ -3,6 +3,7 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QNetworkProxy>
 #include <QTimeZone>
 #include <QUdpSocket>
 
@@ -102,6 +103,7 @@ qsizetype send_datagrams(const QList<QByteArray>& datagrams, quint16 port, const
 
 quint16 free_udp_port() {
     QUdpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy); // as the listener: no proxy thread for a local port
     socket.bind(QHostAddress::LocalHost, 0);
     return socket.localPort();
 }

@@ -120,6 +120,47 @@ TEST_F(AdifReaderTest, LongFileGivesTheContactsOfItsRecordsInOrder) {
     }
 }
 
+// A long file is read in pieces that end after an "<EOR>": wherever they end, in a value that holds
+// "<EOR>" or a tag, or in a value whose declared length runs past them, the contacts are those of
+// the whole text.
+TEST_F(AdifReaderTest, AFileReadInPiecesGivesWhatItsWholeTextGives) {
+    const QByteArray records[] = {
+        "<call:6>yb1abc <qso_date:8>20260505 <time_on:6>101500 <mode:3>ssb <band:3>40m <EOR>\n",
+        "<CALL:11>YB1<EOR>ABC <MODE:2>CW <EOR>\n",
+        "<COMMENT:30>no <EOR> here, <CALL:3>XYZ <eor> <CALL:4>YC2B <EOR>\n",
+        "<CALL:40>YB1 <EOR>\n",
+        "<CALL:3>\xC3\xB1\x61\x62 <BAND:2>2m <eOr>\n",
+        "<comment:4>none <eoR>\n",
+        "<CALL:5>YD2XY<FREQ:6>14.025 <COMMENT:7>ends at<EOR>\n",
+        "<CALL:4>YB4D <COMMENT:9><EOR><EOR> <EOR>\n",
+    };
+    // Records of the logger's kind alone, and with the others among them.
+    QByteArray plain = "ADIF Export\n<PROGRAMID:3>ABC <CALL:3>HDR <EOH>\n";
+    QByteArray mixed = plain;
+    for (int i = 0; i < 40; ++i) {
+        plain += records[size_t(i % 3 == 0 ? 0 : 4 + i % 2)];
+        mixed += records[size_t(i * 5) % std::size(records)];
+    }
+    const QByteArray endings[] = {QByteArray(), QByteArray("<CALL:4>CUT1 <MODE:2>CW"),
+                                  QByteArray("<CALL:9>YB")};
+    for (const QByteArray& bytes :
+         {plain, plain + endings[1], plain + endings[2], mixed, mixed + endings[1]}) {
+        const std::vector<Json> whole = parse_adif_text(bytes);
+        workdir.write(QStringLiteral("pieces.adi"), bytes);
+        for (const qsizetype piece : {5, 16, 37, 100}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 / %2").arg(piece).arg(QString::fromLatin1(bytes.right(30))).toStdString());
+            tandamo::set_adif_piece_size_for_testing(piece);
+            const std::vector<Json> read = parse_adif_to_list(workdir.file(QStringLiteral("pieces.adi")));
+            tandamo::set_adif_piece_size_for_testing(0);
+            ASSERT_EQ(read.size(), whole.size());
+            for (size_t i = 0; i < whole.size(); ++i) {
+                ASSERT_EQ(read[i].dump(), whole[i].dump()) << i;
+            }
+        }
+    }
+}
+
 // Files as other programs write them: typed tags, submodes, signal reports in dB, names.
 TEST_F(AdifReaderTest, ReadsTheFilesOfOtherPrograms) {
     struct Case {
