@@ -159,6 +159,7 @@ void LoggerApp::setup_ui() {
     digital_status_ = new DigitalStatus(digital_label, info_strip, app_settings, this);
     connect(digital_status_, &DigitalStatus::log_changed, this, &LoggerApp::follow_log);
     connect(digital_status_, &DigitalStatus::server_save, this, &LoggerApp::simpan_log_digital_server);
+    connect(digital_status_, &DigitalStatus::server_fill, this, &LoggerApp::fill_digital_server);
     rig_label = make_strip_label(info_strip, "rig_label");
     info->addWidget(rig_label);
     rig_status_ = new RigStatus(rig_label, app_settings, this);
