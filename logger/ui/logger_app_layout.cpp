@@ -223,6 +223,10 @@ void LoggerApp::setup_ui() {
     // The callsign, the event's rows and the rig's band and frequency all change the answer.
     connect(callsign_entry, &QLineEdit::textChanged, this, &LoggerApp::update_dupe_strip);
     connect(table_model_, &QAbstractItemModel::modelReset, this, &LoggerApp::update_dupe_strip);
+    // Whether a big log's rows are still to come after the first paint (scripts/time-start waits
+    // for them).
+    connect(table_model_, &QAbstractItemModel::modelReset, this,
+            [this] { contact_table->setProperty("filling_rows", table_model_->filling()); });
     connect(rig_status_, &RigStatus::changed, this, &LoggerApp::update_dupe_strip);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this), &QShortcut::activated, this, [this] {
         late_time_entry->setFocus();
