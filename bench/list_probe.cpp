@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Loaded into the card maker with LD_PRELOAD (see scripts/time-list): its event loop runs until the
-// contact list is filled (every row there with its name and height), then prints the times from
+// Loaded into the card maker with LD_PRELOAD (see scripts/time-list), or into the logger (see
+// scripts/time-start): its event loop runs until the contact list is filled (every row there with
+// its name and height), or the logger's table (a big log's rows read), then prints the times from
 // the start to the first paint and to the filled list, in milliseconds, and the peak memory in
 // kilobytes, and the process ends.
 #include <QAbstractItemModel>
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +44,23 @@ double since_start() {
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6 - start_ms;
 }
 
+// The peak resident memory of this program alone. getrusage's maximum is kept over exec, so that
+// it would give the starting script's own peak when that was bigger.
+long peak_resident_kb() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    long peak = -1;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) {
+            peak = std::strtol(line + 6, nullptr, 10);
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return peak;
+}
+
 bool shown() {
     bool any = false, all = true;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -59,6 +76,10 @@ bool filled() {
     for (QWidget* widget : QApplication::allWidgets()) {
         if (widget->objectName() == QLatin1String("contact_list")) {
             return !widget->property("fitting_rows").toBool();
+        }
+        // The logger's table, whose rows a big log gives after the first paint.
+        if (widget->objectName() == QLatin1String("contact_table")) {
+            return !widget->property("filling_rows").toBool();
         }
     }
     return false;
@@ -81,9 +102,7 @@ int QApplication::exec() {
     poll.start(2);
     loop.exec();
     const double done = since_start();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.0f %.0f %ld\n", painted, done, usage.ru_maxrss);
+    std::printf("%.0f %.0f %ld\n", painted, done, peak_resident_kb());
     std::fflush(stdout);
     _exit(0);
 }

@@ -4,6 +4,7 @@
 #include "common/atomic_file.h"
 #include "common/frequency.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -254,7 +255,8 @@ Status export_to_adif(const Json& record, const QString& target, const AdifStati
 Status rebuild_adif(const Json& records, const QString& target, const AdifStation& station) {
     if (!records.is_array() || records.empty()) {
         if (QFileInfo::exists(target) && !QFile::remove(target)) {
-            return Status::failure(QStringLiteral("tidak dapat menghapus %1").arg(target));
+            return Status::failure(
+                QCoreApplication::translate("common::Core", "tidak dapat menghapus %1").arg(target));
         }
         return Status::success();
     }

@@ -106,15 +106,13 @@ Status write_file_atomically_with(const QString& path,
         return fail(written);
     }
     if (::fdatasync(held.handle()) != 0) {
-        return fail(Status::failure(
-            QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))));
+        return fail(Status::failure(QStringLiteral("%1: %2").arg(path, qt_error_string(errno))));
     }
     if (const QString fault = injected_fault(path); !fault.isEmpty()) {
         return fail(Status::failure(fault));
     }
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        return fail(Status::failure(
-            QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))));
+        return fail(Status::failure(QStringLiteral("%1: %2").arg(path, qt_error_string(errno))));
     }
     return Status::success();
 }
@@ -142,7 +140,7 @@ Status replace_file_unsynced(const QString& path, const QByteArray& data) {
     // rename() replaces an existing target in one step; QFile::rename would refuse it.
     if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) !=
         0) {
-        return fail(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(QStringLiteral("%1: %2").arg(path, qt_error_string(errno)));
     }
     return Status::success();
 }
@@ -150,16 +148,14 @@ Status replace_file_unsynced(const QString& path, const QByteArray& data) {
 Status sync_folder(const QString& folder) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        return Status::failure(
-            QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+        return Status::failure(QStringLiteral("%1: %2").arg(folder, qt_error_string(errno)));
     }
     // One flush of the file system, rather than one per file written.
     const int synced = ::syncfs(fd);
     const int error = errno;
     ::close(fd);
     if (synced != 0) {
-        return Status::failure(
-            QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+        return Status::failure(QStringLiteral("%1: %2").arg(folder, qt_error_string(error)));
     }
     return Status::success();
 }

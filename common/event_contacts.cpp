@@ -4,6 +4,7 @@
 #include "common/event_lock.h"
 #include "common/house_json.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <iterator>
@@ -66,17 +67,17 @@ Result<std::vector<EventContact>> parse_event_contacts(const QByteArray& bytes) 
     using Failure = Result<std::vector<EventContact>>;
     dom::parser parser;
     if (parser.allocate(size_t(bytes.size()) + 1, size_t(max_json_depth)) != simdjson::SUCCESS) {
-        return Failure::failure(QStringLiteral("log terlalu besar"));
+        return Failure::failure(QCoreApplication::translate("common::Core", "log terlalu besar"));
     }
     const simdjson::padded_string text(bytes.constData(), size_t(bytes.size()));
     dom::element root;
     if (const auto error = parser.parse(text).get(root); error != simdjson::SUCCESS) {
-        return Failure::failure(
-            QStringLiteral("JSON tidak sah (%1)").arg(QLatin1String(simdjson::error_message(error))));
+        return Failure::failure(QCoreApplication::translate("common::Core", "JSON tidak sah (%1)")
+                                    .arg(QLatin1String(simdjson::error_message(error))));
     }
     dom::array records;
     if (root.get_array().get(records) != simdjson::SUCCESS) {
-        return Failure::failure(QStringLiteral("bukan daftar kontak"));
+        return Failure::failure(QCoreApplication::translate("common::Core", "bukan daftar kontak"));
     }
     std::vector<EventContact> contacts;
     contacts.reserve(records.size());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/file_lock.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <cerrno>
@@ -16,7 +17,7 @@ namespace common {
 
 namespace {
 QString system_error(const QString& path) {
-    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1: %2").arg(path, qt_error_string(errno));
 }
 
 // Whether the locked file is still the one that has the name.
@@ -47,7 +48,8 @@ Result<FileLock> FileLock::take(const QString& path, int wait_ms) {
             }
             if (waited.elapsed() >= wait_ms) {
                 return Result<FileLock>::failure(
-                    QStringLiteral("sedang dipakai program lain (%1)").arg(path));
+                    QCoreApplication::translate("common::Core", "sedang dipakai program lain (%1)")
+                        .arg(path));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

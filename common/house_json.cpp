@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/house_json.h"
 
+#include <QCoreApplication>
+
 namespace common {
 
 namespace {
@@ -33,7 +35,8 @@ public:
 private:
     bool deeper() {
         if (++depth_ > max_json_depth) {
-            error = QStringLiteral("JSON bersarang lebih dari %1 tingkat").arg(max_json_depth);
+            error = QCoreApplication::translate("common::Core", "JSON bersarang lebih dari %1 tingkat")
+                        .arg(max_json_depth);
             return false;
         }
         return true;
@@ -45,7 +48,8 @@ private:
 
 QString text_after_value_problem(const QByteArray& bytes) {
     if (bytes.contains('\0')) {
-        return QStringLiteral("teks lain setelah nilai JSON (byte NUL pada posisi %1)").arg(bytes.indexOf('\0'));
+        return QStringLiteral("teks lain setelah nilai JSON (byte NUL pada posisi %1)")
+            .arg(bytes.indexOf('\0'));
     }
     return {};
 }
@@ -57,7 +61,9 @@ Result<Json> parse_json(const QByteArray& bytes) {
     Json result;
     DepthLimitedDom dom(result);
     if (!Json::sax_parse(bytes.begin(), bytes.end(), &dom) || dom.is_errored()) {
-        return Result<Json>::failure(dom.error.isEmpty() ? QStringLiteral("JSON tidak valid") : dom.error);
+        return Result<Json>::failure(dom.error.isEmpty()
+                                         ? QCoreApplication::translate("common::Core", "JSON tidak valid")
+                                         : dom.error);
     }
     return result;
 }

@@ -28,8 +28,8 @@ constexpr char journal_magic[] = "7ZQK log journal 1\n";
 constexpr char journal_end[] = "\nend\n";
 
 Status failure(const QString& path, const char* what) {
-    return Status::failure(QStringLiteral("%1: %2 (%3)").arg(path, QString::fromLatin1(what),
-                                                             QString::fromLocal8Bit(std::strerror(errno))));
+    return Status::failure(
+        QStringLiteral("%1: %2 (%3)").arg(path, QString::fromLatin1(what), qt_error_string(errno)));
 }
 
 // A file descriptor that closes itself.
@@ -214,7 +214,8 @@ Status write_log_tail(const QString& log_json, qint64 offset, const QByteArray& 
     }
     if (!write_all(log.get(), tail.constData() + half, static_cast<size_t>(tail.size()) - half,
                    static_cast<off_t>(offset + static_cast<qint64>(half))) ||
-        ::ftruncate(log.get(), static_cast<off_t>(offset + tail.size())) != 0 || ::fdatasync(log.get()) != 0) {
+        ::ftruncate(log.get(), static_cast<off_t>(offset + tail.size())) != 0 ||
+        ::fdatasync(log.get()) != 0) {
         return roll_back(failure(log_json, "log tidak dapat ditulis"));
     }
 

@@ -6,6 +6,7 @@
 #include "common/event_lock.h"
 #include "common/log_journal.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -225,10 +226,12 @@ std::optional<RecordUpdateOutcome> check_places(const std::vector<const RecordCh
     qsizetype last_changed = -1;
     for (const RecordChange* change : order) {
         if (!change->expected && !change->record) {
-            return failed(QStringLiteral("perubahan tanpa isi pada indeks %1").arg(change->index));
+            return failed(QCoreApplication::translate("common::Core", "perubahan tanpa isi pada indeks %1")
+                              .arg(change->index));
         }
         if (change->index < 0) {
-            return failed(QStringLiteral("indeks %1 tidak valid").arg(change->index));
+            return failed(
+                QCoreApplication::translate("common::Core", "indeks %1 tidak valid").arg(change->index));
         }
         if (change->expected) {
             if (change->index >= elements) {
@@ -434,7 +437,7 @@ RecordUpdateOutcome update_whole(const RecordUpdateRequest& request, const QByte
         return failed(parsed.error());
     }
     if (!parsed->is_array()) {
-        return failed(QStringLiteral("isi file bukan array JSON"));
+        return failed(QCoreApplication::translate("common::Core", "isi file bukan array JSON"));
     }
     const Json& old = parsed.value();
     const qsizetype n = static_cast<qsizetype>(old.size());
@@ -507,7 +510,7 @@ RecordUpdateOutcome update_records(const RecordUpdateRequest& request) {
     }
     const std::vector<const RecordChange*> order = ordered(request.changes);
     if (order.empty()) {
-        return failed(QStringLiteral("tidak ada perubahan"));
+        return failed(QCoreApplication::translate("common::Core", "tidak ada perubahan"));
     }
 
     std::optional<KnownLogText> known = request.known_text ? request.known_text() : std::nullopt;

@@ -2,10 +2,11 @@
 #include "common/settings_store.h"
 
 #include "common/atomic_file.h"
+#include "common/file_lock.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include "common/file_lock.h"
 
 namespace common {
 
@@ -30,7 +31,8 @@ Result<SettingsMap> parse_settings(const QByteArray& bytes) {
         return parsed;
     }
     if (!parsed->is_object()) {
-        return Result<SettingsMap>::failure(QStringLiteral("isi file bukan objek JSON"));
+        return Result<SettingsMap>::failure(
+            QCoreApplication::translate("common::Core", "isi file bukan objek JSON"));
     }
     return parsed;
 }
@@ -40,7 +42,8 @@ namespace {
 constexpr int settings_lock_wait_ms = 3000;
 } // namespace
 
-Result<SettingsMap> save_owned_settings(const QString& path, const SettingsMap& map, const SettingsKeys& owned) {
+Result<SettingsMap> save_owned_settings(const QString& path, const SettingsMap& map,
+                                        const SettingsKeys& owned) {
     const auto lock = FileLock::take(path + QStringLiteral(".lock"), settings_lock_wait_ms);
     if (!lock) {
         return Result<SettingsMap>::failure(QStringLiteral("settings ") + lock.error());

@@ -75,7 +75,7 @@ void StepRunner::worker_loop() {
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         } catch (...) {
-            error = QStringLiteral("kesalahan tak dikenal");
+            error = QCoreApplication::translate("common::Core", "kesalahan tak dikenal");
         }
         lock.lock();
         running_.reset();

@@ -338,4 +338,147 @@ Tekan ESC untuk batal</translation>
         <translation>Gulir bawah</translation>
     </message>
 </context>
+<context>
+    <name>QIODevice</name>
+    <message>
+        <source>Permission denied</source>
+        <translation>Izin ditolak</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>Terlalu banyak file terbuka</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>File atau folder tidak ada</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>Ruang penyimpanan penuh</translation>
+    </message>
+    <message>
+        <source>file to open is a directory</source>
+        <translation>yang akan dibuka adalah folder</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Kesalahan tak dikenal</translation>
+    </message>
+</context>
+<context>
+    <name>QFile</name>
+    <message>
+        <source>Destination file exists</source>
+        <translation>File tujuan sudah ada</translation>
+    </message>
+    <message>
+        <source>Source file does not exist.</source>
+        <translation>File sumber tidak ada.</translation>
+    </message>
+    <message>
+        <source>Cannot remove source file</source>
+        <translation>File sumber tidak dapat dihapus</translation>
+    </message>
+    <message>
+        <source>Cannot open %1 for input</source>
+        <translation>%1 tidak dapat dibuka untuk dibaca</translation>
+    </message>
+    <message>
+        <source>Cannot open for output: %1</source>
+        <translation>Tidak dapat dibuka untuk ditulis: %1</translation>
+    </message>
+    <message>
+        <source>Error while renaming: %1</source>
+        <translation>Kesalahan saat mengganti nama: %1</translation>
+    </message>
+</context>
+<context>
+    <name>QSaveFile</name>
+    <message>
+        <source>Filename refers to a directory</source>
+        <translation>Nama file menunjuk ke sebuah folder</translation>
+    </message>
+    <message>
+        <source>Existing file %1 is not writable</source>
+        <translation>File %1 yang ada tidak dapat ditulis</translation>
+    </message>
+</context>
+<context>
+    <name>QNativeSocketEngine</name>
+    <message>
+        <source>The bound address is already in use</source>
+        <translation>Alamat sudah dipakai</translation>
+    </message>
+    <message>
+        <source>The address is not available</source>
+        <translation>Alamat tidak tersedia</translation>
+    </message>
+    <message>
+        <source>The address is protected</source>
+        <translation>Alamat dilindungi</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Izin ditolak</translation>
+    </message>
+    <message>
+        <source>Network unreachable</source>
+        <translation>Jaringan tidak terjangkau</translation>
+    </message>
+    <message>
+        <source>Host unreachable</source>
+        <translation>Host tidak terjangkau</translation>
+    </message>
+    <message>
+        <source>Connection refused</source>
+        <translation>Koneksi ditolak</translation>
+    </message>
+    <message>
+        <source>Connection timed out</source>
+        <translation>Waktu koneksi habis</translation>
+    </message>
+    <message>
+        <source>Network operation timed out</source>
+        <translation>Waktu operasi jaringan habis</translation>
+    </message>
+    <message>
+        <source>Out of resources</source>
+        <translation>Sumber daya habis</translation>
+    </message>
+    <message>
+        <source>Unable to receive a message</source>
+        <translation>Pesan tidak dapat diterima</translation>
+    </message>
+    <message>
+        <source>Network error</source>
+        <translation>Kesalahan jaringan</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Kesalahan tak dikenal</translation>
+    </message>
+</context>
+<context>
+    <name>QAbstractSocket</name>
+    <message>
+        <source>Host not found</source>
+        <translation>Host tidak ditemukan</translation>
+    </message>
+    <message>
+        <source>Connection refused</source>
+        <translation>Koneksi ditolak</translation>
+    </message>
+    <message>
+        <source>Connection timed out</source>
+        <translation>Waktu koneksi habis</translation>
+    </message>
+    <message>
+        <source>Socket operation timed out</source>
+        <translation>Waktu operasi soket habis</translation>
+    </message>
+    <message>
+        <source>Network unreachable</source>
+        <translation>Jaringan tidak terjangkau</translation>
+    </message>
+</context>
 </TS>

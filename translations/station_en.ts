@@ -96,10 +96,111 @@ Running with %4.</translation>
     </message>
 </context>
 <context>
+    <name>common::Core</name>
+    <message>
+        <source>tidak dapat menghapus %1</source>
+        <translation>cannot delete %1</translation>
+    </message>
+    <message>
+        <source>log terlalu besar</source>
+        <translation>log too large</translation>
+    </message>
+    <message>
+        <source>JSON tidak sah (%1)</source>
+        <translation>invalid JSON (%1)</translation>
+    </message>
+    <message>
+        <source>bukan daftar kontak</source>
+        <translation>not a list of contacts</translation>
+    </message>
+    <message>
+        <source>sedang dipakai program lain (%1)</source>
+        <translation>in use by another program (%1)</translation>
+    </message>
+    <message>
+        <source>JSON bersarang lebih dari %1 tingkat</source>
+        <translation>JSON nested more than %1 levels deep</translation>
+    </message>
+    <message>
+        <source>JSON tidak valid</source>
+        <translation>invalid JSON</translation>
+    </message>
+    <message>
+        <source>perubahan tanpa isi pada indeks %1</source>
+        <translation>empty change at index %1</translation>
+    </message>
+    <message>
+        <source>indeks %1 tidak valid</source>
+        <translation>invalid index %1</translation>
+    </message>
+    <message>
+        <source>isi file bukan array JSON</source>
+        <translation>the file&apos;s content is not a JSON array</translation>
+    </message>
+    <message>
+        <source>tidak ada perubahan</source>
+        <translation>no change</translation>
+    </message>
+    <message>
+        <source>isi file bukan objek JSON</source>
+        <translation>the file&apos;s content is not a JSON object</translation>
+    </message>
+    <message>
+        <source>kesalahan tak dikenal</source>
+        <translation>unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>common_ui::LanguageMenu</name>
+    <message>
+        <source>Berlaku saat program dibuka lagi.</source>
+        <translation>Takes effect when the program is opened again.</translation>
+    </message>
+</context>
+<context>
     <name>common_ui::StepProgress</name>
     <message>
         <source>Batal</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>logger::ConflictWindow</name>
+    <message>
+        <source>QSO Telah Diubah</source>
+        <translation>QSO Was Changed</translation>
+    </message>
+    <message>
+        <source>stasiun lain</source>
+        <translation>another station</translation>
+    </message>
+    <message>
+        <source> (login %1)</source>
+        <translation> (login %1)</translation>
+    </message>
+    <message>
+        <source>QSO %1 telah diubah di server oleh %2 setelah jendela edit dibuka. Belum ada yang ditimpa: pilih versi yang disimpan.</source>
+        <translation>QSO %1 was changed on the server by %2 after the edit window was opened. Nothing has been overwritten yet: choose the version to keep.</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Field</translation>
+    </message>
+    <message>
+        <source>Di server (%1)</source>
+        <translation>On the server (%1)</translation>
+    </message>
+    <message>
+        <source>Perubahan Anda</source>
+        <translation>Your change</translation>
+    </message>
+    <message>
+        <source>Pakai Versi Server</source>
+        <translation>Use Server Version</translation>
+    </message>
+    <message>
+        <source>Simpan Versi Saya</source>
+        <translation>Keep My Version</translation>
     </message>
 </context>
 <context>
@@ -160,6 +261,49 @@ Running with %4.</translation>
         <source>AKSI</source>
         <translation>ACTION</translation>
     </message>
+    <message>
+        <source>TIME UTC</source>
+        <translation>TIME UTC</translation>
+    </message>
+    <message>
+        <source>Klik untuk mengurutkan</source>
+        <translation>Click to sort</translation>
+    </message>
+</context>
+<context>
+    <name>logger::Digital</name>
+    <message>
+        <source>port UDP tidak valid: %1</source>
+        <translation>invalid UDP port: %1</translation>
+    </message>
+    <message>
+        <source>alamat UDP tidak valid: %1</source>
+        <translation>invalid UDP address: %1</translation>
+    </message>
+    <message>
+        <source>bukan pesan program digital</source>
+        <translation>not a message of the digital-mode program</translation>
+    </message>
+    <message>
+        <source>skema %1 tidak dikenal</source>
+        <translation>unknown schema %1</translation>
+    </message>
+    <message>
+        <source>pesan terpotong</source>
+        <translation>message cut short</translation>
+    </message>
+    <message>
+        <source>pesan QSO terpotong</source>
+        <translation>QSO message cut short</translation>
+    </message>
+    <message>
+        <source>waktu QSO tidak valid</source>
+        <translation>invalid QSO time</translation>
+    </message>
+    <message>
+        <source>callsign kosong</source>
+        <translation>empty callsign</translation>
+    </message>
 </context>
 <context>
     <name>logger::DigitalStatus</name>
@@ -170,6 +314,48 @@ Running with %4.</translation>
     <message>
         <source>UDP %1:%2 tidak dapat dibuka: %3</source>
         <translation>UDP %1:%2 cannot be opened: %3</translation>
+    </message>
+    <message>
+        <source>%1 tersimpan; file log lama dipindahkan ke %2</source>
+        <translation>%1 saved; the old log file was moved to %2</translation>
+    </message>
+    <message>
+        <source> tersimpan</source>
+        <translation> saved</translation>
+    </message>
+    <message>
+        <source> duplikat, tidak disimpan</source>
+        <translation> duplicate, not saved</translation>
+    </message>
+    <message>
+        <source> tidak disimpan: </source>
+        <translation> not saved: </translation>
+    </message>
+    <message>
+        <source>UDP tidak aktif</source>
+        <translation>UDP off</translation>
+    </message>
+    <message>
+        <source>UDP %1:%2, buffer penerima %3 KB (diminta %4 KB)</source>
+        <translation>UDP %1:%2, receive buffer %3 KB (asked for %4 KB)</translation>
+    </message>
+    <message>
+        <source>Datagram diterima: %1
+QSO tersimpan: %2
+Duplikat: %3
+Tidak valid: %4
+Dibuang (antrean penuh): %5
+Dibuang (buffer sistem penuh): %6
+Gagal disimpan: %7
+Menunggu: %8</source>
+        <translation>Datagrams received: %1
+QSOs saved: %2
+Duplicates: %3
+Invalid: %4
+Dropped (queue full): %5
+Dropped (system buffer full): %6
+Failed to save: %7
+Waiting: %8</translation>
     </message>
 </context>
 <context>
@@ -238,6 +424,192 @@ Running with %4.</translation>
         <source>Simpan</source>
         <translation>Save</translation>
     </message>
+    <message>
+        <source>Menyimpan…</source>
+        <translation>Saving…</translation>
+    </message>
+</context>
+<context>
+    <name>logger::EventLog</name>
+    <message>
+        <source>tidak dapat membuat folder %1</source>
+        <translation>cannot create the folder %1</translation>
+    </message>
+    <message>
+        <source>bukan dokumen XML</source>
+        <translation>not an XML document</translation>
+    </message>
+    <message>
+        <source>bukan dokumen ADX</source>
+        <translation>not an ADX document</translation>
+    </message>
+    <message>
+        <source>tanggal tidak valid: %1</source>
+        <translation>invalid date: %1</translation>
+    </message>
+    <message>
+        <source>waktu tidak valid: %1</source>
+        <translation>invalid time: %1</translation>
+    </message>
+    <message>
+        <source>%1: folder tidak dapat dibuat</source>
+        <translation>%1: the folder cannot be created</translation>
+    </message>
+    <message>
+        <source>isi file bukan array JSON</source>
+        <translation>the file&apos;s content is not a JSON array</translation>
+    </message>
+    <message>
+        <source>waktu tidak diketahui</source>
+        <translation>time unknown</translation>
+    </message>
+    <message>
+        <source>Callsign tidak boleh kosong!</source>
+        <translation>The callsign must not be empty!</translation>
+    </message>
+    <message>
+        <source>Tanggal tidak valid: %1 (YYYYMMDD)</source>
+        <translation>Invalid date: %1 (YYYYMMDD)</translation>
+    </message>
+    <message>
+        <source>Waktu tidak valid: %1 (HHMMSS)</source>
+        <translation>Invalid time: %1 (HHMMSS)</translation>
+    </message>
+    <message>
+        <source>Waktu selesai tidak valid: %1 (HHMMSS)</source>
+        <translation>Invalid end time: %1 (HHMMSS)</translation>
+    </message>
+    <message>
+        <source>Band tidak valid: %1</source>
+        <translation>Invalid band: %1</translation>
+    </message>
+    <message>
+        <source>Frekuensi tidak valid: %1</source>
+        <translation>Invalid frequency: %1</translation>
+    </message>
+    <message>
+        <source>Mode tidak boleh kosong!</source>
+        <translation>The mode must not be empty!</translation>
+    </message>
+    <message>
+        <source>%1: isi file bukan array JSON</source>
+        <translation>%1: the file&apos;s content is not a JSON array</translation>
+    </message>
+    <message>
+        <source>tidak dapat memindahkan %1 ke %2</source>
+        <translation>cannot move %1 to %2</translation>
+    </message>
+    <message>
+        <source>tidak dapat menghapus %1</source>
+        <translation>cannot delete %1</translation>
+    </message>
+</context>
+<context>
+    <name>logger::EventServer</name>
+    <message>
+        <source>server tidak memiliki skema event (terapkan server/schema.sql)</source>
+        <translation>the server has no event schema (apply server/schema.sql)</translation>
+    </message>
+    <message>
+        <source>versi skema server %1, logger ini memerlukan versi %2 (server/schema.sql)</source>
+        <translation>the server&apos;s schema is version %1, this logger needs version %2 (server/schema.sql)</translation>
+    </message>
+    <message>
+        <source>tidak diketahui</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>server tidak menjawab keadaan event</source>
+        <translation>the server did not answer with the event&apos;s state</translation>
+    </message>
+    <message>
+        <source>login %1 terikat ke stasiun %2 di server, bukan %3</source>
+        <translation>login %1 is bound to station %2 on the server, not %3</translation>
+    </message>
+    <message>
+        <source>login %1 tidak boleh mencatat event %2 di server</source>
+        <translation>login %1 may not log event %2 on the server</translation>
+    </message>
+    <message>
+        <source>koneksi ke server terputus</source>
+        <translation>the connection to the server was lost</translation>
+    </message>
+    <message>
+        <source>waktu tidak diketahui</source>
+        <translation>time unknown</translation>
+    </message>
+    <message>
+        <source>%1 (sudah dicatat oleh %2)</source>
+        <translation>%1 (already logged by %2)</translation>
+    </message>
+    <message>
+        <source>sudah dicatat oleh %1</source>
+        <translation>already logged by %1</translation>
+    </message>
+    <message>
+        <source>server tidak mengembalikan id</source>
+        <translation>the server returned no id</translation>
+    </message>
+    <message>
+        <source>QSO tidak ada di server</source>
+        <translation>the QSO is not on the server</translation>
+    </message>
+    <message>
+        <source>QSO ini dicatat oleh %1; hanya stasiun itu atau panitia event yang dapat %2</source>
+        <translation>this QSO was logged by %1; only that station or the event&apos;s organisers can %2</translation>
+    </message>
+    <message>
+        <source>mengubahnya di server</source>
+        <translation>change it on the server</translation>
+    </message>
+    <message>
+        <source>QSO tidak ditemukan di log event</source>
+        <translation>the QSO was not found in the event&apos;s log</translation>
+    </message>
+    <message>
+        <source>server tidak terhubung</source>
+        <translation>server not connected</translation>
+    </message>
+    <message>
+        <source>server event tidak aktif</source>
+        <translation>no event server in use</translation>
+    </message>
+    <message>
+        <source>koneksi ke %1 tanpa TLS ditolak</source>
+        <translation>connection to %1 without TLS refused</translation>
+    </message>
+    <message>
+        <source>OK: PostgreSQL %1 di %2%3, skema %4; event %5: %6 QSO, %7 stasiun</source>
+        <translation>OK: PostgreSQL %1 at %2%3, schema %4; event %5: %6 QSOs, %7 stations</translation>
+    </message>
+    <message>
+        <source>tidak dapat menghapus %1</source>
+        <translation>cannot delete %1</translation>
+    </message>
+    <message>
+        <source>libpq: tidak cukup memori</source>
+        <translation>libpq: out of memory</translation>
+    </message>
+    <message>
+        <source>server tidak menjawab (batas waktu)</source>
+        <translation>the server did not answer (timeout)</translation>
+    </message>
+    <message>
+        <source>tidak terhubung</source>
+        <translation>not connected</translation>
+    </message>
+    <message>
+        <source>event_server kosong</source>
+        <translation>event_server is empty</translation>
+    </message>
+    <message>
+        <source>tidak cukup memori</source>
+        <translation>out of memory</translation>
+    </message>
+    <message>
+        <source>event_server tidak valid: %1</source>
+        <translation>invalid event_server: %1</translation>
+    </message>
 </context>
 <context>
     <name>logger::LoggerApp</name>
@@ -286,18 +658,6 @@ The log uses event %2.</translation>
     <message>
         <source>lakukan setting terlebih dahulu</source>
         <translation>set up the station first</translation>
-    </message>
-    <message>
-        <source> tersimpan</source>
-        <translation> saved</translation>
-    </message>
-    <message>
-        <source> duplikat, tidak disimpan</source>
-        <translation> duplicate, not saved</translation>
-    </message>
-    <message>
-        <source> tidak disimpan: </source>
-        <translation> not saved: </translation>
     </message>
     <message>
         <source>Nama: -</source>
@@ -520,10 +880,6 @@ File: %1</translation>
         <translation>This QSO is no longer in the log file. The table was loaded again.</translation>
     </message>
     <message>
-        <source>QSO pada event bersama belum dapat diubah dari logger ini.</source>
-        <translation>QSOs of a shared event cannot be changed from this logger yet.</translation>
-    </message>
-    <message>
         <source>File log telah berubah, tidak ada data yang diubah. Tabel telah dimuat ulang.</source>
         <translation>The log file has changed; nothing was changed. The table was loaded again.</translation>
     </message>
@@ -635,21 +991,205 @@ Use YYYYMMDD HHMMSS or HHMMSS (UTC), not later than now.</translation>
         <source>&amp;Import ADIF…</source>
         <translation>&amp;Import ADIF…</translation>
     </message>
+    <message>
+        <source>event tidak lagi di server</source>
+        <translation>the event is no longer on the server</translation>
+    </message>
+    <message>
+        <source>Cari QSO: callsign, nama, provinsi, operator, band, mode atau tanggal (Ctrl+F)</source>
+        <translation>Find QSOs: callsign, name, province, operator, band, mode or date (Ctrl+F)</translation>
+    </message>
+    <message>
+        <source>Memuat daftar dari server…</source>
+        <translation>Loading the list from the server…</translation>
+    </message>
+    <message>
+        <source>Gagal membaca QSO terhapus: %1</source>
+        <translation>Could not read the deleted QSOs: %1</translation>
+    </message>
+    <message>
+        <source>Daftar QSO terhapus telah berubah. Daftar telah dimuat ulang.</source>
+        <translation>The list of deleted QSOs has changed. The list was reloaded.</translation>
+    </message>
+    <message>
+        <source>Gagal mengembalikan data: %1</source>
+        <translation>Could not restore the data: %1</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Tidak ada QSO terhapus untuk dikembalikan.</source>
+        <translation>There is no deleted QSO to restore.</translation>
+    </message>
+    <message>
+        <source>Daftar QSO terhapus tidak dapat dibaca dari server: %1</source>
+        <translation>The list of deleted QSOs cannot be read from the server: %1</translation>
+    </message>
+    <message>
+        <source>Server tidak terhubung: QSO %1 dikembalikan saat server terhubung lagi.</source>
+        <translation>Server not connected: QSO %1 is restored when the server is connected again.</translation>
+    </message>
+    <message>
+        <source>QSO %1 telah dihapus di server oleh %2; perubahan tidak disimpan.</source>
+        <translation>QSO %1 was deleted on the server by %2; the change was not saved.</translation>
+    </message>
+    <message>
+        <source>Kembalikan QSO terhapus</source>
+        <translation>Restore deleted QSO</translation>
+    </message>
+    <message>
+        <source>Cari</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>&amp;Terhapus…</source>
+        <translation>&amp;Deleted…</translation>
+    </message>
+</context>
+<context>
+    <name>logger::RemovedWindow</name>
+    <message>
+        <source>DIHAPUS (UTC)</source>
+        <translation>DELETED (UTC)</translation>
+    </message>
+    <message>
+        <source>OLEH</source>
+        <translation>BY</translation>
+    </message>
+    <message>
+        <source>CALLSIGN</source>
+        <translation>CALLSIGN</translation>
+    </message>
+    <message>
+        <source>DATE</source>
+        <translation>DATE</translation>
+    </message>
+    <message>
+        <source>TIME</source>
+        <translation>TIME</translation>
+    </message>
+    <message>
+        <source>BAND</source>
+        <translation>BAND</translation>
+    </message>
+    <message>
+        <source>MODE</source>
+        <translation>MODE</translation>
+    </message>
+    <message>
+        <source>QSO Terhapus - %1</source>
+        <translation>Deleted QSOs - %1</translation>
+    </message>
+    <message>
+        <source>QSO yang dihapus dari event %1, terbaru di atas</source>
+        <translation>QSOs deleted from event %1, newest first</translation>
+    </message>
+    <message>
+        <source>Muat Ulang</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>Tutup</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Kembalikan</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Memuat…</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
+        <source>Tidak ada QSO terhapus di event ini.</source>
+        <translation>No deleted QSOs in this event.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n QSO terhapus. Pilih satu lalu tekan &quot;Kembalikan&quot; (Enter).</source>
+        <translation>
+            <numerusform>%n deleted QSO. Choose it and press &quot;Restore&quot; (Enter).</numerusform>
+            <numerusform>%n deleted QSOs. Choose one and press &quot;Restore&quot; (Enter).</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>logger::Report</name>
+    <message>
+        <source>libharu gagal (kode 0x%1, detail %2)</source>
+        <translation>libharu failed (code 0x%1, detail %2)</translation>
+    </message>
+    <message>
+        <source>tidak ada font Unicode (DejaVu Sans) untuk menulis &quot;%1&quot;</source>
+        <translation>no Unicode font (DejaVu Sans) to write &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>font %1 tidak dapat dimuat</source>
+        <translation>the font %1 cannot be loaded</translation>
+    </message>
+    <message>
+        <source>dokumen PDF tidak dapat dibuat</source>
+        <translation>the PDF document cannot be made</translation>
+    </message>
+    <message>
+        <source>folder %1 tidak dapat dibuat</source>
+        <translation>the folder %1 cannot be created</translation>
+    </message>
+</context>
+<context>
+    <name>logger::RigConnection</name>
+    <message>
+        <source>parameter tidak valid</source>
+        <translation>invalid parameter</translation>
+    </message>
+    <message>
+        <source>konfigurasi tidak valid (port, kecepatan)</source>
+        <translation>invalid configuration (port, speed)</translation>
+    </message>
+    <message>
+        <source>rig tidak menjawab (waktu habis)</source>
+        <translation>the rig did not answer (timeout)</translation>
+    </message>
+    <message>
+        <source>port tidak dapat dibuka atau koneksi terputus</source>
+        <translation>the port cannot be opened or the connection was lost</translation>
+    </message>
+    <message>
+        <source>jawaban rig tidak dimengerti</source>
+        <translation>the rig&apos;s answer was not understood</translation>
+    </message>
+    <message>
+        <source>perintah ditolak rig</source>
+        <translation>command refused by the rig</translation>
+    </message>
+    <message>
+        <source>tidak didukung oleh rig ini</source>
+        <translation>not supported by this rig</translation>
+    </message>
+    <message>
+        <source>rig tidak menyala</source>
+        <translation>the rig is not switched on</translation>
+    </message>
+    <message>
+        <source>Model rig tidak valid: %1</source>
+        <translation>Invalid rig model: %1</translation>
+    </message>
+    <message>
+        <source>Kecepatan rig tidak valid: %1</source>
+        <translation>Invalid rig speed: %1</translation>
+    </message>
+    <message>
+        <source>model rig %1 tidak dikenal</source>
+        <translation>unknown rig model %1</translation>
+    </message>
+    <message>
+        <source>rig tidak terhubung</source>
+        <translation>rig not connected</translation>
+    </message>
 </context>
 <context>
     <name>logger::RigSettingsRow</name>
-    <message>
-        <source>Model</source>
-        <translation>Model</translation>
-    </message>
-    <message>
-        <source>Nomor model Hamlib (2: rigctld)</source>
-        <translation>Hamlib model number (2: rigctld)</translation>
-    </message>
-    <message>
-        <source>host:port untuk model 2, atau port serial</source>
-        <translation>host:port for model 2, or a serial port</translation>
-    </message>
     <message>
         <source>Tes</source>
         <translation>Test</translation>
@@ -669,6 +1209,26 @@ Use YYYYMMDD HHMMSS or HHMMSS (UTC), not later than now.</translation>
     <message>
         <source>Gagal: %1</source>
         <translation>Failed: %1</translation>
+    </message>
+    <message>
+        <source>Model %1</source>
+        <translation>Model %1</translation>
+    </message>
+    <message>
+        <source>Pilih rig, atau ketik merek atau nama untuk mencari. Hamlib NET rigctl: rig melalui rigctld.</source>
+        <translation>Choose the rig, or type a maker or a name to search. Hamlib NET rigctl: a rig through rigctld.</translation>
+    </message>
+    <message>
+        <source>host:port untuk rigctld, atau port serial (misal /dev/ttyUSB0)</source>
+        <translation>host:port for rigctld, or a serial port (e.g. /dev/ttyUSB0)</translation>
+    </message>
+    <message>
+        <source>Kecepatan port serial (baud)</source>
+        <translation>Serial port speed (baud)</translation>
+    </message>
+    <message>
+        <source>Bawaan</source>
+        <translation>Default</translation>
     </message>
 </context>
 <context>
@@ -813,12 +1373,12 @@ Use YYYYMMDD HHMMSS or HHMMSS (UTC), not later than now.</translation>
         <translation>Invalid frequency: %1</translation>
     </message>
     <message>
-        <source>Berlaku saat program dibuka lagi.</source>
-        <translation>Takes effect when the program is opened again.</translation>
-    </message>
-    <message>
         <source>Bahasa :</source>
         <translation>Language :</translation>
+    </message>
+    <message>
+        <source>Port rig :</source>
+        <translation>Rig port :</translation>
     </message>
 </context>
 <context>
@@ -973,6 +1533,41 @@ Failed (%1):</translation>
 ... dan %1 lainnya</source>
         <translation>
 ... and %1 more</translation>
+    </message>
+</context>
+<context>
+    <name>tandamo::Cards</name>
+    <message>
+        <source>kontak tidak memiliki field CALL</source>
+        <translation>the contact has no CALL field</translation>
+    </message>
+    <message>
+        <source>PDF gagal dibuat (libharu 0x%1, %2)</source>
+        <translation>the PDF could not be made (libharu 0x%1, %2)</translation>
+    </message>
+    <message>
+        <source>PDF gagal dibuat: libharu tidak tersedia</source>
+        <translation>the PDF could not be made: libharu is not available</translation>
+    </message>
+    <message>
+        <source>data kartu bukan JSON yang sah</source>
+        <translation>the card&apos;s data is not valid JSON</translation>
+    </message>
+    <message>
+        <source>folder %1 tidak dapat dibuat</source>
+        <translation>the folder %1 cannot be created</translation>
+    </message>
+    <message>
+        <source>JPEG gagal dibuat: %1</source>
+        <translation>the JPEG could not be made: %1</translation>
+    </message>
+    <message>
+        <source>JSON tidak sah (%1)</source>
+        <translation>invalid JSON (%1)</translation>
+    </message>
+    <message>
+        <source>%1: bukan daftar kontak</source>
+        <translation>%1: not a list of contacts</translation>
     </message>
 </context>
 <context>
@@ -1182,6 +1777,25 @@ Failed (%1):</translation>
     <message>
         <source>Settings berhasil disimpan!</source>
         <translation>Settings saved!</translation>
+    </message>
+    <message>
+        <source>Bahasa :</source>
+        <translation>Language :</translation>
+    </message>
+</context>
+<context>
+    <name>tandamo::Web</name>
+    <message>
+        <source>folder %1 tidak dapat dibuat</source>
+        <translation>the folder %1 cannot be created</translation>
+    </message>
+    <message>
+        <source>berkas halaman web tidak ada dalam program</source>
+        <translation>the web page&apos;s files are missing from the program</translation>
+    </message>
+    <message>
+        <source>Web tersimpan di %1: %2 kontak, %3 stasiun; %4 kartu dibuat, %5 tetap.</source>
+        <translation>Web page saved in %1: %2 contacts, %3 stations; %4 cards made, %5 kept.</translation>
     </message>
 </context>
 </TS>

@@ -22,7 +22,8 @@ common::Result<Endpoint> wsjtx_endpoint(const common::SettingsMap& settings) {
     bool ok = false;
     const uint port = port_text.toUInt(&ok);
     if (!ok || port > 65535) {
-        return common::Result<Endpoint>::failure(QStringLiteral("port UDP tidak valid: %1").arg(port_text));
+        return common::Result<Endpoint>::failure(
+            QCoreApplication::translate("logger::Digital", "port UDP tidak valid: %1").arg(port_text));
     }
     if (port == 0) {
         return Endpoint();
@@ -33,7 +34,7 @@ common::Result<Endpoint> wsjtx_endpoint(const common::SettingsMap& settings) {
     endpoint.port = static_cast<quint16>(port);
     if (!endpoint.address.setAddress(address_text)) {
         return common::Result<Endpoint>::failure(
-            QStringLiteral("alamat UDP tidak valid: %1").arg(address_text));
+            QCoreApplication::translate("logger::Digital", "alamat UDP tidak valid: %1").arg(address_text));
     }
     return Endpoint(endpoint);
 }

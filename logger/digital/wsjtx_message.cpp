@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/digital/wsjtx_message.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 
 namespace logger {
@@ -62,16 +63,19 @@ WsjtxMessage read_wsjtx_message(const QByteArray& datagram) {
     quint32 magic = 0;
     in >> magic >> message.schema;
     if (!in.ok() || magic != wsjtx_magic) {
-        return invalid(message, QStringLiteral("bukan pesan program digital"));
+        return invalid(message,
+                       QCoreApplication::translate("logger::Digital", "bukan pesan program digital"));
     }
     const auto version = stream_version(message.schema);
     if (!version) {
-        return invalid(message, QStringLiteral("skema %1 tidak dikenal").arg(message.schema));
+        return invalid(
+            message,
+            QCoreApplication::translate("logger::Digital", "skema %1 tidak dikenal").arg(message.schema));
     }
     stream.setVersion(*version);
     in >> message.type >> message.id;
     if (!in.ok()) {
-        return invalid(message, QStringLiteral("pesan terpotong"));
+        return invalid(message, QCoreApplication::translate("logger::Digital", "pesan terpotong"));
     }
     if (message.type != qso_logged_type) {
         message.kind = WsjtxMessage::Kind::other;
@@ -82,7 +86,7 @@ WsjtxMessage read_wsjtx_message(const QByteArray& datagram) {
     in >> qso.time_off >> qso.dx_call >> qso.dx_grid >> qso.tx_frequency_hz >> qso.mode >> qso.report_sent >>
         qso.report_received >> qso.tx_power >> qso.comments >> qso.name >> qso.time_on;
     if (!in.ok()) {
-        return invalid(message, QStringLiteral("pesan QSO terpotong"));
+        return invalid(message, QCoreApplication::translate("logger::Digital", "pesan QSO terpotong"));
     }
     // Older senders end here; a field begun but not ended is a message cut short.
     for (QString* field :
@@ -92,14 +96,14 @@ WsjtxMessage read_wsjtx_message(const QByteArray& datagram) {
         }
         in >> *field;
         if (!in.ok()) {
-            return invalid(message, QStringLiteral("pesan QSO terpotong"));
+            return invalid(message, QCoreApplication::translate("logger::Digital", "pesan QSO terpotong"));
         }
     }
     if (!qso.time_on.isValid() || !qso.time_off.isValid()) {
-        return invalid(message, QStringLiteral("waktu QSO tidak valid"));
+        return invalid(message, QCoreApplication::translate("logger::Digital", "waktu QSO tidak valid"));
     }
     if (qso.dx_call.trimmed().isEmpty()) {
-        return invalid(message, QStringLiteral("callsign kosong"));
+        return invalid(message, QCoreApplication::translate("logger::Digital", "callsign kosong"));
     }
     message.kind = WsjtxMessage::Kind::qso_logged;
     return message;

@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "logger/log/event_log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -45,7 +46,8 @@ AdifExportOutcome export_event_adif(const QString& log_json, const QString& expo
         return outcome;
     }
     if (!common::ensure_folder(export_folder)) {
-        outcome.error = QStringLiteral("tidak dapat membuat folder %1").arg(export_folder);
+        outcome.error = QCoreApplication::translate("logger::EventLog", "tidak dapat membuat folder %1")
+                            .arg(export_folder);
         return outcome;
     }
     outcome.target = QDir(export_folder).filePath(QStringLiteral("LOG_%1.adi").arg(event));

@@ -12,6 +12,7 @@
 #include "logger/log/contact_rows.h"
 #include "logger/log/live_adif.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -119,13 +120,13 @@ common::Result<std::vector<AdifRecord>> read_adx_records(const QByteArray& text)
     xmlDoc* doc = xmlReadMemory(text.constData(), int(text.size()), "import.adx", nullptr,
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
     if (doc == nullptr) {
-        return R::failure(QStringLiteral("bukan dokumen XML"));
+        return R::failure(QCoreApplication::translate("logger::EventLog", "bukan dokumen XML"));
     }
     std::vector<AdifRecord> records;
     const xmlNode* root = xmlDocGetRootElement(doc);
     if (root == nullptr || upper_name(root) != QLatin1String("ADX")) {
         xmlFreeDoc(doc);
-        return R::failure(QStringLiteral("bukan dokumen ADX"));
+        return R::failure(QCoreApplication::translate("logger::EventLog", "bukan dokumen ADX"));
     }
     for (const xmlNode* part = root->children; part != nullptr; part = part->next) {
         if (part->type != XML_ELEMENT_NODE || upper_name(part) != QLatin1String("RECORDS")) {
@@ -165,13 +166,14 @@ ImportedRecord contact_of_adif(const AdifRecord& adif, const QString& station_op
     }
     const QString date = field("QSO_DATE");
     if (date.size() != 8 || !QDate::fromString(date, QStringLiteral("yyyyMMdd")).isValid()) {
-        out.refusal =
-            QStringLiteral("tanggal tidak valid: %1").arg(date.isEmpty() ? QStringLiteral("-") : date);
+        out.refusal = QCoreApplication::translate("logger::EventLog", "tanggal tidak valid: %1")
+                          .arg(date.isEmpty() ? QStringLiteral("-") : date);
         return out;
     }
     const QString time = six_digit_time(field("TIME_ON"));
     if (time.isEmpty()) {
-        out.refusal = QStringLiteral("waktu tidak valid: %1").arg(field("TIME_ON"));
+        out.refusal =
+            QCoreApplication::translate("logger::EventLog", "waktu tidak valid: %1").arg(field("TIME_ON"));
         return out;
     }
     QString time_off = six_digit_time(field("TIME_OFF"));
@@ -233,7 +235,8 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
 
     // An event without contacts yet may have no folder of logs either.
     if (const QString folder = QFileInfo(log_json).absolutePath(); !QDir().mkpath(folder)) {
-        outcome.error = QStringLiteral("%1: folder tidak dapat dibuat").arg(folder);
+        outcome.error =
+            QCoreApplication::translate("logger::EventLog", "%1: folder tidak dapat dibuat").arg(folder);
         return outcome;
     }
     auto lock = common::take_event_lock(log_json);
@@ -323,7 +326,9 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
         if (log.state == EventLog::State::ok && !bytes.trimmed().isEmpty()) {
             auto parsed = common::parse_json(bytes);
             if (!parsed || !parsed.value().is_array()) {
-                outcome.error = parsed ? QStringLiteral("isi file bukan array JSON") : parsed.error();
+                outcome.error =
+                    parsed ? QCoreApplication::translate("logger::EventLog", "isi file bukan array JSON")
+                           : parsed.error();
                 return outcome;
             }
             whole = std::move(parsed).value();

@@ -8,6 +8,8 @@
 #include "logger/log/contact_rows.h"
 #include "logger/log/live_adif.h"
 
+#include <QCoreApplication>
+
 namespace logger {
 
 namespace {
@@ -71,9 +73,10 @@ std::vector<SaveOutcome> save_contacts(const std::vector<SaveRequest>& requests,
                         find_duplicate_row(log.rows, outcome.call, date, common::text_member(record, "band"),
                                            common::text_member(record, "freq"))) {
                     outcome.kind = SaveOutcome::Kind::duplicate;
-                    outcome.duplicate_time = dup->has_text(RowField::time)
-                                                 ? dup->text(RowField::time)
-                                                 : QStringLiteral("waktu tidak diketahui");
+                    outcome.duplicate_time =
+                        dup->has_text(RowField::time)
+                            ? dup->text(RowField::time)
+                            : QCoreApplication::translate("logger::EventLog", "waktu tidak diketahui");
                     continue;
                 }
                 const auto earlier = std::find_if(added.begin(), added.end(), [&](const Json& other) {

@@ -6,6 +6,7 @@
 #include "logger/log/contact_rows.h"
 #include "logger/log/event_log.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
@@ -70,27 +71,30 @@ std::optional<QString> check_contact_values(ContactRecord& values, const QString
     values.time = values.time.trimmed();
     values.time_off = values.time_off.trimmed();
     if (values.call.isEmpty()) {
-        return QStringLiteral("Callsign tidak boleh kosong!");
+        return QCoreApplication::translate("logger::EventLog", "Callsign tidak boleh kosong!");
     }
     if (values.date.size() != 8 || !QDate::fromString(values.date, QStringLiteral("yyyyMMdd")).isValid()) {
-        return QStringLiteral("Tanggal tidak valid: %1 (YYYYMMDD)").arg(values.date);
+        return QCoreApplication::translate("logger::EventLog", "Tanggal tidak valid: %1 (YYYYMMDD)")
+            .arg(values.date);
     }
     if (!is_hhmmss(values.time)) {
-        return QStringLiteral("Waktu tidak valid: %1 (HHMMSS)").arg(values.time);
+        return QCoreApplication::translate("logger::EventLog", "Waktu tidak valid: %1 (HHMMSS)")
+            .arg(values.time);
     }
     if (!is_hhmmss(values.time_off)) {
-        return QStringLiteral("Waktu selesai tidak valid: %1 (HHMMSS)").arg(values.time_off);
+        return QCoreApplication::translate("logger::EventLog", "Waktu selesai tidak valid: %1 (HHMMSS)")
+            .arg(values.time_off);
     }
     if (!bands.contains(values.band)) {
-        return QStringLiteral("Band tidak valid: %1").arg(values.band);
+        return QCoreApplication::translate("logger::EventLog", "Band tidak valid: %1").arg(values.band);
     }
     const std::optional<QString> freq = common::normalized_frequency(values.freq);
     if (!freq) {
-        return QStringLiteral("Frekuensi tidak valid: %1").arg(values.freq);
+        return QCoreApplication::translate("logger::EventLog", "Frekuensi tidak valid: %1").arg(values.freq);
     }
     values.freq = *freq;
     if (values.mode.isEmpty()) {
-        return QStringLiteral("Mode tidak boleh kosong!");
+        return QCoreApplication::translate("logger::EventLog", "Mode tidak boleh kosong!");
     }
     return std::nullopt;
 }
@@ -195,8 +199,10 @@ EditOutcome edit_contact(const ContactEdit& edit) {
         }
         if (const ContactRow* dup = find_duplicate_row(rows->rows, values.call, values.date, values.band,
                                                        values.freq, edit.position)) {
-            outcome.duplicate_time = dup->has_text(RowField::time) ? dup->text(RowField::time)
-                                                                   : QStringLiteral("waktu tidak diketahui");
+            outcome.duplicate_time =
+                dup->has_text(RowField::time)
+                    ? dup->text(RowField::time)
+                    : QCoreApplication::translate("logger::EventLog", "waktu tidak diketahui");
             return false;
         }
         return true;

@@ -7,6 +7,7 @@
 #include "logger/log/contact_edit.h"
 #include "logger/log/event_log.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace logger {
@@ -34,7 +35,8 @@ common::Result<Json> read_removed_json(const QString& log_json) {
         return common::Result<Json>::failure(QStringLiteral("%1: %2").arg(path, parsed.error()));
     }
     if (!parsed->is_array()) {
-        return common::Result<Json>::failure(QStringLiteral("%1: isi file bukan array JSON").arg(path));
+        return common::Result<Json>::failure(
+            QCoreApplication::translate("logger::EventLog", "%1: isi file bukan array JSON").arg(path));
     }
     return std::move(parsed).value();
 }
@@ -221,9 +223,10 @@ RestoreOutcome restore_contact(const QString& log_json, const QString& log_adif,
                                        common::text_member(contact.record, "freq"))) {
                 outcome.kind = RestoreOutcome::Kind::duplicate;
                 outcome.call = call;
-                outcome.duplicate_time = dup->has_text(RowField::time)
-                                             ? dup->text(RowField::time)
-                                             : QStringLiteral("waktu tidak diketahui");
+                outcome.duplicate_time =
+                    dup->has_text(RowField::time)
+                        ? dup->text(RowField::time)
+                        : QCoreApplication::translate("logger::EventLog", "waktu tidak diketahui");
                 return false;
             }
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/log/contact_rows.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
 #include <atomic>
@@ -485,7 +486,7 @@ ContactRows parse_contact_rows(const QByteArray& bytes, StyleCheck style) {
         }
         dom::array array;
         if (root.get_array().get(array) != simdjson::SUCCESS) {
-            return unreadable(QStringLiteral("isi file bukan array JSON"));
+            return unreadable(QCoreApplication::translate("logger::EventLog", "isi file bukan array JSON"));
         }
         result.state = EventLog::State::ok;
         result.rows.reserve(array.size());
@@ -913,7 +914,8 @@ common::Result<QByteArray> append_house_record(const QByteArray& bytes, const Js
         records = std::move(parsed).value();
     }
     if (!records.is_array()) {
-        return common::Result<QByteArray>::failure(QStringLiteral("isi file bukan array JSON"));
+        return common::Result<QByteArray>::failure(
+            QCoreApplication::translate("logger::EventLog", "isi file bukan array JSON"));
     }
     records.push_back(record);
     return common::to_house_json_bytes(records);

@@ -9,6 +9,7 @@
 #include "logger/log/contact_rows.h"
 #include "logger/log/live_adif.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -42,7 +43,7 @@ EventLog parse_event_log(const QByteArray& bytes) {
     }
     if (!parsed->is_array()) {
         log.state = EventLog::State::unreadable;
-        log.error = QStringLiteral("isi file bukan array JSON");
+        log.error = QCoreApplication::translate("logger::EventLog", "isi file bukan array JSON");
         return log;
     }
     log.state = EventLog::State::ok;
@@ -61,7 +62,9 @@ Result<QString> move_aside_broken_log(const QString& path, const QDateTime& utc)
         target = QStringLiteral("%1.broken-%2-%3").arg(path, stamp).arg(n);
     }
     if (!QFile::rename(path, target)) {
-        return Result<QString>::failure(QStringLiteral("tidak dapat memindahkan %1 ke %2").arg(path, target));
+        return Result<QString>::failure(
+            QCoreApplication::translate("logger::EventLog", "tidak dapat memindahkan %1 ke %2")
+                .arg(path, target));
     }
     return target;
 }
@@ -178,8 +181,10 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     if (const ContactRow* dup =
             find_duplicate_row(log.rows, outcome.call, date, station.band, station.freq)) {
         outcome.kind = SaveOutcome::Kind::duplicate;
-        outcome.duplicate_time = dup->has_text(RowField::time) ? dup->text(RowField::time)
-                                                               : QStringLiteral("waktu tidak diketahui");
+        outcome.duplicate_time =
+            dup->has_text(RowField::time)
+                ? dup->text(RowField::time)
+                : QCoreApplication::translate("logger::EventLog", "waktu tidak diketahui");
         return outcome;
     }
 
@@ -248,7 +253,9 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         } else if (log.state == EventLog::State::ok) {
             restored = common::write_file_atomically(request.log_json, bytes);
         } else if (!QFile::remove(request.log_json)) {
-            restored = Status::failure(QStringLiteral("tidak dapat menghapus %1").arg(request.log_json));
+            restored =
+                Status::failure(QCoreApplication::translate("logger::EventLog", "tidak dapat menghapus %1")
+                                    .arg(request.log_json));
         } else if (!outcome.moved_aside_to.isEmpty() &&
                    QFile::rename(outcome.moved_aside_to, request.log_json)) {
             outcome.moved_aside_to.clear();

@@ -173,13 +173,74 @@ bool RowOrder::before(const std::vector<ContactRow>& rows, std::uint32_t a, std:
     return a > b; // newest first
 }
 
+namespace {
+
+// The text member that a sort compares first, if it compares texts as compare_folded does.
+std::optional<RowField> folded_field(SortKey key) {
+    switch (key) {
+    case SortKey::call:
+        return RowField::call;
+    case SortKey::name:
+        return RowField::name;
+    case SortKey::prov:
+        return RowField::prov;
+    case SortKey::operator_:
+        return RowField::operator_;
+    case SortKey::mode:
+        return RowField::mode;
+    case SortKey::date_time:
+        return RowField::date;
+    case SortKey::time:
+        return RowField::time;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The first eight bytes of a text as compare_folded orders them, in one number: most comparisons
+// of a sort are settled by it without looking at the rows again.
+std::uint64_t folded_prefix(std::string_view text) {
+    std::uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        prefix = (prefix << 8) | (i < text.size() ? static_cast<unsigned char>(lower(text[i])) : 0u);
+    }
+    return prefix;
+}
+
+} // namespace
+
 void RowOrder::order(const std::vector<ContactRow>& rows) {
     if (!sort_) {
         std::sort(shown_.begin(), shown_.end(), std::greater<>());
         return;
     }
-    std::sort(shown_.begin(), shown_.end(),
-              [this, &rows](std::uint32_t a, std::uint32_t b) { return before(rows, a, b); });
+    const std::optional<RowField> field = folded_field(sort_->key);
+    if (!field) {
+        std::sort(shown_.begin(), shown_.end(),
+                  [this, &rows](std::uint32_t a, std::uint32_t b) { return before(rows, a, b); });
+        return;
+    }
+    // A shorter text is a prefix padded with zero bytes: equal prefixes still go to the full
+    // comparison, which tells such texts apart.
+    struct Keyed {
+        std::uint64_t prefix;
+        std::uint32_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(shown_.size());
+    for (const std::uint32_t i : shown_) {
+        keyed.push_back({folded_prefix(rows[i].value(*field)), i});
+    }
+    const bool descending = sort_->descending;
+    std::sort(keyed.begin(), keyed.end(), [this, &rows, descending](const Keyed& a, const Keyed& b) {
+        if (a.prefix != b.prefix) {
+            return descending ? a.prefix > b.prefix : a.prefix < b.prefix;
+        }
+        return before(rows, a.index, b.index);
+    });
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        shown_[i] = keyed[i].index;
+    }
 }
 
 void RowOrder::rebuild(const std::vector<ContactRow>& rows) {

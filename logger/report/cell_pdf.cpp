@@ -3,6 +3,7 @@
 
 #include "common/atomic_file.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QList>
 #include <algorithm>
@@ -134,7 +135,7 @@ struct CellPdf::Impl {
 
     bool failed() const { return error != HPDF_OK || !failure.isEmpty(); }
     QString error_text() const {
-        return QStringLiteral("libharu gagal (kode 0x%1, detail %2)")
+        return QCoreApplication::translate("logger::Report", "libharu gagal (kode 0x%1, detail %2)")
             .arg(static_cast<unsigned>(error), 4, 16, QChar(u'0'))
             .arg(static_cast<unsigned>(error_detail));
     }
@@ -161,7 +162,9 @@ struct CellPdf::Impl {
             fonts = find_fonts ? find_fonts() : UnicodeFonts{};
         }
         if (!fonts->found()) {
-            failure = QStringLiteral("tidak ada font Unicode (DejaVu Sans) untuk menulis \"%1\"").arg(text);
+            failure = QCoreApplication::translate("logger::Report",
+                                                  "tidak ada font Unicode (DejaVu Sans) untuk menulis \"%1\"")
+                          .arg(text);
             return nullptr;
         }
         HPDF_Font& face = unicode_faces[static_cast<size_t>(style_index(wanted))];
@@ -174,7 +177,8 @@ struct CellPdf::Impl {
             }
             const char* name = HPDF_LoadTTFontFromFile(doc, file.toLocal8Bit().constData(), HPDF_TRUE);
             if (name == nullptr) {
-                failure = QStringLiteral("font %1 tidak dapat dimuat").arg(file);
+                failure =
+                    QCoreApplication::translate("logger::Report", "font %1 tidak dapat dimuat").arg(file);
                 return nullptr;
             }
             face = HPDF_GetFont(doc, name, "UTF-8");
@@ -204,7 +208,7 @@ CellPdf::CellPdf(std::function<UnicodeFonts()> unicode_fonts) : impl_(std::make_
     impl_->find_fonts = std::move(unicode_fonts);
     impl_->doc = HPDF_New(&Impl::record_error, impl_.get());
     if (impl_->doc == nullptr) {
-        impl_->failure = QStringLiteral("dokumen PDF tidak dapat dibuat");
+        impl_->failure = QCoreApplication::translate("logger::Report", "dokumen PDF tidak dapat dibuat");
         return;
     }
     HPDF_SetCompressionMode(impl_->doc, HPDF_COMP_ALL);

@@ -6,6 +6,7 @@
 #include "logger/log/event_log.h"
 #include "logger/report/cell_pdf.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -193,7 +194,8 @@ Result<LogbookReport> write_logbook_report(const LogbookRequest& request) {
     const QString date = logbook_date(*log);
     if (!common::ensure_folder(request.report_folder)) {
         return Result<LogbookReport>::failure(
-            QStringLiteral("folder %1 tidak dapat dibuat").arg(request.report_folder));
+            QCoreApplication::translate("logger::Report", "folder %1 tidak dapat dibuat")
+                .arg(request.report_folder));
     }
     CellPdf pdf(request.unicode_fonts);
     if (!lay_out_logbook(pdf, *log, request.settings, request.progress)) {

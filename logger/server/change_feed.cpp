@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/server/change_feed.h"
 
+#include <QCoreApplication>
 #include <QUuid>
 
 namespace logger {
@@ -85,7 +86,9 @@ bool check_schema(PgConnection& conn, QString& error, bool& fatal) {
     if (!conn.exec("SELECT version FROM schema_version", {}, deadline(), result, failure)) {
         // A database without the schema may be one being set up or restored: tried again soon.
         const bool no_schema = failure.sql_state == QStringLiteral("42P01");
-        error = no_schema ? QStringLiteral("server tidak memiliki skema event (terapkan server/schema.sql)")
+        error = no_schema ? QCoreApplication::translate(
+                                "logger::EventServer",
+                                "server tidak memiliki skema event (terapkan server/schema.sql)")
                           : failure.message;
         fatal = !failure.connection_lost && !no_schema;
         return false;
@@ -98,8 +101,12 @@ bool check_schema(PgConnection& conn, QString& error, bool& fatal) {
         return false;
     }
     if (result.rows() != 1 || result.number(0, 0) != event_schema_version) {
-        error = QStringLiteral("versi skema server %1, logger ini memerlukan versi %2 (server/schema.sql)")
-                    .arg(result.rows() == 1 ? result.text(0, 0) : QStringLiteral("tidak diketahui"))
+        error = QCoreApplication::translate(
+                    "logger::EventServer",
+                    "versi skema server %1, logger ini memerlukan versi %2 (server/schema.sql)")
+                    .arg(result.rows() == 1
+                             ? result.text(0, 0)
+                             : QCoreApplication::translate("logger::EventServer", "tidak diketahui"))
                     .arg(event_schema_version);
         fatal = true;
         return false;
@@ -116,7 +123,8 @@ bool read_feed_state(PgConnection& conn, const QString& event, FeedState& state,
         return false;
     }
     if (result.rows() != 1) {
-        error.message = QStringLiteral("server tidak menjawab keadaan event");
+        error.message =
+            QCoreApplication::translate("logger::EventServer", "server tidak menjawab keadaan event");
         return false;
     }
     state.identity = result.text(0, 0);

@@ -7,6 +7,7 @@
 #include "logger/server/secret_mask.h"
 #include "logger/server/server_connection.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -260,12 +261,15 @@ bool EventServerWorker::check_binding(QString& error, bool& fatal) {
         return false;
     }
     if (station != config_.station) {
-        error = QStringLiteral("login %1 terikat ke stasiun %2 di server, bukan %3")
+        error = QCoreApplication::translate("logger::EventServer",
+                                            "login %1 terikat ke stasiun %2 di server, bukan %3")
                     .arg(login, station, config_.station);
         return false;
     }
     if (result.text(0, 2) != QLatin1String("t")) {
-        error = QStringLiteral("login %1 tidak boleh mencatat event %2 di server").arg(login, config_.event);
+        error = QCoreApplication::translate("logger::EventServer",
+                                            "login %1 tidak boleh mencatat event %2 di server")
+                    .arg(login, config_.event);
         return false;
     }
     return true;
@@ -468,7 +472,7 @@ void EventServerWorker::read_notifications() {
     while (online() && !reading_) {
         std::vector<std::string> payloads;
         if (!pg().take_notifications(change_channel, payloads)) {
-            lost(QStringLiteral("koneksi ke server terputus"));
+            lost(QCoreApplication::translate("logger::EventServer", "koneksi ke server terputus"));
             publish_status();
             return;
         }
@@ -522,7 +526,7 @@ bool EventServerWorker::first_of_key(const Json& record, QString& station, QStri
                    Clock::now() + statement_time, result, error) ||
         result.rows() != 1) {
         station = QStringLiteral("?");
-        time = QStringLiteral("waktu tidak diketahui");
+        time = QCoreApplication::translate("logger::EventServer", "waktu tidak diketahui");
         return false;
     }
     station = result.text(0, 0);
@@ -570,8 +574,11 @@ bool EventServerWorker::send_insert(const OutboxEntry& entry, QStringList& refus
             }
             return true;
         }
-        refused.append(QStringLiteral("%1 (sudah dicatat oleh %2)").arg(contact_text(entry.record), station));
-        refuse(entry.uuid, QStringLiteral("sudah dicatat oleh %1").arg(station), station);
+        refused.append(QCoreApplication::translate("logger::EventServer", "%1 (sudah dicatat oleh %2)")
+                           .arg(contact_text(entry.record), station));
+        refuse(entry.uuid,
+               QCoreApplication::translate("logger::EventServer", "sudah dicatat oleh %1").arg(station),
+               station);
         return true;
     }
     // No right to log it (a login not bound yet, a server set up again without its bindings): the
@@ -639,7 +646,7 @@ void EventServerWorker::flush_outbox() {
         changed = true;
     }
     if (!online()) {
-        lost(QStringLiteral("koneksi ke server terputus"));
+        lost(QCoreApplication::translate("logger::EventServer", "koneksi ke server terputus"));
     }
     if (changed) {
         save_outbox();
@@ -666,7 +673,8 @@ void EventServerWorker::save_one(const Json& record, quint64 request) {
         const size_t i = static_cast<size_t>(*first);
         reply.kind = ServerSaveReply::Kind::duplicate;
         reply.duplicate_time =
-            common::text_member(mirror_.records()[i], "time", QStringLiteral("waktu tidak diketahui"));
+            common::text_member(mirror_.records()[i], "time",
+                                QCoreApplication::translate("logger::EventServer", "waktu tidak diketahui"));
         reply.duplicate_station = mirror_.meta()[i].station;
         reply.duplicate_operator = member(mirror_.records()[i], "operator");
         send();
@@ -699,7 +707,9 @@ void EventServerWorker::save_one(const Json& record, quint64 request) {
             } else {
                 reply.kind = ServerSaveReply::Kind::failed;
                 reply.error =
-                    error.message.isEmpty() ? QStringLiteral("server tidak mengembalikan id") : error.message;
+                    error.message.isEmpty()
+                        ? QCoreApplication::translate("logger::EventServer", "server tidak mengembalikan id")
+                        : error.message;
             }
             send();
             return;
@@ -826,7 +836,7 @@ bool EventServerWorker::send_change(OutboxEntry::Op op, const QString& uuid, con
     }
     if (!row) {
         reply.kind = ServerRevisionReply::Kind::failed;
-        reply.error = QStringLiteral("QSO tidak ada di server");
+        reply.error = QCoreApplication::translate("logger::EventServer", "QSO tidak ada di server");
         return true;
     }
     reply.row = *row;
@@ -837,10 +847,12 @@ bool EventServerWorker::send_change(OutboxEntry::Op op, const QString& uuid, con
     } else {
         // The server let nothing through: the row is another station's.
         reply.kind = ServerRevisionReply::Kind::failed;
-        reply.error =
-            QStringLiteral("QSO ini dicatat oleh %1; hanya stasiun itu atau panitia event yang dapat %2")
-                .arg(row->station, revise ? QStringLiteral("mengubahnya di server")
-                                          : QStringLiteral("membatalkan penghapusannya"));
+        reply.error = QCoreApplication::translate(
+                          "logger::EventServer",
+                          "QSO ini dicatat oleh %1; hanya stasiun itu atau panitia event yang dapat %2")
+                          .arg(row->station, revise ? QCoreApplication::translate("logger::EventServer",
+                                                                                  "mengubahnya di server")
+                                                    : QStringLiteral("membatalkan penghapusannya"));
     }
     apply_rows({*row});
     // The server's row, not what this station hoped for, whatever waits in the outbox.
@@ -891,7 +903,7 @@ void EventServerWorker::revise_one(QString uuid, const Json& record, qint64 base
         }
     }
     if (at < 0) {
-        reply.error = QStringLiteral("QSO tidak ditemukan di log event");
+        reply.error = QCoreApplication::translate("logger::EventServer", "QSO tidak ditemukan di log event");
         answer(reply);
         return;
     }
@@ -971,7 +983,7 @@ void EventServerWorker::list_removed(quint64 request) {
     QString message;
     PgError error;
     if (!online()) {
-        message = QStringLiteral("server tidak terhubung");
+        message = QCoreApplication::translate("logger::EventServer", "server tidak terhubung");
     } else if (!read_removed(pg(), config_.event, rows, error)) {
         message = error.message;
         if (error.connection_lost) {
@@ -1092,7 +1104,7 @@ void EventServerLink::save(const Json& record, quint64 request) {
     if (worker_ == nullptr) {
         ServerSaveReply reply;
         reply.request = request;
-        reply.error = QStringLiteral("server event tidak aktif");
+        reply.error = QCoreApplication::translate("logger::EventServer", "server event tidak aktif");
         emit save_finished(reply);
         return;
     }
@@ -1103,7 +1115,7 @@ void EventServerLink::remove(qsizetype position, const RowIdentity& shown, quint
     if (worker_ == nullptr) {
         ServerRemoveReply reply;
         reply.request = request;
-        reply.error = QStringLiteral("server event tidak aktif");
+        reply.error = QCoreApplication::translate("logger::EventServer", "server event tidak aktif");
         emit remove_finished(reply);
         return;
     }
@@ -1119,7 +1131,7 @@ void answer_inactive(EventServerLink& link, const QString& uuid, quint64 request
     reply.request = request;
     reply.uuid = uuid;
     reply.restore = restore;
-    reply.error = QStringLiteral("server event tidak aktif");
+    reply.error = QCoreApplication::translate("logger::EventServer", "server event tidak aktif");
     emit link.revision_finished(reply);
 }
 } // namespace
@@ -1145,7 +1157,8 @@ void EventServerLink::restore(const QString& uuid, quint64 request) {
 
 void EventServerLink::list_removed(quint64 request) {
     if (worker_ == nullptr) {
-        emit removed_listed(request, {}, QStringLiteral("server event tidak aktif"));
+        emit removed_listed(request, {},
+                            QCoreApplication::translate("logger::EventServer", "server event tidak aktif"));
         return;
     }
     to_worker([request](EventServerWorker& worker) { worker.list_removed(request); });
@@ -1167,7 +1180,9 @@ Result<QString> probe_event_server(const QString& conninfo, const QString& event
     }
     PgConnection conn = std::move(connected.value());
     if (!conn.peer_is_local() && !conn.ssl_in_use()) {
-        return Result<QString>::failure(QStringLiteral("koneksi ke %1 tanpa TLS ditolak").arg(conn.host()));
+        return Result<QString>::failure(
+            QCoreApplication::translate("logger::EventServer", "koneksi ke %1 tanpa TLS ditolak")
+                .arg(conn.host()));
     }
     QString mismatch;
     bool fatal = false;
@@ -1181,7 +1196,8 @@ Result<QString> probe_event_server(const QString& conninfo, const QString& event
             {event}, Clock::now() + statement_time, result, error)) {
         return Result<QString>::failure(error.message);
     }
-    return QStringLiteral("OK: PostgreSQL %1 di %2%3, skema %4; event %5: %6 QSO, %7 stasiun")
+    return QCoreApplication::translate("logger::EventServer",
+                                       "OK: PostgreSQL %1 di %2%3, skema %4; event %5: %6 QSO, %7 stasiun")
         .arg(conn.server_version(), conn.host(), conn.ssl_in_use() ? QStringLiteral(" (TLS)") : QString())
         .arg(event_schema_version)
         .arg(event, result.text(0, 0), result.text(0, 1));

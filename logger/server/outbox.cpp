@@ -4,6 +4,7 @@
 #include "common/atomic_file.h"
 #include "common/paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,7 +96,8 @@ std::vector<OutboxEntry> read_outbox(const QString& path) {
 common::Status write_outbox(const QString& path, const std::vector<OutboxEntry>& entries) {
     if (entries.empty()) {
         if (QFile::exists(path) && !QFile::remove(path)) {
-            return common::Status::failure(QStringLiteral("tidak dapat menghapus %1").arg(path));
+            return common::Status::failure(
+                QCoreApplication::translate("logger::EventServer", "tidak dapat menghapus %1").arg(path));
         }
         return common::Status::success();
     }

@@ -3,6 +3,7 @@
 
 #include "logger/server/secret_mask.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
@@ -91,7 +92,8 @@ PgConnection::start_connect(const std::vector<std::pair<std::string, std::string
     connection.conn_.reset(PQconnectStartParams(keywords.data(), values.data(), 0));
     pg_conn* conn = connection.conn_.get();
     if (conn == nullptr) {
-        return Result<PgConnection>::failure(QStringLiteral("libpq: tidak cukup memori"));
+        return Result<PgConnection>::failure(
+            QCoreApplication::translate("logger::EventServer", "libpq: tidak cukup memori"));
     }
     if (PQstatus(conn) == CONNECTION_BAD) {
         return Result<PgConnection>::failure(libpq_message(conn));
@@ -135,7 +137,8 @@ Result<PgConnection> PgConnection::connect(const std::vector<std::pair<std::stri
     QString error;
     while (step != ConnectStep::done) {
         if (!wait_socket(connection.socket(), step == ConnectStep::write, deadline)) {
-            return Result<PgConnection>::failure(QStringLiteral("server tidak menjawab (batas waktu)"));
+            return Result<PgConnection>::failure(
+                QCoreApplication::translate("logger::EventServer", "server tidak menjawab (batas waktu)"));
         }
         step = connection.connect_poll(error);
         if (step == ConnectStep::failed) {
@@ -154,7 +157,7 @@ bool PgConnection::exec(const char* sql, const QStringList& params, Clock::time_
     pg_conn* conn = conn_.get();
     error = PgError{};
     if (conn == nullptr) {
-        error.message = QStringLiteral("tidak terhubung");
+        error.message = QCoreApplication::translate("logger::EventServer", "tidak terhubung");
         error.connection_lost = true;
         return false;
     }
@@ -183,7 +186,8 @@ bool PgConnection::exec(const char* sql, const QStringList& params, Clock::time_
         }
         if (flushed < 0 || !wait_socket(PQsocket(conn), true, deadline)) {
             return lost(flushed < 0 ? libpq_message(conn)
-                                    : QStringLiteral("server tidak menjawab (batas waktu)"));
+                                    : QCoreApplication::translate("logger::EventServer",
+                                                                  "server tidak menjawab (batas waktu)"));
         }
     }
     bool ok = true;
@@ -191,7 +195,8 @@ bool PgConnection::exec(const char* sql, const QStringList& params, Clock::time_
     while (true) {
         while (PQisBusy(conn) != 0) {
             if (!wait_socket(PQsocket(conn), false, deadline)) {
-                return lost(QStringLiteral("server tidak menjawab (batas waktu)"));
+                return lost(QCoreApplication::translate("logger::EventServer",
+                                                        "server tidak menjawab (batas waktu)"));
             }
             if (PQconsumeInput(conn) == 0) {
                 return lost(libpq_message(conn));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/server/server_connection.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
@@ -90,7 +91,8 @@ void ServerConnection::advance() {
 void ServerConnection::timed_out() {
     stop_watching();
     pending_.close();
-    handlers_.attempt_failed(QStringLiteral("server tidak menjawab (batas waktu)"));
+    handlers_.attempt_failed(
+        QCoreApplication::translate("logger::EventServer", "server tidak menjawab (batas waktu)"));
 }
 
 void ServerConnection::ready() {

@@ -3,6 +3,7 @@
 
 #include "logger/server/secret_mask.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QStringList>
 #include <algorithm>
@@ -45,17 +46,20 @@ bool is_local_host(const QString& host) {
 Result<ConnectOptions> event_server_options(const QString& conninfo) {
     const QByteArray text = conninfo.trimmed().toUtf8();
     if (text.isEmpty()) {
-        return Result<ConnectOptions>::failure(QStringLiteral("event_server kosong"));
+        return Result<ConnectOptions>::failure(
+            QCoreApplication::translate("logger::EventServer", "event_server kosong"));
     }
     char* error = nullptr;
     std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> parsed(
         PQconninfoParse(text.constData(), &error), &PQconninfoFree);
     if (!parsed) {
         const QString message =
-            error != nullptr ? QString::fromUtf8(error).trimmed() : QStringLiteral("tidak cukup memori");
+            error != nullptr ? QString::fromUtf8(error).trimmed()
+                             : QCoreApplication::translate("logger::EventServer", "tidak cukup memori");
         PQfreemem(error);
-        return Result<ConnectOptions>::failure(
-            mask_secrets(QStringLiteral("event_server tidak valid: %1").arg(message), conninfo));
+        return Result<ConnectOptions>::failure(mask_secrets(
+            QCoreApplication::translate("logger::EventServer", "event_server tidak valid: %1").arg(message),
+            conninfo));
     }
 
     ConnectOptions options;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/ui/contact_table.h"
 
+#include "common/step_runner.h"
 #include "common/ui/theme.h"
 
 #include <QAbstractItemView>
 #include <QColor>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -77,10 +79,51 @@ int table_cell_width(int column) {
 ContactTableModel::ContactTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ContactTableModel::reload(const QString& path) {
+    overtake_fill();
     reset_with([&] { cache_.reload(path); });
 }
 
+void ContactTableModel::open_log(const QString& path, const QString& log_adif,
+                                 const common::AdifStation& station_call, common::StepRunner* steps) {
+    if (steps == nullptr || QFileInfo(path).size() <= read_at_once_bytes) {
+        // Read sooner than a worker would be handed it.
+        reconcile_adif(path, log_adif, station_call);
+        reload(path);
+        return;
+    }
+    struct Reading {
+        ContactRowsCache cache;
+        LiveAdifCheck check;
+    };
+    const quint64 fill = ++fills_;
+    pending_fill_ = fill;
+    reset_with([this] {
+        cache_ = ContactRowsCache();
+        adif_check_ = LiveAdifCheck();
+    });
+    steps->run(
+        tr("Membaca log"),
+        [path, log_adif, station_call](common::StepControl&) {
+            auto reading = std::make_shared<Reading>();
+            // What reconcile read of the log is kept in the cache; the reload only looks at it.
+            (void)reconcile_live_adif(path, log_adif, station_call, &reading->cache, &reading->check);
+            reading->cache.reload(path);
+            return reading;
+        },
+        [this, fill](const std::shared_ptr<Reading>& reading) {
+            if (pending_fill_ != fill) {
+                return;
+            }
+            pending_fill_ = 0;
+            reset_with([&] {
+                cache_ = std::move(reading->cache);
+                adif_check_ = std::move(reading->check);
+            });
+        });
+}
+
 SaveOutcome ContactTableModel::save(SaveRequest request, const Json& settings) {
+    overtake_fill();
     request.rows_cache = &cache_;
     request.adif_check = &adif_check_;
     SaveOutcome outcome;
@@ -89,6 +132,7 @@ SaveOutcome ContactTableModel::save(SaveRequest request, const Json& settings) {
 }
 
 common::Result<LogbookReport> ContactTableModel::write_logbook(LogbookRequest request) {
+    overtake_fill();
     request.rows_cache = &cache_;
     std::optional<common::Result<LogbookReport>> report;
     reset_with([&] { report.emplace(write_logbook_report(request)); });
@@ -97,12 +141,14 @@ common::Result<LogbookReport> ContactTableModel::write_logbook(LogbookRequest re
 
 common::Status ContactTableModel::reconcile_adif(const QString& path, const QString& log_adif,
                                                  const common::AdifStation& station_call) {
+    overtake_fill();
     common::Status status = common::Status::success();
     reset_with([&] { status = reconcile_live_adif(path, log_adif, station_call, &cache_, &adif_check_); });
     return status;
 }
 
 void ContactTableModel::follow_file(const QString& path) {
+    overtake_fill();
     if (cache_.unchanged(path)) {
         return;
     }

@@ -21,6 +21,10 @@ class QAbstractItemView;
 class QLabel;
 class QTableView;
 
+namespace common {
+class StepRunner;
+}
+
 namespace logger {
 
 // Columns of the contact table, shared by the header strip and the rows so that they line up.
@@ -51,6 +55,15 @@ public:
 
     // Rebuilds every row from the event log at `path`; a missing or unreadable file gives none.
     void reload(const QString& path);
+    // Opens the event whose log is `path`: the live ADIF file `log_adif` is brought in step with it
+    // (reconcile_live_adif) and its rows are read. A log bigger than read_at_once_bytes is read by
+    // `steps`, so that the window paints first; the table is empty until then. A use of the rows
+    // meanwhile reads the file itself, and that step's reading is then dropped.
+    void open_log(const QString& path, const QString& log_adif, const common::AdifStation& station_call,
+                  common::StepRunner* steps);
+    static constexpr qint64 read_at_once_bytes = qint64{4} << 20;
+    // Whether open_log's reading is still to come.
+    bool filling() const { return pending_fill_ != 0; }
     // A save that reads the log through the rows this table keeps, so that one reading serves both
     // the duplicate rule and the table; the table shows the file as the save leaves it.
     SaveOutcome save(SaveRequest request, const Json& settings);
@@ -117,6 +130,8 @@ private:
                          const QString& path);
 
     const std::vector<ContactRow>& rows() const { return cache_.rows().rows; }
+    // Every use of the rows calls this first: a reading still to come from open_log is older.
+    void overtake_fill() { pending_fill_ = 0; }
     // The model reset around `change`, after which the rows shown follow the filter and the sort.
     template <typename Change> void reset_with(Change change) {
         beginResetModel();
@@ -142,6 +157,8 @@ private:
     RowOrder order_;
     std::vector<std::uint32_t> kept_shown_; // indices of kept_ shown, newest first
     int sort_column_ = -1;
+    quint64 fills_ = 0;        // open_log's readings so far
+    quint64 pending_fill_ = 0; // the one whose rows the table waits for, 0 for none
 };
 
 // Paints the rows (alternating backgrounds with a 1 px gap, padded texts) and the "Hapus" button

@@ -119,12 +119,15 @@ void LoggerApp::refresh_app_state() {
     setWindowTitle(tr("Logger - %1 | EVENT: %2").arg(my_call, event.name));
     // After a kill between the log write and the ADIF line the two files disagree until here; a
     // failure is retried by the next save.
+    // A big log is read after the window paints.
     if (table_model_ != nullptr) {
-        table_model_->reconcile_adif(log_json, log_adif, common::adif_station(app_settings));
+        table_model_->open_log(log_json, log_adif, common::adif_station(app_settings), steps_);
     }
     connect_event_server();
     update_digital_context();
-    muat_tabel();
+    if (table_model_ != nullptr && !table_model_->filling()) {
+        muat_tabel();
+    }
     if (rig_status_ != nullptr) {
         rig_status_->apply_settings();
         digital_status_->apply_settings();

@@ -159,6 +159,7 @@ void LoggerApp::setup_ui() {
     digital_status_ = new DigitalStatus(digital_label, info_strip, app_settings, this);
     connect(digital_status_, &DigitalStatus::log_changed, this, &LoggerApp::follow_log);
     connect(digital_status_, &DigitalStatus::server_save, this, &LoggerApp::simpan_log_digital_server);
+    connect(digital_status_, &DigitalStatus::server_fill, this, &LoggerApp::fill_digital_server);
     rig_label = make_strip_label(info_strip, "rig_label");
     info->addWidget(rig_label);
     rig_status_ = new RigStatus(rig_label, app_settings, this);
@@ -222,6 +223,10 @@ void LoggerApp::setup_ui() {
     // The callsign, the event's rows and the rig's band and frequency all change the answer.
     connect(callsign_entry, &QLineEdit::textChanged, this, &LoggerApp::update_dupe_strip);
     connect(table_model_, &QAbstractItemModel::modelReset, this, &LoggerApp::update_dupe_strip);
+    // Whether a big log's rows are still to come after the first paint (scripts/time-start waits
+    // for them).
+    connect(table_model_, &QAbstractItemModel::modelReset, this,
+            [this] { contact_table->setProperty("filling_rows", table_model_->filling()); });
     connect(rig_status_, &RigStatus::changed, this, &LoggerApp::update_dupe_strip);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this), &QShortcut::activated, this, [this] {
         late_time_entry->setFocus();

@@ -3,6 +3,7 @@
 
 #include "common/frequency.h"
 #include "common/paths.h"
+#include "common/ui/language_menu.h"
 #include "common/ui/theme.h"
 #include "common/ui/window_keys.h"
 #include "logger/log/current_event.h"
@@ -209,9 +210,7 @@ void SettingsWindow::setup_ui() {
 
     // Each language by its own name; the choice takes effect at the next start.
     language_menu_ = make_option_menu(QStringLiteral("language_menu"));
-    language_menu_->addItem(QStringLiteral("Bahasa Indonesia"), QStringLiteral("id"));
-    language_menu_->addItem(QStringLiteral("English"), QStringLiteral("en"));
-    language_menu_->setToolTip(tr("Berlaku saat program dibuka lagi."));
+    common_ui::fill_language_menu(language_menu_);
     add_row(tr("Bahasa :"), language_menu_);
 
     rig_row_ = new RigSettingsRow(this);
@@ -352,8 +351,7 @@ void SettingsWindow::load_current_values() {
                common::text_member(settings, "band", QStringLiteral("40m")));
     rig_row_->load(settings);
     event_server_entry_->setText(event_server_setting(settings));
-    language_menu_->setCurrentIndex(common::text_member(settings, "language") == QStringLiteral("en") ? 1
-                                                                                                      : 0);
+    common_ui::show_language(language_menu_, settings);
 }
 
 void SettingsWindow::hapus_event_terpilih() {
@@ -439,11 +437,7 @@ void SettingsWindow::save_and_close() {
     if (!event_server.isEmpty() || settings.contains(event_server_key)) {
         common::set_setting(settings, event_server_key, common::utf8(event_server));
     }
-    // Likewise Indonesian, the default, writes no key unless one was there.
-    const QString language = language_menu_->currentData().toString();
-    if (language != QStringLiteral("id") || settings.contains("language")) {
-        common::set_setting(settings, "language", common::utf8(language));
-    }
+    common_ui::store_language(language_menu_, settings);
 
     const bool saved = owner_->save_to_file(this, station_settings_keys());
     // The new values are in effect either way; after a failed write the window stays open so that

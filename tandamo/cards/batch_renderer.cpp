@@ -4,6 +4,7 @@
 #include "common/atomic_file.h"
 #include "tandamo/cards/card_index.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -11,10 +12,6 @@
 #include <numeric>
 
 namespace tandamo {
-
-namespace {
-const QString no_call_reason = QStringLiteral("kontak tidak memiliki field CALL");
-} // namespace
 
 BatchResult render_all(CardRenderer& renderer, const std::vector<AdifContact>& contacts,
                        const common::Json& settings, const std::function<void(int, int)>& progress,
@@ -63,7 +60,8 @@ BatchResult render_cards(CardRenderer& renderer, const AdifContacts& contacts,
         const CardPlan& plan = plans[size_t(index)];
         const common::Status made =
             plan.file_name.isEmpty()
-                ? common::Status::failure(no_call_reason)
+                ? common::Status::failure(
+                      QCoreApplication::translate("tandamo::Cards", "kontak tidak memiliki field CALL"))
                 : renderer.create_card(card_contacts(contacts, plan), settings,
                                        QDir(output_folder).filePath(plan.file_name), CardWrite::sync_later);
         if (made) {

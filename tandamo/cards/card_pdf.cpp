@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tandamo/cards/card_pdf.h"
 
+#include <QCoreApplication>
 #include <hpdf.h>
 #include <memory>
 
@@ -22,7 +23,7 @@ void record_error(HPDF_STATUS code, HPDF_STATUS detail, void* user_data) {
 }
 
 QString describe(const HpdfError& error) {
-    return QStringLiteral("PDF gagal dibuat (libharu 0x%1, %2)")
+    return QCoreApplication::translate("tandamo::Cards", "PDF gagal dibuat (libharu 0x%1, %2)")
         .arg(qulonglong(error.code), 4, 16, QLatin1Char('0'))
         .arg(qulonglong(error.detail));
 }
@@ -36,7 +37,7 @@ common::Result<QByteArray> jpeg_page_pdf(const QByteArray& jpeg, int width, int 
                                                                                &HPDF_Free);
     if (!pdf) {
         return common::Result<QByteArray>::failure(
-            QStringLiteral("PDF gagal dibuat: libharu tidak tersedia"));
+            QCoreApplication::translate("tandamo::Cards", "PDF gagal dibuat: libharu tidak tersedia"));
     }
     HPDF_Page page = HPDF_AddPage(pdf.get());
     if (page != nullptr) {

@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -491,12 +492,14 @@ common::Result<QString> CardRenderer::create_qsl(const std::string& payload_json
     using Failure = common::Result<QString>;
     const Json payload = Json::parse(payload_json, nullptr, false);
     if (payload.is_discarded() || !payload.is_object()) {
-        return Failure::failure(QStringLiteral("data kartu bukan JSON yang sah"));
+        return Failure::failure(
+            QCoreApplication::translate("tandamo::Cards", "data kartu bukan JSON yang sah"));
     }
     const Json qso = payload.value("qso", Json::object());
     const QString file = card_file_name(qso);
     if (file.isEmpty()) {
-        return Failure::failure(QStringLiteral("kontak tidak memiliki field CALL"));
+        return Failure::failure(
+            QCoreApplication::translate("tandamo::Cards", "kontak tidak memiliki field CALL"));
     }
     const QString pdf_path = QDir(output_folder()).filePath(file);
     const common::Status made =
@@ -512,11 +515,13 @@ common::Status CardRenderer::create_card(const std::vector<AdifContact>& contact
                                          CardWrite write) {
     using Failure = common::Status;
     if (contacts.empty() || common::text_member(contacts.front(), "CALL").isEmpty()) {
-        return Failure::failure(QStringLiteral("kontak tidak memiliki field CALL"));
+        return Failure::failure(
+            QCoreApplication::translate("tandamo::Cards", "kontak tidak memiliki field CALL"));
     }
     const QString output = QFileInfo(pdf_path).absolutePath();
     if (!common::ensure_folder(output)) {
-        return Failure::failure(QStringLiteral("folder %1 tidak dapat dibuat").arg(output));
+        return Failure::failure(
+            QCoreApplication::translate("tandamo::Cards", "folder %1 tidak dapat dibuat").arg(output));
     }
     common::Result<QImage> card = d_->draw(contacts, settings);
     if (!card) {
@@ -529,7 +534,8 @@ common::Status CardRenderer::create_card(const std::vector<AdifContact>& contact
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(jpeg_quality);
     if (!writer.write(card.value())) {
-        return Failure::failure(QStringLiteral("JPEG gagal dibuat: %1").arg(writer.errorString()));
+        return Failure::failure(
+            QCoreApplication::translate("tandamo::Cards", "JPEG gagal dibuat: %1").arg(writer.errorString()));
     }
 
     // The JPEG goes into the PDF straight from memory, with what the card lists as its text.

@@ -7,6 +7,7 @@
 #include "tandamo/cards/console.h"
 #include "tandamo/cards/file_pieces.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
@@ -375,7 +376,8 @@ bool at_end(ondemand::document& doc) {
 }
 
 QString describe(simdjson::error_code code) {
-    return QStringLiteral("JSON tidak sah (%1)").arg(QLatin1String(simdjson::error_message(code)));
+    return QCoreApplication::translate("tandamo::Cards", "JSON tidak sah (%1)")
+        .arg(QLatin1String(simdjson::error_message(code)));
 }
 
 // The names of a log's text of `size` bytes at `data`, which simdjson's padding follows.
@@ -397,8 +399,9 @@ ReadNames parse_names(const char* data, size_t size, const QString& path) {
         const bool valid = type == ondemand::json_type::object
                                ? !doc.get_value().get(root) && check_value(root, 0) && at_end(doc)
                                : is_scalar_token(doc.raw_json_token().value_unsafe());
-        read.error =
-            valid ? QStringLiteral("%1: bukan daftar kontak").arg(path) : describe(simdjson::TAPE_ERROR);
+        read.error = valid
+                         ? QCoreApplication::translate("tandamo::Cards", "%1: bukan daftar kontak").arg(path)
+                         : describe(simdjson::TAPE_ERROR);
         return read;
     }
     ondemand::array records;

@@ -3,6 +3,7 @@
 #include "common/adif_writer.h"
 #include "common/record_update.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -71,8 +72,10 @@ common::Result<SentMarks> mark_sent(const EventLogFiles& files, const AdifContac
         common::Result<Json> log = common::parse_json(file.readAll());
         file.close();
         if (!log || !log.value().is_array()) {
-            return Failure::failure(log ? QStringLiteral("%1: bukan daftar kontak").arg(files.log_json)
-                                        : log.error());
+            return Failure::failure(
+                log ? QCoreApplication::translate("tandamo::Cards", "%1: bukan daftar kontak")
+                          .arg(files.log_json)
+                    : log.error());
         }
         common::RecordUpdateRequest request;
         request.log_json = files.log_json;

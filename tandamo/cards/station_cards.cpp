@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "tandamo/cards/card_index.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <algorithm>
@@ -151,7 +152,8 @@ StationDayCards make_station_day_cards(CardRenderer& renderer, const AdifContact
                                        const QString& output_folder) {
     StationDayCards result;
     if (day.empty()) {
-        result.status = common::Status::failure(QStringLiteral("kontak tidak memiliki field CALL"));
+        result.status = common::Status::failure(
+            QCoreApplication::translate("tandamo::Cards", "kontak tidak memiliki field CALL"));
         return result;
     }
     CardIndex::Written written;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tandamo/ui/settings_window.h"
 
+#include "common/ui/language_menu.h"
 #include "common/ui/theme.h"
 #include "common/ui/window_keys.h"
 #include "tandamo/cards/card_renderer.h"
@@ -8,6 +9,7 @@
 #include "tandamo/ui/preview_canvas.h"
 
 #include <QColor>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
@@ -155,6 +157,18 @@ SettingsWindow::SettingsWindow(LoggerApp* parent)
         form->addWidget(create_slider_field(QLatin1String(field.label), field.key, 0, field.high));
     }
 
+    // The language of both programs, from their next start.
+    auto* language_row = new QHBoxLayout;
+    language_row->setContentsMargins(20, 10, 20, 0);
+    language_row->addWidget(styled_label(tr("Bahasa :"), 12, false));
+    language_menu_ = new QComboBox;
+    language_menu_->setObjectName(QStringLiteral("language_menu"));
+    language_menu_->setFixedHeight(28);
+    common_ui::fill_language_menu(language_menu_);
+    common_ui::show_language(language_menu_, settings);
+    language_row->addWidget(language_menu_, 1);
+    form->addLayout(language_row);
+
     auto* save = new QPushButton(tr("SAVE SETTINGS"));
     save->setObjectName(QStringLiteral("save_settings_button"));
     save->setFont(common_ui::ui_font(13, true));
@@ -287,13 +301,14 @@ QImage SettingsWindow::preview_card(const common::Json& settings) const {
 }
 
 const common::SettingsKeys& SettingsWindow::layout_keys() {
-    static const common::SettingsKeys keys = {"call_color", "name_color", "call_x", "call_y",
-                                              "name_x",     "name_y",     "box_x",  "box_y"};
+    static const common::SettingsKeys keys = {"call_color", "name_color", "call_x", "call_y",  "name_x",
+                                              "name_y",     "box_x",      "box_y",  "language"};
     return keys;
 }
 
 void SettingsWindow::save_settings() {
     owner_->app_settings = current_settings();
+    common_ui::store_language(language_menu_, owner_->app_settings);
     // The box belongs to this window: it is kept on top and would hide a box of the main window.
     const bool saved = owner_->save_to_file(this, layout_keys());
     owner_->refresh_app_state();

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QLabel;
+class QComboBox;
 class QPushButton;
 class QSlider;
 
@@ -69,6 +70,7 @@ private:
     // In the order of the form: call_x, call_y, name_x, name_y, box_x, box_y.
     std::vector<std::pair<const char*, QSlider*>> sliders_;
     PreviewCanvas* preview_ = nullptr;
+    QComboBox* language_menu_ = nullptr;
     common::Json sample_contact_;
     // Replaces the event log's name for the sample of an empty list.
     std::optional<QString> sample_name_;

@@ -234,7 +234,8 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
     const QString index_folder = site.filePath(QStringLiteral("idx"));
     for (const QString& folder : {site.absolutePath(), cards_folder, index_folder}) {
         if (!common::ensure_folder(folder)) {
-            return Failure::failure(QStringLiteral("folder %1 tidak dapat dibuat").arg(folder));
+            return Failure::failure(
+                QCoreApplication::translate("tandamo::Web", "folder %1 tidak dapat dibuat").arg(folder));
         }
     }
 
@@ -372,7 +373,8 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
     const QByteArray style = site_asset("style.css");
     const QByteArray page = site_asset("index.html");
     if (script.isEmpty() || style.isEmpty() || page.isEmpty()) {
-        return Failure::failure(QStringLiteral("berkas halaman web tidak ada dalam program"));
+        return Failure::failure(
+            QCoreApplication::translate("tandamo::Web", "berkas halaman web tidak ada dalam program"));
     }
     version.addData(script);
     version.addData(style);
@@ -452,7 +454,8 @@ QString publish_summary(const PublishResult& result) {
             .arg(result.cards_made);
     }
     QString text =
-        QStringLiteral("Web tersimpan di %1: %2 kontak, %3 stasiun; %4 kartu dibuat, %5 tetap.")
+        QCoreApplication::translate("tandamo::Web",
+                                    "Web tersimpan di %1: %2 kontak, %3 stasiun; %4 kartu dibuat, %5 tetap.")
             .arg(result.site_folder, QString::number(result.contacts), QString::number(result.stations),
                  QString::number(result.cards_made), QString::number(result.cards_kept));
     if (!result.failures.isEmpty()) {

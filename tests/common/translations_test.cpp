@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/settings_store.h"
 #include "common/ui/translations.h"
 #include "tests/support/temp_workdir.h"
 
@@ -6,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <set>
 
 using test_support::WorkdirTest;
@@ -20,6 +23,8 @@ struct Message {
     QString source;
     QString translation;
     bool finished = true;
+    // A text that counts (%n): its translation in one form per grammatical number.
+    QStringList forms;
 };
 
 std::vector<Message> read_ts(const QString& path) {
@@ -28,6 +33,7 @@ std::vector<Message> read_ts(const QString& path) {
     QXmlStreamReader xml(&file);
     std::vector<Message> messages;
     QString context;
+    bool numerus = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement()) {
@@ -36,13 +42,18 @@ std::vector<Message> read_ts(const QString& path) {
         if (xml.name() == QStringLiteral("name")) {
             context = xml.readElementText();
         } else if (xml.name() == QStringLiteral("message")) {
-            messages.push_back({context, {}, {}, true});
+            numerus = xml.attributes().value(QStringLiteral("numerus")) == QStringLiteral("yes");
+            messages.push_back({context, {}, {}, true, {}});
         } else if (xml.name() == QStringLiteral("source") && !messages.empty()) {
             messages.back().source = xml.readElementText();
         } else if (xml.name() == QStringLiteral("translation") && !messages.empty()) {
             const QStringView type = xml.attributes().value(QStringLiteral("type"));
             messages.back().finished = type.isEmpty();
-            messages.back().translation = xml.readElementText();
+            if (messages.back().forms.isEmpty() && !numerus) {
+                messages.back().translation = xml.readElementText();
+            }
+        } else if (xml.name() == QStringLiteral("numerusform") && !messages.empty()) {
+            messages.back().forms << xml.readElementText();
         }
     }
     EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
@@ -51,7 +62,7 @@ std::vector<Message> read_ts(const QString& path) {
 
 std::multiset<QString> placeholders(const QString& text) {
     std::multiset<QString> found;
-    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("%\\d+")).globalMatch(text);
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("%(\\d+|n)")).globalMatch(text);
     while (it.hasNext()) {
         found.insert(it.next().captured());
     }
@@ -71,9 +82,12 @@ TEST(TranslationsTest, EveryTextHasAFinishedTranslationWithItsPlaceholders) {
             SCOPED_TRACE((name + QLatin1Char(' ') + message.context + QStringLiteral(": ") + message.source)
                              .toStdString());
             EXPECT_TRUE(message.finished);
-            EXPECT_FALSE(message.translation.trimmed().isEmpty());
-            EXPECT_EQ(placeholders(message.translation), placeholders(message.source));
-            EXPECT_EQ(message.translation.count(QLatin1Char('\n')), message.source.count(QLatin1Char('\n')));
+            const QStringList translations = message.forms.isEmpty() ? QStringList{message.translation} : message.forms;
+            for (const QString& translation : translations) {
+                EXPECT_FALSE(translation.trimmed().isEmpty());
+                EXPECT_EQ(placeholders(translation), placeholders(message.source));
+                EXPECT_EQ(translation.count(QLatin1Char('\n')), message.source.count(QLatin1Char('\n')));
+            }
         }
     }
 }
@@ -115,6 +129,34 @@ TEST_F(InstalledTranslations, QtsButtonsAndTheProgramsTextsFollowTheLanguage) {
     common_ui::install_translations(QStringLiteral("en"));
     EXPECT_EQ(QCoreApplication::translate("logger::LoggerApp", "CARI"), QStringLiteral("LOOK UP"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+}
+
+// The core's failures and the system's words inside them follow the language too, so that no
+// message mixes the two: the settings file's refusal, and a file that is not there.
+TEST_F(InstalledTranslations, FailuresOfTheCoreAndOfTheSystemFollowTheLanguage) {
+    QTemporaryDir dir;
+    const QString not_an_object = dir.filePath(QStringLiteral("settings.json"));
+    QFile written(not_an_object);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write("[1]") == 3);
+    written.close();
+    const struct {
+        const char* language;
+        const char* core;
+        const char* system;
+    } cases[] = {{"id", "isi file bukan objek JSON", "File atau folder tidak ada"},
+                 {"en", "the file's content is not a JSON object", "No such file or directory"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        common_ui::install_translations(QString::fromLatin1(c.language));
+        const auto loaded = common::load_settings(not_an_object);
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_TRUE(loaded.error().contains(QString::fromUtf8(c.core))) << loaded.error().toStdString();
+        QFile missing(dir.filePath(QStringLiteral("nowhere.json")));
+        EXPECT_FALSE(missing.open(QIODevice::ReadOnly));
+        EXPECT_EQ(missing.errorString(), QString::fromUtf8(c.system));
+        EXPECT_EQ(qt_error_string(ENOENT), QString::fromUtf8(c.system));
+        TearDown();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "logger/ui/contact_table.h"
 #include "logger/ui/edit_window.h"
 #include "tests/logger/logger_window_fixture.h"
+#include "tests/support/event_loop_gap.h"
 
 #include <QAction>
 #include <QFile>
@@ -417,6 +418,33 @@ TEST_F(TableFindTest, FilterAndSortAtAHundredThousandContactsWithRemovalAndEditO
     ASSERT_EQ(table()->model()->rowCount(), big - 1);
     EXPECT_EQ(cell(0, 0), QStringLiteral("99999"));
     EXPECT_EQ(cell(0, 1), QStringLiteral("YD99998"));
+}
+
+// A big log is read after the window shows, its event loop ticking meanwhile; a save made before
+// the reading is done is in the log and in the table, which the older reading does not replace.
+TEST_F(TableFindTest, ABigLogFillsTheTableAfterTheWindowPaintsAndASaveMeanwhileIsKept) {
+    write_settings(station_settings());
+    write_log(QStringLiteral("TEST"), big_log());
+    for (const bool save_meanwhile : {false, true}) {
+        SCOPED_TRACE(save_meanwhile);
+        app = std::make_unique<logger::LoggerApp>(rec.services());
+        EXPECT_TRUE(app->steps()->busy());
+        EXPECT_EQ(table()->model()->rowCount(), 0);
+        app->show();
+        if (save_meanwhile) {
+            type_contact(QStringLiteral("YC1NEW"));
+            QTest::mouseClick(find<QPushButton>("save_button"), Qt::LeftButton);
+            EXPECT_EQ(table()->model()->rowCount(), big + 1);
+        }
+        const qint64 gap =
+            test_support::longest_event_loop_gap_until([this] { return !app->steps()->busy(); });
+        ASSERT_GE(gap, 0);
+        EXPECT_LT(gap, 250);
+        EXPECT_EQ(table()->model()->rowCount(), big + (save_meanwhile ? 1 : 0));
+        EXPECT_EQ(cell(0, 1), save_meanwhile ? QStringLiteral("YC1NEW") : QStringLiteral("YB9XB"));
+    }
+    EXPECT_EQ(read_log().size(), static_cast<size_t>(big + 1));
+    EXPECT_TRUE(rec.boxes.calls.empty()) << rec.boxes.calls.front();
 }
 
 // A contact put back while the table is filtered and sorted comes back in its sorted place.

@@ -125,8 +125,10 @@ protected:
         return Json::parse(bytes.begin(), bytes.end());
     }
 
+    // Built on the event, with its table filled (a big log is read after the window paints).
     logger::LoggerApp& start() {
         app = std::make_unique<logger::LoggerApp>(rec.services());
+        EXPECT_TRUE(app->steps() == nullptr || app->steps()->wait_idle());
         return *app;
     }
     // Started and shown, so that focus and geometry behave as on a desktop.

@@ -63,10 +63,10 @@ TEST(RowFilter, MatchesTheShownTextMembersInAnyCaseButNotAcrossThemNorOtherMembe
 
 TEST(RowOrder, SortsByEachKeyWithTiesNewestFirstAndReverses) {
     const Json records = Json::array({
-        record("YB3C", "dewi", "2M", "145.5", "20260506", "010000"),
-        record("yb1a", "Budi", "10M", "28.4", "20260505", "230000"),
-        record("YB2B", "ANDI", "40M", "7.05", "20260505", "230000"),
-        record("YB1A", "budi", "70CM", "435", "20260507", "000500"),
+        record("YB3C", "stasiun dewi", "2M", "145.5", "20260506", "010000"),
+        record("yb1a", "Stasiun Budi", "10M", "28.4", "20260505", "230000"),
+        record("YB2B", "STASIUN ANDI", "40M", "7.05", "20260505", "230000"),
+        record("YB1A", "stasiun budi", "70CM", "435", "20260507", "000500"),
     });
     const auto rows = rows_of(records);
     struct Case {
@@ -75,8 +75,8 @@ TEST(RowOrder, SortsByEachKeyWithTiesNewestFirstAndReverses) {
     };
     const std::vector<Case> cases = {
         {SortKey::position, {"YB3C", "yb1a", "YB2B", "YB1A"}},
-        {SortKey::call, {"YB1A", "yb1a", "YB2B", "YB3C"}}, // equal but for case: newest first
-        {SortKey::name, {"YB2B", "YB1A", "yb1a", "YB3C"}},
+        {SortKey::call, {"YB1A", "yb1a", "YB2B", "YB3C"}},      // equal but for case: newest first
+        {SortKey::name, {"YB2B", "YB1A", "yb1a", "YB3C"}},      // alike in their first eight letters
         {SortKey::band, {"YB3C", "yb1a", "YB2B", "YB1A"}},      // 2M, 10M, 40M, 70CM
         {SortKey::freq, {"YB2B", "yb1a", "YB3C", "YB1A"}},      // by value, not by text
         {SortKey::date_time, {"YB2B", "yb1a", "YB3C", "YB1A"}}, // same date and time: newest first

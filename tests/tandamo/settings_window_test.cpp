@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/ui/translations.h"
 #include "tandamo/ui/logger_app.h"
 #include "tandamo/ui/preview_canvas.h"
 #include "tandamo/ui/settings_window.h"
@@ -7,6 +8,7 @@
 #include "tests/tandamo/card_test_support.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -391,6 +393,25 @@ TEST_F(SettingsWindowTest, EverythingIsReachableOnASmallScreen) {
     QTest::mouseClick(save, Qt::LeftButton);
     EXPECT_EQ(recorders.boxes.calls,
               std::vector<BoxCall>({test_support::information("Success", "Settings berhasil disimpan!")}));
+}
+
+// The language row sets the `language` that both programs start in; Indonesian, the default,
+// writes no key (the save test above shows the whole file).
+TEST_F(SettingsWindowTest, LanguageRowSetsTheLanguageOfBothPrograms) {
+    QPointer<tandamo::SettingsWindow> window = open(R"({"event_name": "HUT_RI_81"})");
+    ASSERT_NE(window, nullptr);
+    auto* menu = window->findChild<QComboBox*>("language_menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->currentData().toString(), QStringLiteral("id"));
+    menu->setCurrentIndex(menu->findData(QStringLiteral("en")));
+    QTest::mouseClick(window->findChild<QPushButton*>("save_settings_button"), Qt::LeftButton);
+    EXPECT_EQ(common_ui::chosen_language({}, workdir.file("settings.json")), QStringLiteral("en"));
+    QTRY_VERIFY(window.isNull());
+
+    window = open();
+    ASSERT_NE(window, nullptr);
+    menu = window->findChild<QComboBox*>("language_menu");
+    EXPECT_EQ(menu->currentData().toString(), QStringLiteral("en"));
 }
 
 } // namespace
