@@ -58,6 +58,9 @@ void LoggerApp::restore_server(const QString& uuid, const Json& record) {
 }
 
 void LoggerApp::server_revised(const ServerRevisionReply& reply) {
+    if (take_digital_fill_reply(reply)) {
+        return;
+    }
     const auto found = revisions_.find(reply.request);
     // A revision of an earlier run, sent from the outbox now: only a refusal needs the operator.
     PendingRevision pending =

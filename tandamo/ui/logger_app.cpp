@@ -275,7 +275,8 @@ QFuture<AdifContacts> LoggerApp::read_list() {
 
 QFuture<AdifContacts> LoggerApp::read_list(const common::SettingsMap& settings, QThreadPool* pool) {
     const QString event = text_member(settings, "event_name", QStringLiteral("DAILY"));
-    return QtConcurrent::run(pool, &read_adif_file, QStringLiteral("logs/%1.adi").arg(event),
+    return QtConcurrent::run(pool, &read_live_adif, QStringLiteral("logs/%1.adi").arg(event),
+                             QStringLiteral("logs/%1.json").arg(event), common::adif_station(settings),
                              list_fields(settings));
 }
 
