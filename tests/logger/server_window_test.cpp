@@ -2,8 +2,10 @@
 // The logger's windows on an event of the shared server: the strip, the table of another
 // station's contacts, the duplicate box, and the "Server event" row of the station settings.
 #include "logger/ui/contact_table.h"
+#include "logger/ui/digital_status.h"
 #include "logger/ui/settings_window.h"
 #include "tests/logger/server_window_fixture.h"
+#include "tests/support/fake_registry.h"
 #include "tests/support/wsjtx_datagrams.h"
 
 #include <QLabel>
@@ -267,6 +269,58 @@ TEST_F(ServerWindowTest, RefusedSettingFromTheFileKeepsContactsInTheOutbox) {
     click("save_button");
     EXPECT_TRUE(strip_shows(QStringLiteral("SERVER: offline, 1 menunggu")));
     EXPECT_EQ(rec.boxes.calls.size(), 1u); // said once
+}
+
+// A contact of the digital-mode program is on the server at once with "-"; the registry's answer,
+// when it comes, is a revision of that row, which reaches the other stations too. An answer that
+// comes before the server's reply to the save waits for it.
+TEST_F(ServerWindowTest, ADigitalContactsLateNameAndProvinceReachTheServersRow) {
+    test_support::FakeRegistry fake;
+    fake.set_delay(std::chrono::seconds(60));
+    fake.set_record(QStringLiteral("YB2XYZ"), {QStringLiteral("SITI, S.T."), QStringLiteral("BALI")});
+    fake.set_record(QStringLiteral("YB3QRS"), {QStringLiteral("ANDI"), QStringLiteral("JAWA TIMUR")});
+    Json settings = station_settings();
+    settings["event_name"] = "NAMA";
+    settings["event_server"] = common::utf8(window_conninfo());
+    settings["registry_url"] = fake.base_url().toStdString();
+    const quint16 port = test_support::free_udp_port();
+    settings["wsjtx_port"] = port;
+    write_settings(settings);
+    start_shown();
+    app->db_file = workdir.file(QStringLiteral("excent.dat"));
+    app->registry_deadline_ms = 500;
+    app->update_digital_context();
+    app->findChild<logger::DigitalStatus*>()->pipeline().set_registry_retry_waits(
+        std::chrono::milliseconds(100), std::chrono::milliseconds(300));
+    ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: 0 QSO, 0 stasiun")));
+    Station other(QStringLiteral("YA1AAA"), QStringLiteral("NAMA"));
+    const auto on_server = [](size_t i, const char* member) {
+        const Json records = server_records(QStringLiteral("NAMA"));
+        return records.size() > i ? records[i][member].get<std::string>() : std::string();
+    };
+
+    ASSERT_TRUE(test_support::send_datagram(
+        test_support::qso_logged_datagram(test_support::sample_qso(QStringLiteral("YB2XYZ"))), port));
+    ASSERT_TRUE(wait_until([&] { return !on_server(0, "call").empty(); }));
+    EXPECT_EQ(on_server(0, "name"), "-");
+    EXPECT_EQ(on_server(0, "prov"), "-");
+
+    fake.set_delay(std::chrono::milliseconds(0));
+    ASSERT_TRUE(wait_until([&] { return on_server(0, "name") == "SITI S.T."; })) << on_server(0, "name");
+    EXPECT_EQ(on_server(0, "prov"), "BALI");
+    EXPECT_TRUE(wait_until([&] { return other.log_size() == 1 && other.log()[0]["name"] == "SITI S.T."; }));
+    EXPECT_TRUE(wait_until([&] { return read_log(QStringLiteral("NAMA"))[0]["prov"] == "BALI"; }));
+
+    // The registry answers at once now: its answer and the server's reply come in either order.
+    logger::WsjtxQsoLogged next = test_support::sample_qso(QStringLiteral("YB3QRS"));
+    next.time_on = next.time_on.addSecs(60);
+    next.time_off = next.time_off.addSecs(60);
+    ASSERT_TRUE(test_support::send_datagram(test_support::qso_logged_datagram(next), port));
+    ASSERT_TRUE(wait_until([&] { return on_server(1, "name") == "ANDI"; })) << on_server(1, "name");
+    EXPECT_EQ(on_server(1, "prov"), "JAWA TIMUR");
+    EXPECT_EQ(on_server(0, "name"), "SITI S.T.");
+    EXPECT_TRUE(wait_until([&] { return table_rows() == 2; }));
+    EXPECT_TRUE(rec.boxes.calls.empty());
 }
 
 } // namespace
