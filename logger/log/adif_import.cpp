@@ -11,6 +11,7 @@
 #include "logger/log/contact_record.h"
 #include "logger/log/contact_rows.h"
 #include "logger/log/live_adif.h"
+#include "logger/lookup/callsign_cache.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -212,6 +213,20 @@ ImportedRecord contact_of_adif(const AdifRecord& adif, const QString& station_op
     return out;
 }
 
+KnownNames cached_names(const QString& db_file, const QString& salt) {
+    KnownNames names;
+    const auto rows = read_local_db(db_file);
+    if (!rows) {
+        return names;
+    }
+    names.reserve(rows->size());
+    for (auto row = rows->cbegin(); row != rows->cend(); ++row) {
+        names.insert(row.key().toUpper(),
+                     KnownName{_decode_text(row->nama_pemilik, salt), _decode_text(row->provinsi, salt)});
+    }
+    return names;
+}
+
 QByteArray import_list_line(qsizetype place, const QString& call, const QString& reason) {
     return QStringLiteral("%1\t%2\t%3\n")
         .arg(place + 1)
@@ -253,12 +268,32 @@ struct Reading {
     QString error;
 };
 
+// The name and province that the cache knows for the record's call, where the record has "-".
+void fill_known_name(Json& record, const KnownNames& names) {
+    if (names.isEmpty()) {
+        return;
+    }
+    const auto known = names.constFind(common::text_member(record, "call"));
+    if (known == names.cend()) {
+        return;
+    }
+    const auto fill = [&](const char* member, const QString& value) {
+        if (common::text_member(record, member) == QLatin1String("-") && !value.isEmpty() &&
+            value != QLatin1String("-")) {
+            record[member] = value.toStdString();
+        }
+    };
+    fill("name", known->name);
+    fill("prov", known->prov);
+}
+
 // Reads `file` (.adx by its name, else .adi) and maps each record to the log's members; `take`
 // gets each one that is neither refused nor a duplicate of `taken` (the keys of the contacts
 // already in the event and of those taken from the file before it), with its place in the file.
 // Stops when `control` asks, and tells it how far the reading got.
-Reading read_records(const QString& file, const QString& station_operator, QSet<QString>& taken,
-                     common::StepControl* control, const std::function<void(const Json&, qsizetype)>& take) {
+Reading read_records(const QString& file, const QString& station_operator, const KnownNames& names,
+                     QSet<QString>& taken, common::StepControl* control,
+                     const std::function<void(const Json&, qsizetype)>& take) {
     Reading reading;
     const auto bytes_read = read_file_bytes(file);
     if (!bytes_read) {
@@ -279,14 +314,15 @@ Reading read_records(const QString& file, const QString& station_operator, QSet<
                 return false;
             }
         }
-        const ImportedRecord mapped = contact_of_adif(adif, station_operator);
+        ImportedRecord mapped = contact_of_adif(adif, station_operator);
         const QString call = adif.value(QStringLiteral("CALL"));
         if (!mapped.refusal.isEmpty()) {
             ++reading.refused;
             reading.list += import_list_line(i, call, QStringLiteral("ditolak: ") + mapped.refusal);
             return true;
         }
-        const Json& r = mapped.record;
+        Json& r = mapped.record;
+        fill_known_name(r, names);
         const QString key = duplicate_key(common::text_member(r, "call"), common::text_member(r, "date"),
                                           common::text_member(r, "band"), common::text_member(r, "freq"));
         if (taken.contains(key)) {
@@ -314,13 +350,14 @@ Reading read_records(const QString& file, const QString& station_operator, QSet<
 
 } // namespace
 
-ImportRecords read_import_records(const QString& file, const Json& settings, common::StepControl* control) {
+ImportRecords read_import_records(const QString& file, const Json& settings, common::StepControl* control,
+                                  const KnownNames& names) {
     if (control != nullptr) {
         control->set_stoppable(true);
     }
     ImportRecords out;
     QSet<QString> taken;
-    Reading reading = read_records(file, station_values(settings).operator_, taken, control,
+    Reading reading = read_records(file, station_values(settings).operator_, names, taken, control,
                                    [&](const Json& record, qsizetype place) {
                                        out.records.push_back(record);
                                        out.places.push_back(place);
@@ -339,7 +376,7 @@ ImportRecords read_import_records(const QString& file, const Json& settings, com
 
 ImportOutcome import_adif_file(const QString& file, const QString& log_json, const QString& log_adif,
                                const Json& settings, const QDateTime& utc, common::StepControl* control,
-                               bool keep_rows) {
+                               bool keep_rows, const KnownNames& names) {
     ImportOutcome outcome;
     if (control != nullptr) {
         control->set_stoppable(true);
@@ -379,12 +416,12 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
     const std::string line_end = adif_is_new ? std::string() : common::adif_line_end(log_adif);
     QByteArray pieces; // "," and each record's house text
     std::string adif_lines;
-    const Reading reading =
-        read_records(file, station_values(settings).operator_, taken, control, [&](const Json& r, qsizetype) {
-            pieces += ',';
-            pieces += house_piece(r);
-            adif_lines += common::adif_record_line(r, station, line_end);
-        });
+    const Reading reading = read_records(file, station_values(settings).operator_, names, taken, control,
+                                         [&](const Json& r, qsizetype) {
+                                             pieces += ',';
+                                             pieces += house_piece(r);
+                                             adif_lines += common::adif_record_line(r, station, line_end);
+                                         });
     if (!reading.error.isEmpty()) {
         outcome.error = reading.error;
         return outcome;

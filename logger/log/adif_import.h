@@ -38,6 +38,17 @@ struct ImportedRecord {
 };
 ImportedRecord contact_of_adif(const AdifRecord& adif, const QString& station_operator);
 
+// Names and provinces by callsign, as the callsign cache holds them, for the records whose file
+// gives none: a member the file gives is never replaced.
+struct KnownName {
+    QString name;
+    QString prov;
+};
+using KnownNames = QHash<QString, KnownName>;
+// The names of the cache `db_file`, decoded with `salt`; an unreadable cache gives none, and costs
+// only the names.
+KnownNames cached_names(const QString& db_file, const QString& salt);
+
 struct ImportOutcome {
     qsizetype imported = 0;
     qsizetype duplicates = 0;
@@ -75,7 +86,7 @@ struct ImportRecords {
     QString error;
 };
 ImportRecords read_import_records(const QString& file, const common::Json& settings,
-                                  common::StepControl* control = nullptr);
+                                  common::StepControl* control = nullptr, const KnownNames& names = {});
 
 // Reads `file` (.adx by its name, else .adi) into the event of `log_json` and `log_adif`: each
 // record mapped to the log's members, the duplicate rule applied against the log and the records
@@ -86,6 +97,7 @@ ImportRecords read_import_records(const QString& file, const common::Json& setti
 // nothing is written yet; from the first write on it runs to its end and says so.
 ImportOutcome import_adif_file(const QString& file, const QString& log_json, const QString& log_adif,
                                const common::Json& settings, const QDateTime& utc,
-                               common::StepControl* control = nullptr, bool keep_rows = false);
+                               common::StepControl* control = nullptr, bool keep_rows = false,
+                               const KnownNames& names = {});
 
 } // namespace logger

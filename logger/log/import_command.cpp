@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/log/import_command.h"
 
+#include "common/paths.h"
 #include "common/settings_store.h"
 #include "logger/log/adif_import.h"
 #include "logger/log/current_event.h"
+#include "logger/lookup/callsign_cache.h"
 #include "logger/server/server_settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 namespace logger {
@@ -37,8 +40,12 @@ int import_command(const QString& file, const QDateTime& utc, QTextStream& out, 
         return fail(QCoreApplication::translate("logger::LoggerApp", "nama event tidak valid: %1")
                         .arg(shown_event_name(event.refused)));
     }
+    // The window's callsign cache names the contacts that the file leaves without a name.
+    const QString db_file =
+        QDir(common::program_data_dir(common::program_dir())).filePath(QString::fromLatin1(cache_file_name));
     const ImportOutcome outcome =
-        import_adif_file(file, event_log_path(event.name), event_adif_path(event.name), settings, utc);
+        import_adif_file(file, event_log_path(event.name), event_adif_path(event.name), settings, utc,
+                         nullptr, false, cached_names(db_file, QString::fromLatin1(cache_value_salt)));
     if (!outcome.error.isEmpty()) {
         return fail(outcome.error);
     }

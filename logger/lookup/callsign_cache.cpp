@@ -82,6 +82,28 @@ common::Result<std::optional<CachedCallsign>> find_in_local_db(const QString& db
     }
 }
 
+common::Result<QHash<QString, CachedCallsign>> read_local_db(const QString& db_file) {
+    QHash<QString, CachedCallsign> rows;
+    if (!QFileInfo(db_file).isFile()) {
+        return rows;
+    }
+    try {
+        SQLite::Database db(native_path(db_file), SQLite::OPEN_READWRITE, busy_timeout_ms);
+        if (!db.tableExists("data_callsign")) {
+            return rows;
+        }
+        SQLite::Statement query(db, "SELECT callsign, nama_pemilik, provinsi FROM data_callsign");
+        while (query.executeStep()) {
+            rows.insert(QString::fromStdString(column_text(query.getColumn(0))),
+                        CachedCallsign{QString::fromStdString(column_text(query.getColumn(1))),
+                                       QString::fromStdString(column_text(query.getColumn(2)))});
+        }
+        return rows;
+    } catch (const std::exception& e) {
+        return common::Result<QHash<QString, CachedCallsign>>::failure(QString::fromUtf8(e.what()));
+    }
+}
+
 void save_to_local_db(const QString& db_file, const QString& callsign, const QString& name,
                       const QString& province, const QString& salt) noexcept {
     try {

@@ -3,6 +3,7 @@
 
 #include "common/result.h"
 
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -33,6 +34,10 @@ struct CachedCallsign {
 // a database is a failure with the database's message.
 common::Result<std::optional<CachedCallsign>> find_in_local_db(const QString& db_file,
                                                                const QString& callsign);
+
+// Every row of the cache, by callsign, both values still encoded; a missing file or table is an
+// empty cache, a file that is not a database a failure.
+common::Result<QHash<QString, CachedCallsign>> read_local_db(const QString& db_file);
 
 // Stores the encoded name and province of `callsign`, replacing an earlier row, creating the
 // folder, the file and the table when missing. A cache that cannot be written only costs a later request,

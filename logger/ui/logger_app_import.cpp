@@ -32,8 +32,10 @@ void LoggerApp::import_adif_from(const QString& file) {
     steps_->run(
         tr("Mengimpor ADIF..."),
         [file, log_json = log_json, log_adif = log_adif, settings = app_settings,
-         utc = services_.clock->now_utc()](common::StepControl& control) {
-            return import_adif_file(file, log_json, log_adif, settings, utc, &control, true);
+         utc = services_.clock->now_utc(), db_file = db_file,
+         salt = secret_salt](common::StepControl& control) {
+            return import_adif_file(file, log_json, log_adif, settings, utc, &control, true,
+                                    cached_names(db_file, salt));
         },
         [this](const ImportOutcome& outcome) { show_import(outcome); });
 }
@@ -78,8 +80,8 @@ void LoggerApp::import_adif_server(const QString& file) {
     server_import_ = ServerImport{0, file, services_.clock->now_utc(), {}};
     steps_->run(
         tr("Mengimpor ADIF..."),
-        [file, settings = app_settings](common::StepControl& control) {
-            return read_import_records(file, settings, &control);
+        [file, settings = app_settings, db_file = db_file, salt = secret_salt](common::StepControl& control) {
+            return read_import_records(file, settings, &control, cached_names(db_file, salt));
         },
         [this](ImportRecords read) {
             if (read.cancelled || !read.error.isEmpty() || read.records.empty()) {

@@ -6,6 +6,7 @@
 #include "logger/log/adif_import.h"
 #include "logger/log/event_log.h"
 #include "logger/log/live_adif.h"
+#include "logger/lookup/callsign_cache.h"
 #include "tests/support/peer_adif.h"
 #include "tests/support/temp_workdir.h"
 
@@ -146,6 +147,30 @@ TEST_F(AdifImportTest, TakesTheOtherShapesThatProgramsWrite) {
             expect_contact(log.records[i], c.records[i]);
         }
     }
+}
+
+// A record without NAME or QTH takes them from the callsign cache, as a typed contact would; what
+// the file gives stays.
+TEST_F(AdifImportTest, NamesTheFileLeavesOutComeFromTheCallsignCache) {
+    const QString db = workdir.file(QStringLiteral("excent.dat"));
+    const QString salt = QString::fromLatin1(logger::cache_value_salt);
+    logger::save_to_local_db(db, QStringLiteral("JA1ZZ"), QStringLiteral("TARO"), QStringLiteral("TOKYO"),
+                             salt);
+    logger::save_to_local_db(db, QStringLiteral("YB5MNO"), QStringLiteral("ANDI"), QStringLiteral("RIAU"),
+                             salt);
+    const logger::ImportOutcome outcome = import_adif_file(
+        test_support::test_data_path(QStringLiteral("adif_import_no_header_typed_tags_latin1.adi")),
+        log_json(), log_adif(), settings(), at, nullptr, false, logger::cached_names(db, salt));
+    ASSERT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
+    const logger::EventLog log = logger::read_event_log(log_json());
+    ASSERT_EQ(log.records.size(), 2u);
+    expect_contact(log.records[0], {"YB5MNO", "20260508", "071500", "SSB", "20M", "14.250", "Jos\xc3\xa9",
+                                    "LAMPUNG", "YC1OP", ""});
+    expect_contact(log.records[1],
+                   {"JA1ZZ", "20260508", "072000", "FT8", "40M", "7.074", "TARO", "TOKYO", "YC9QQ", "PM95"});
+    // A cache that is no database names nobody and stops no import.
+    workdir.write(QStringLiteral("excent.dat"), "not a database");
+    EXPECT_TRUE(logger::cached_names(db, salt).isEmpty());
 }
 
 TEST_F(AdifImportTest, AnXmlFileThatIsNoAdxIsRefusedWithoutTouchingTheLog) {
