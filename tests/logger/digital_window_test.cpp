@@ -156,7 +156,13 @@ TEST_F(DigitalWindowTest, ABurstOfTwoThousandIsSavedOnceEachInArrivalOrderAndCou
         sent.push_back(QStringLiteral("YC%1ZZ").arg(i, 4, 10, QLatin1Char('0')).toStdString());
     }
     EXPECT_EQ(calls, sent);
-    EXPECT_EQ(parse_adif(workdir.read(QStringLiteral("logs/TEST.adi"))).records.size(), burst.size());
+    // The table follows the log, and each batch's ADIF lines go into the live file just after its
+    // records went into the log: the file may still be catching up here.
+    const auto adif_records = [&] {
+        return parse_adif(workdir.read(QStringLiteral("logs/TEST.adi"))).records.size();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return adif_records() == static_cast<size_t>(burst.size()); }, 60000))
+        << adif_records();
 
     // Part of it again: every one a duplicate, and the strip's tooltip says so.
     ASSERT_EQ(test_support::send_datagrams(burst.mid(0, 200), port), 200);
@@ -167,13 +173,22 @@ TEST_F(DigitalWindowTest, ABurstOfTwoThousandIsSavedOnceEachInArrivalOrderAndCou
         QApplication::sendEvent(strip, &hover);
         return strip->toolTip();
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tooltip().contains(QStringLiteral("Duplikat: 200")); }, 60000))
-        << tooltip().toStdString();
+    // The listener's counts and the saver's reach the strip on their own ways: wait for them all.
+    const QStringList expected = {QStringLiteral("Datagram diterima: 2201"),
+                                  QStringLiteral("QSO tersimpan: 2000"),
+                                  QStringLiteral("Duplikat: 200"),
+                                  QStringLiteral("Tidak valid: 1"),
+                                  QStringLiteral("Dibuang (antrean penuh): 0"),
+                                  QStringLiteral("Dibuang (buffer sistem penuh): 0"),
+                                  QStringLiteral("Gagal disimpan: 0")};
+    const auto shows_all = [&] {
+        const QString counts = tooltip();
+        return std::all_of(expected.begin(), expected.end(),
+                           [&](const QString& line) { return counts.contains(line); });
+    };
+    QTest::qWaitFor(shows_all, 60000);
     const QString counts = tooltip();
-    for (const QString& line :
-         {QStringLiteral("Datagram diterima: 2201"), QStringLiteral("QSO tersimpan: 2000"),
-          QStringLiteral("Tidak valid: 1"), QStringLiteral("Dibuang (antrean penuh): 0"),
-          QStringLiteral("Dibuang (buffer sistem penuh): 0"), QStringLiteral("Gagal disimpan: 0")}) {
+    for (const QString& line : expected) {
         EXPECT_TRUE(counts.contains(line)) << line.toStdString() << " in\n" << counts.toStdString();
     }
     EXPECT_EQ(read_log().size(), burst.size());
