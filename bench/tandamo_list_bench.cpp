@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The card maker's contact list for events of 10,000 and 100,000 contacts: ADIF read, names from
-// the JSON log, rows of the model; the same shown in the list view; and the card maker's start to
-// its first painted window, beside the start with an empty event.
+// the JSON log, rows of the model; the same shown in the list view; the card maker's start to its
+// filled list; and its start to its first painted window, beside the start with an empty event.
+// A million contacts are measured with the program itself: scripts/time-list.
+#include "bench/support/bench_data.h"
 #include "common/adif_writer.h"
 #include "common/ui/services.h"
 #include "logger/log/contact_record.h"
@@ -14,8 +16,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
@@ -139,6 +143,45 @@ void BM_ContactListShown(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ContactListShown)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The card maker's window as the program starts it in the event's working folder, from the start
+// until its list is filled (every row with its name and height), with the longest stop of the
+// window's event loop after the first paint (a timer asking to run every millisecond) and the
+// peak memory.
+void BM_CardMakerListFilled(benchmark::State& state) {
+    const EventFiles& files = event_files(int(state.range(0)));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(files.dir.path());
+    qint64 longest = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench_support::reset_peak_memory();
+        state.ResumeTiming();
+        auto window = std::make_unique<tandamo::LoggerApp>(common_ui::Services::production());
+        window->show();
+        window->repaint();
+        QElapsedTimer since;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, since.restart()); });
+        since.start();
+        tick.start();
+        while (window->contact_model().names_pending() || window->contact_list()->fitting_rows()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        longest = std::max(longest, since.elapsed());
+        peak = std::max(peak, bench_support::peak_resident_mib());
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    QDir::setCurrent(previous);
+    state.counters["longest_gap_ms"] = double(longest);
+    state.counters["peak_mib"] = peak;
+}
+BENCHMARK(BM_CardMakerListFilled)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The card maker's window as the program starts it in the event's working folder, until its
 // first paint. Arg 0 is the empty event the other starts are measured against.

@@ -7,9 +7,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <iterator>
+#include <array>
+#include <functional>
 #include <simdjson.h>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace common {
 
@@ -34,26 +37,62 @@ QString element_text(const dom::element& value) {
     }
 }
 
-EventContact contact_of(const dom::object& record) {
-    EventContact contact;
-    const struct {
-        std::string_view key;
-        QString EventContact::*member;
-    } members[] = {
-        {"date", &EventContact::date},   {"time", &EventContact::time},
-        {"call", &EventContact::call},   {"name", &EventContact::name},
-        {"prov", &EventContact::prov},   {"operator", &EventContact::operator_},
-        {"mode", &EventContact::mode},   {"band", &EventContact::band},
-        {"freq", &EventContact::freq},   {"rst_s", &EventContact::rst_s},
-        {"rst_r", &EventContact::rst_r},
+// The texts of a member that takes few values (a date, a mode, a band) are made once and shared by
+// the contacts that have them, so that a long log costs no text per contact for them.
+class SharedTexts {
+public:
+    QString text_of(const dom::element& value) {
+        if (value.type() != dom::element_type::STRING) {
+            return element_text(value);
+        }
+        const std::string_view text = value.get_string().value_unsafe();
+        if (const auto found = texts_.find(text); found != texts_.end()) {
+            return found->second;
+        }
+        QString made = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        // A member of many values after all is not kept.
+        if (texts_.size() < most_kept) {
+            texts_.emplace(std::string(text), made);
+        }
+        return made;
+    }
+
+private:
+    static constexpr size_t most_kept = 4096;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
+};
+
+struct Member {
+    std::string_view key;
+    QString EventContact::*member;
+    bool few_values;
+};
+
+constexpr size_t member_count = 11;
+
+const Member members[member_count] = {
+    {"date", &EventContact::date, true},   {"time", &EventContact::time, false},
+    {"call", &EventContact::call, false},  {"name", &EventContact::name, false},
+    {"prov", &EventContact::prov, true},   {"operator", &EventContact::operator_, true},
+    {"mode", &EventContact::mode, true},   {"band", &EventContact::band, true},
+    {"freq", &EventContact::freq, true},   {"rst_s", &EventContact::rst_s, true},
+    {"rst_r", &EventContact::rst_r, true},
+};
+
+EventContact contact_of(const dom::object& record, std::array<SharedTexts, member_count>& shared) {
+    EventContact contact;
     unsigned seen = 0;
     for (const auto field : record) {
-        for (unsigned i = 0; i < std::size(members); ++i) {
+        for (unsigned i = 0; i < member_count; ++i) {
             // The first of repeated keys counts, as the logger's own reading takes it.
             if (field.key == members[i].key && !(seen & (1u << i))) {
                 seen |= 1u << i;
-                contact.*members[i].member = element_text(field.value);
+                contact.*members[i].member =
+                    members[i].few_values ? shared[i].text_of(field.value) : element_text(field.value);
                 break;
             }
         }
@@ -81,10 +120,11 @@ Result<std::vector<EventContact>> parse_event_contacts(const QByteArray& bytes) 
     }
     std::vector<EventContact> contacts;
     contacts.reserve(records.size());
+    std::array<SharedTexts, member_count> shared;
     for (const dom::element element : records) {
         dom::object record;
         if (element.get_object().get(record) == simdjson::SUCCESS) {
-            contacts.push_back(contact_of(record));
+            contacts.push_back(contact_of(record, shared));
         }
     }
     return contacts;

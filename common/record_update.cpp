@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 #include <unistd.h>
 
 namespace common {
@@ -72,13 +73,26 @@ QByteArrayView line_at(const QByteArray& bytes, qsizetype begin) {
     return QByteArrayView(bytes).sliced(begin, stop - begin);
 }
 
+const QByteArrayView element_line_start("\n    {");
+
+// The line end before `stop`, or -1.
+qsizetype line_end_before(const QByteArray& bytes, qsizetype stop) {
+    if (stop <= 0) {
+        return -1;
+    }
+    const void* at = ::memrchr(bytes.constData(), '\n', static_cast<size_t>(stop));
+    return at != nullptr ? static_cast<const char*>(at) - bytes.constData() : -1;
+}
+
 bool opens_element(QByteArrayView line) {
     return line == element_open || line == QByteArrayView("    {}") || line == QByteArrayView("    {},");
 }
 
 // The text of a caller who vouches for its shape, from the element `first` on: found from
 // whichever end is nearer, looking only at where lines begin.
-std::optional<Layout> vouched_layout(const QByteArray& bytes, qsizetype elements, qsizetype first) {
+// With `until`, the forward search stops after that element: only the starts up to it are found.
+std::optional<Layout> vouched_layout(const QByteArray& bytes, qsizetype elements, qsizetype first,
+                                     qsizetype until = -1) {
     Layout layout;
     layout.elements = elements;
     layout.first = first;
@@ -94,7 +108,7 @@ std::optional<Layout> vouched_layout(const QByteArray& bytes, qsizetype elements
         qsizetype k = elements - 1;
         qsizetype stop = layout.end;
         while (k >= first) {
-            const qsizetype at = stop > 0 ? bytes.lastIndexOf('\n', stop - 1) : -1;
+            const qsizetype at = line_end_before(bytes, stop);
             if (at < 0) {
                 return std::nullopt;
             }
@@ -110,10 +124,13 @@ std::optional<Layout> vouched_layout(const QByteArray& bytes, qsizetype elements
         }
         return layout;
     }
+    // Only a line that begins with the element's indent and "{" can open one: the others are
+    // skipped at the speed of a byte search.
     qsizetype k = 0;
     qsizetype at = 1;
-    while (k < elements) {
-        if (at >= bytes.size() || bytes[at] != '\n') {
+    while (k < elements && (until < 0 || k <= until)) {
+        at = bytes.indexOf(element_line_start, at);
+        if (at < 0) {
             return std::nullopt;
         }
         if (opens_element(line_at(bytes, at + 1))) {
@@ -122,10 +139,7 @@ std::optional<Layout> vouched_layout(const QByteArray& bytes, qsizetype elements
             }
             ++k;
         }
-        at = bytes.indexOf('\n', at + 1);
-        if (at < 0) {
-            return std::nullopt;
-        }
+        ++at;
     }
     return layout;
 }
@@ -272,6 +286,7 @@ NewTail build_tail(const QByteArray& bytes, const Layout& layout,
     const qsizetype first = layout.first;
     const qsizetype n = layout.elements;
     tail.offset = first < n ? (first > 0 ? layout.starts.front() - 1 : 1) : (n > 0 ? layout.end : 1);
+    tail.text.reserve(bytes.size() - tail.offset + 4096);
     bool any = false;
     const auto add = [&](QByteArrayView piece) {
         if (any || first > 0) {
@@ -289,6 +304,21 @@ NewTail build_tail(const QByteArray& bytes, const Layout& layout,
         tail.elements += (change->record ? 1 : 0) - (change->expected ? 1 : 0);
     }
     return tail;
+}
+
+// The log from `offset` on becomes `tail`. Behind the journal of the old end, in place; a change
+// that rewrites most of a big log writes the whole text anew instead (atomically, so that a kill
+// leaves the old or the new log all the same), which costs half the writing.
+Status write_log_change(const QString& log_json, const QByteArray& bytes, qsizetype offset,
+                        const QByteArray& tail) {
+    constexpr qsizetype big = 1024 * 1024;
+    if (bytes.size() - offset < big || offset > bytes.size() / 2) {
+        return write_log_tail(log_json, offset, tail);
+    }
+    QByteArray text;
+    text.reserve(offset + tail.size());
+    text.append(QByteArrayView(bytes).first(offset)).append(tail);
+    return write_file_atomically(log_json, text);
 }
 
 Status create_pending_mark(const QString& log_adif) {
@@ -317,7 +347,8 @@ std::optional<AdifSuffix> read_adif_suffix(const QString& log_adif, qsizetype li
     const qint64 size = file.size();
     AdifSuffix suffix;
     qint64 from = size;
-    qint64 chunk = 64 * 1024;
+    // Enough for the lines asked for at once, most of the time: each further try reads more.
+    qint64 chunk = std::max<qint64>(64 * 1024, static_cast<qint64>(lines) * 512);
     while (true) {
         from = std::max<qint64>(0, from - chunk);
         chunk *= 2;
@@ -333,7 +364,7 @@ std::optional<AdifSuffix> read_adif_suffix(const QString& log_adif, qsizetype li
         qsizetype at = suffix.bytes.size() - 1;
         std::vector<qsizetype> ends{at};
         while (static_cast<qsizetype>(ends.size()) <= lines) {
-            at = at > 0 ? suffix.bytes.lastIndexOf('\n', at - 1) : -1;
+            at = line_end_before(suffix.bytes, at);
             if (at < 0) {
                 break;
             }
@@ -383,6 +414,7 @@ bool follow_in_adif(const RecordUpdateRequest& request, const QByteArray& bytes,
         }
     }
     QByteArray lines;
+    lines.reserve(suffix->bytes.size() + 4096);
     walk_changed(
         first, n, order, [&](qsizetype k) { lines.append(old_line(k)); },
         [&](const Json& record) { lines.append(adif_line(record, request.station_call, line_end)); });
@@ -463,7 +495,8 @@ std::optional<Json> house_log_record(const QByteArray& bytes, qsizetype elements
     if (index < 0 || index >= elements) {
         return std::nullopt;
     }
-    const auto layout = vouched_layout(bytes, elements, index);
+    // The element and the start of the next one are all that is needed.
+    const auto layout = vouched_layout(bytes, elements, index, index + 1);
     if (!layout) {
         return std::nullopt;
     }
@@ -537,7 +570,7 @@ RecordUpdateOutcome update_records(const RecordUpdateRequest& request) {
             return failed(marked.error());
         }
     }
-    if (const Status written = write_log_tail(request.log_json, tail.offset, tail.text); !written) {
+    if (const Status written = write_log_change(request.log_json, bytes, tail.offset, tail.text); !written) {
         // The log is as it was; so is the ADIF file, whatever the mark says.
         if (!request.log_adif.isEmpty() && !adif_was_behind) {
             QFile::remove(adif_pending_path(request.log_adif));

@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <pthread.h>
+#include <set>
 #include <thread>
 
 namespace logger {
@@ -82,6 +83,7 @@ struct DigitalPipeline::Shared {
     ContactRowsCache rows;
     LiveAdifCheck adif_check;
     std::map<QString, std::vector<FilledContact>> awaiting; // callsign: saved records with "-"
+    std::set<QString> awaiting_server;                      // callsigns of records sent with "-"
 };
 
 void DigitalPipeline::Shared::arrive(const WsjtxQsoLogged& qso) {
@@ -183,11 +185,13 @@ void DigitalPipeline::Shared::save(const std::vector<WsjtxQsoLogged>& batch,
         // The server's duplicate rule decides; its answers are counted when the window has them.
         std::lock_guard lock(mutex);
         for (size_t i = 0; i < requests.size(); ++i) {
-            news.server_saves.push_back(
-                {pending[i].contact, new_contact_record(requests[i], context.settings).to_json()});
-            if (!pending[i].cached) {
-                pool->submit(lookup(pending[i].callsign)); // for the cache, and so for the next contact
+            // For the cache, and so for the next contact, and for the server's row of this one.
+            const bool asked = !pending[i].cached && pool->submit(lookup(pending[i].callsign));
+            if (asked) {
+                awaiting_server.insert(pending[i].callsign);
             }
+            news.server_saves.push_back(
+                {pending[i].contact, new_contact_record(requests[i], context.settings).to_json(), asked});
         }
         post_news();
         return;
@@ -231,7 +235,11 @@ void DigitalPipeline::Shared::save(const std::vector<WsjtxQsoLogged>& batch,
 void DigitalPipeline::Shared::fill(const std::deque<Fill>& answers) {
     // One reading and writing of each log for every answer that came meanwhile.
     std::map<QString, std::vector<DetailsFill>> by_log;
+    std::vector<DigitalServerFill> server_fills;
     for (const Fill& answer : answers) {
+        if (awaiting_server.erase(answer.callsign) > 0) {
+            server_fills.push_back({answer.callsign, answer.found});
+        }
         const auto it = awaiting.find(answer.callsign);
         if (it == awaiting.end()) {
             continue;
@@ -250,9 +258,10 @@ void DigitalPipeline::Shared::fill(const std::deque<Fill>& answers) {
         const common::Result<qsizetype> filled = fill_contact_details(log.second, rows);
         changed = changed || (filled && *filled > 0);
     }
-    if (changed) {
+    if (changed || !server_fills.empty()) {
         std::lock_guard lock(mutex);
-        news.log_changed = true;
+        news.log_changed = news.log_changed || changed;
+        news.server_fills.insert(news.server_fills.end(), server_fills.begin(), server_fills.end());
         post_news();
     }
 }

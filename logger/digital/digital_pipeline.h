@@ -4,6 +4,7 @@
 #include "common/result.h"
 #include "logger/digital/wsjtx_listener.h"
 #include "logger/log/event_log.h"
+#include "logger/lookup/lookup_pool.h"
 #include "logger/lookup/registry_client.h"
 
 #include <QObject>
@@ -53,13 +54,23 @@ struct DigitalOutcome {
 struct DigitalServerSave {
     QString contact;
     common::Json record;
+    // Saved with "-": the registry is being asked, and a DigitalServerFill for its callsign follows.
+    bool name_pending = false;
+};
+
+// The registry's answer for the callsign of contacts sent to the server with "-": the window
+// revises them on the server with the name and province, or leaves them when there is none.
+struct DigitalServerFill {
+    QString callsign;
+    std::optional<RegistryDetails> found;
 };
 
 // What happened since the window last asked.
 struct DigitalNews {
     std::vector<DigitalServerSave> server_saves; // in arrival order
-    std::optional<DigitalOutcome> last;          // of the latest file save
-    bool log_changed = false;                    // a save or a filled-in name changed the log
+    std::vector<DigitalServerFill> server_fills;
+    std::optional<DigitalOutcome> last; // of the latest file save
+    bool log_changed = false;           // a save or a filled-in name changed the log
 };
 
 // Contacts from the digital-mode program, off the window's thread. The socket has a thread of its

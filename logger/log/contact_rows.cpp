@@ -619,6 +619,26 @@ void ContactRowsCache::took_tail(qsizetype offset, const QByteArray& tail) {
     took_splice(rows_.elements, offset, tail);
 }
 
+namespace {
+
+// How many bytes `a` and `b` end with alike, at most `most`.
+qsizetype common_suffix(const char* a_end, const char* b_end, qsizetype most) {
+    constexpr qsizetype block = 4096;
+    qsizetype same = 0;
+    while (same + block <= most && std::memcmp(a_end - same - block, b_end - same - block, block) == 0) {
+        same += block;
+    }
+    while (same < most && a_end[-same - 1] == b_end[-same - 1]) {
+        ++same;
+    }
+    return same;
+}
+
+// In a house-style text an element, and only an element, begins a line with one indent and "{".
+constexpr std::string_view element_opener = "\n    {";
+
+} // namespace
+
 void ContactRowsCache::took_splice(qsizetype first_element, qsizetype offset, const QByteArray& tail) {
     // A lent copy has no rows to take away before its base.
     if (offset <= 0 || offset > bytes_.size() || first_element > rows_.elements ||
@@ -626,19 +646,43 @@ void ContactRowsCache::took_splice(qsizetype first_element, qsizetype offset, co
         forget();
         return;
     }
-    bytes_.truncate(offset);
-    bytes_.append(tail);
     // The tail holds the elements from first_element on: "," unless they are the first, their house
-    // text at one level of indentation, and "\n]" (or "]" for an empty array).
+    // text at one level of indentation, and "\n]" (or "]" for an empty array). A change of one
+    // record moves the elements after it without changing them: those the old text ended with
+    // keep their rows, and only the elements before them are read.
+    qsizetype reused = 0;
+    qsizetype read_up_to = tail.size();
+    const std::string_view text(tail.constData(), static_cast<size_t>(tail.size()));
+    if (rows_.house_style && static_cast<qsizetype>(rows_.rows.size()) == rows_.elements && text.size() > 2 &&
+        text.substr(text.size() - 2) == "\n]") {
+        const qsizetype same =
+            common_suffix(bytes_.constData() + bytes_.size(), tail.constData() + tail.size(),
+                          std::min(bytes_.size() - offset, tail.size()));
+        // The first element wholly in the part alike, its "," included.
+        const size_t from = text.find(element_opener, static_cast<size_t>(tail.size() - same + 1));
+        if (from != std::string_view::npos) {
+            for (size_t at = from; at != std::string_view::npos; at = text.find(element_opener, at + 1)) {
+                ++reused;
+            }
+            read_up_to = static_cast<qsizetype>(from) - 1;
+        }
+    }
     const qsizetype skip = tail.startsWith(',') ? 1 : 0;
     QByteArray records;
-    records.reserve(tail.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
-    records.append('[').append(tail.constData() + skip, tail.size() - skip);
+    records.reserve(read_up_to + 2 + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+    records.append('[').append(tail.constData() + skip, std::max<qsizetype>(0, read_up_to - skip));
+    if (reused > 0) {
+        records.append("\n]");
+    }
     ContactRows added = parse_contact_rows(records);
     if (added.state != EventLog::State::ok) {
         forget();
         return;
     }
+    std::vector<ContactRow> kept_rows(std::make_move_iterator(rows_.rows.end() - reused),
+                                      std::make_move_iterator(rows_.rows.end()));
+    bytes_.truncate(offset);
+    bytes_.append(tail);
     const auto kept_end =
         std::lower_bound(rows_.rows.begin(), rows_.rows.end(), first_element,
                          [](const ContactRow& row, qsizetype p) { return row.position < p; });
@@ -647,7 +691,12 @@ void ContactRowsCache::took_splice(qsizetype first_element, qsizetype offset, co
         row.position += first_element;
         rows_.rows.push_back(std::move(row));
     }
-    rows_.elements = first_element + added.elements;
+    const qsizetype moved_to = first_element + added.elements;
+    for (qsizetype i = 0; i < reused; ++i) {
+        kept_rows[static_cast<size_t>(i)].position = moved_to + i;
+        rows_.rows.push_back(std::move(kept_rows[static_cast<size_t>(i)]));
+    }
+    rows_.elements = moved_to + reused;
     changed();
     // "[\n]" is how a log whose last elements went ends; it is not the house text of an empty array.
     if (added.elements > 0) {

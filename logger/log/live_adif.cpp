@@ -28,9 +28,12 @@ AdifTally tally_adif_text(const QByteArray& text) {
     bool header = false;
     qsizetype last_end = -1;
     QString call, date, time;
+    // A field whose length reaches past the end: a line appended after it would be read into it.
+    bool cut = false;
     common::AdifScanner scanner(text);
     for (common::AdifScanner::Item item; (item = scanner.next()) != common::AdifScanner::Item::end;) {
         if (item == common::AdifScanner::Item::field) {
+            cut = cut || scanner.value_cut();
             const QByteArrayView name = scanner.name();
             QString* value = common::AdifScanner::name_is(name, "CALL")       ? &call
                              : common::AdifScanner::name_is(name, "QSO_DATE") ? &date
@@ -50,11 +53,11 @@ AdifTally tally_adif_text(const QByteArray& text) {
         }
     }
     if (tally.records == 0) {
-        tally.clean = text.isEmpty() || text.trimmed().endsWith(QByteArrayLiteral("<EOH>"));
+        tally.clean = !cut && (text.isEmpty() || text.trimmed().endsWith(QByteArrayLiteral("<EOH>")));
         return tally;
     }
     const QByteArrayView rest = QByteArrayView(text).sliced(last_end);
-    tally.clean = header && (rest == "\n" || rest == "\r\n");
+    tally.clean = header && !cut && (rest == "\n" || rest == "\r\n");
     return tally;
 }
 

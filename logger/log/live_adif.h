@@ -17,7 +17,8 @@ namespace logger {
 // What a live ADIF file holds, counted without reading its records in full.
 struct AdifTally {
     qsizetype records = 0; // records ended by "<EOR>", fields read by their declared length
-    // The header comes first and nothing but a line end follows the last "<EOR>": no half line.
+    // The header comes first and nothing but a line end follows the last "<EOR>": no half line; and
+    // no field declares more characters than follow it, which a line appended would give it.
     bool clean = true;
     // Of the last record line; empty where the line has no such field.
     QString last_call;

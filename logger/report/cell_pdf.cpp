@@ -4,14 +4,21 @@
 #include "common/atomic_file.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
+#include <fcntl.h>
 #include <hpdf.h>
+#include <hpdf_objects.h>
+#include <hpdf_pages.h>
+#include <hpdf_streams.h>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace logger {
@@ -30,6 +37,66 @@ double pt(double mm) {
 
 int style_index(FontStyle style) {
     return static_cast<int>(style);
+}
+
+// A finished page's content, kept in the spool file: libharu reads it back through these when it
+// writes the document.
+struct SpooledContent {
+    int fd = -1;
+    off_t offset = 0;
+    HPDF_UINT32 size = 0;
+    HPDF_UINT32 position = 0;
+};
+
+SpooledContent& spooled(HPDF_Stream stream) {
+    return *static_cast<SpooledContent*>(stream->attr);
+}
+
+HPDF_STATUS read_spooled(HPDF_Stream stream, HPDF_BYTE* bytes, HPDF_UINT* size) {
+    SpooledContent& content = spooled(stream);
+    const HPDF_UINT count = std::min<HPDF_UINT>(*size, content.size - content.position);
+    if (count > 0 &&
+        ::pread(content.fd, bytes, count, content.offset + content.position) != static_cast<ssize_t>(count)) {
+        *size = 0;
+        return HPDF_FILE_IO_ERROR;
+    }
+    content.position += count;
+    *size = count;
+    return content.position >= content.size ? HPDF_STREAM_EOF : HPDF_OK;
+}
+
+HPDF_STATUS seek_spooled(HPDF_Stream stream, HPDF_INT position, HPDF_WhenceMode mode) {
+    SpooledContent& content = spooled(stream);
+    const qint64 to = mode == HPDF_SEEK_SET   ? position
+                      : mode == HPDF_SEEK_CUR ? qint64{content.position} + position
+                                              : qint64{content.size} + position;
+    if (to < 0 || to > content.size) {
+        return HPDF_FILE_IO_ERROR;
+    }
+    content.position = static_cast<HPDF_UINT32>(to);
+    return HPDF_OK;
+}
+
+HPDF_INT32 tell_spooled(HPDF_Stream stream) {
+    return static_cast<HPDF_INT32>(spooled(stream).position);
+}
+
+HPDF_UINT32 size_of_spooled(HPDF_Stream stream) {
+    return spooled(stream).size;
+}
+
+// An unnamed file in `folder`, or one whose name is gone as soon as it is open.
+int open_spool(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    int fd = ::open(path.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".logbook-XXXXXX")));
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            ::unlink(name.constData());
+        }
+    }
+    return fd;
 }
 
 } // namespace
@@ -62,6 +129,47 @@ struct CellPdf::Impl {
     std::vector<Segment> horizontal, vertical;
     bool in_text = false;
 
+    int spool_fd = -1;
+    off_t spool_end = 0;
+    HPDF_Page spooled_page = nullptr;         // the last page spooled, which takes nothing more
+    std::deque<SpooledContent> spooled_pages; // the streams point at their entries
+
+    ~Impl() {
+        if (spool_fd >= 0) {
+            ::close(spool_fd);
+        }
+    }
+
+    // Moves the finished page's content from its memory stream to the spool file.
+    void spool_page() {
+        auto* attr = static_cast<HPDF_PageAttr>(page->attr);
+        HPDF_Stream memory = attr->contents->stream;
+        SpooledContent content{spool_fd, spool_end, 0, 0};
+        for (HPDF_UINT i = 0; i < HPDF_MemStream_GetBufCount(memory); ++i) {
+            HPDF_UINT length = 0;
+            const HPDF_BYTE* bytes = HPDF_MemStream_GetBufPtr(memory, i, &length);
+            if (::pwrite(spool_fd, bytes, length, content.offset + content.size) !=
+                static_cast<ssize_t>(length)) {
+                // Kept in memory, as without a spool file.
+                return;
+            }
+            content.size += length;
+        }
+        spooled_pages.push_back(content);
+        HPDF_Stream reader = HPDF_CallbackReader_New(page->mmgr, read_spooled, seek_spooled, tell_spooled,
+                                                     size_of_spooled, &spooled_pages.back());
+        if (reader == nullptr) {
+            spooled_pages.pop_back();
+            return;
+        }
+        spool_end += content.size;
+        spooled_page = page;
+        HPDF_Stream_Free(memory);
+        // Nothing is written to a finished page; a reader takes no writes should anything try.
+        attr->contents->stream = reader;
+        attr->stream = reader;
+    }
+
     static long long units(double points) { return std::llround(points * 10000.0); }
     static HPDF_REAL points(long long u) { return static_cast<HPDF_REAL>(static_cast<double>(u) / 10000.0); }
 
@@ -87,35 +195,38 @@ struct CellPdf::Impl {
     }
     // Ends the page's text and strokes its borders: overlapping and touching pieces of one line
     // become one line. Square line ends close the corners as a rectangle's corners are closed.
+    // The page is then done: its content goes to the spool file, if there is one.
     void finish_page() {
-        if (page == nullptr) {
+        if (page == nullptr || page == spooled_page) {
             return;
         }
         end_text();
-        if (horizontal.empty()) {
-            return;
+        if (!horizontal.empty()) {
+            HPDF_Page_SetLineCap(page, HPDF_PROJECTING_SCUARE_END);
+            const auto draw = [this](std::vector<Segment>& segments, bool is_horizontal) {
+                std::sort(segments.begin(), segments.end());
+                for (size_t i = 0; i < segments.size();) {
+                    Segment line = segments[i++];
+                    while (i < segments.size() && segments[i].at == line.at && segments[i].from <= line.to) {
+                        line.to = std::max(line.to, segments[i++].to);
+                    }
+                    if (is_horizontal) {
+                        HPDF_Page_MoveTo(page, points(line.from), points(line.at));
+                        HPDF_Page_LineTo(page, points(line.to), points(line.at));
+                    } else {
+                        HPDF_Page_MoveTo(page, points(line.at), points(line.from));
+                        HPDF_Page_LineTo(page, points(line.at), points(line.to));
+                    }
+                }
+                segments.clear();
+            };
+            draw(horizontal, true);
+            draw(vertical, false);
+            HPDF_Page_Stroke(page);
         }
-        HPDF_Page_SetLineCap(page, HPDF_PROJECTING_SCUARE_END);
-        const auto draw = [this](std::vector<Segment>& segments, bool is_horizontal) {
-            std::sort(segments.begin(), segments.end());
-            for (size_t i = 0; i < segments.size();) {
-                Segment line = segments[i++];
-                while (i < segments.size() && segments[i].at == line.at && segments[i].from <= line.to) {
-                    line.to = std::max(line.to, segments[i++].to);
-                }
-                if (is_horizontal) {
-                    HPDF_Page_MoveTo(page, points(line.from), points(line.at));
-                    HPDF_Page_LineTo(page, points(line.to), points(line.at));
-                } else {
-                    HPDF_Page_MoveTo(page, points(line.at), points(line.from));
-                    HPDF_Page_LineTo(page, points(line.at), points(line.to));
-                }
-            }
-            segments.clear();
-        };
-        draw(horizontal, true);
-        draw(vertical, false);
-        HPDF_Page_Stroke(page);
+        if (spool_fd >= 0 && error == HPDF_OK) {
+            spool_page();
+        }
     }
 
     // What the current page's graphics state holds, to write each change once.
@@ -232,6 +343,12 @@ CellPdf::CellPdf(std::function<UnicodeFonts()> unicode_fonts) : impl_(std::make_
 CellPdf::~CellPdf() {
     if (impl_->doc != nullptr) {
         HPDF_Free(impl_->doc);
+    }
+}
+
+void CellPdf::spool_pages_to(const QString& folder) {
+    if (impl_->spool_fd < 0) {
+        impl_->spool_fd = open_spool(folder);
     }
 }
 

@@ -17,11 +17,11 @@ enum class Border { none, all };
 
 // Landscape A4 pages laid out in millimetres from the top-left corner, filled with text cells
 // in rows, over libharu. A page's texts share one text object, and its cell borders are drawn
-// when the page is done, as the lines they make up: a big table costs a few operators per cell. Text goes out in the core Helvetica faces with WinAnsi encoding; a text
-// that WinAnsi cannot show is drawn in an embedded Unicode TrueType face instead, so a document
-// of WinAnsi texts only stays a pure core-font PDF. The first failure (a libharu error, or a text
-// that needs a Unicode face when there is none) stops all further drawing and is returned by
-// `finish`.
+// when the page is done, as the lines they make up: a big table costs a few operators per cell. Text goes out
+// in the core Helvetica faces with WinAnsi encoding; a text that WinAnsi cannot show is drawn in an embedded
+// Unicode TrueType face instead, so a document of WinAnsi texts only stays a pure core-font PDF. The first
+// failure (a libharu error, or a text that needs a Unicode face when there is none) stops all further drawing
+// and is returned by `finish`.
 class CellPdf {
 public:
     static constexpr double page_width = 297.0;
@@ -52,6 +52,12 @@ public:
 
     double text_width() const { return page_width - 2 * margin; }
     int page_count() const { return page_count_; }
+
+    // From now on the content of each finished page goes to an unnamed temporary file in `folder`
+    // (gone with this object, also when the program is killed) instead of staying in memory until
+    // the document is written: a logbook of tens of thousands of pages then holds only their
+    // small page objects. Where no such file can be made the pages stay in memory.
+    void spool_pages_to(const QString& folder);
 
     // The whole PDF, or the first failure's message.
     common::Result<QByteArray> finish();

@@ -47,8 +47,11 @@ ConflictWindow::ConflictWindow(const ServerRow& server, common::Json mine, QWidg
     const auto& fields = edit_fields();
     versions_ = new QTableWidget(static_cast<int>(fields.size()), 3, this);
     versions_->setObjectName(QStringLiteral("conflict_versions"));
-    versions_->setHorizontalHeaderLabels(
-        {tr("Data"), tr("Di server (%1)").arg(server_.changed_station), tr("Perubahan Anda")});
+    versions_->setHorizontalHeaderLabels({tr("Data"),
+                                          server_.changed_station.isEmpty()
+                                              ? tr("Di server")
+                                              : tr("Di server (%1)").arg(server_.changed_station),
+                                          tr("Perubahan Anda")});
     versions_->verticalHeader()->hide();
     versions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     versions_->setSelectionMode(QAbstractItemView::NoSelection);

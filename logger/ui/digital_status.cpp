@@ -128,6 +128,9 @@ void DigitalStatus::take_news() {
     for (const DigitalServerSave& save : news.server_saves) {
         emit server_save(save);
     }
+    for (const DigitalServerFill& fill : news.server_fills) {
+        emit server_fill(fill);
+    }
     if (news.last) {
         show_outcome(*news.last);
     }

@@ -43,6 +43,8 @@ signals:
     void log_changed();
     // A contact for the shared event's server, which the window sends.
     void server_save(const logger::DigitalServerSave& save);
+    // The registry's answer for contacts sent to the server with "-".
+    void server_fill(const logger::DigitalServerFill& fill);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

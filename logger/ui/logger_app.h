@@ -24,6 +24,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 
 class QAction;
 class QLabel;
@@ -104,6 +105,9 @@ public:
     void update_digital_context();
     // A contact logged by the digital-mode program, for the shared event's server.
     void simpan_log_digital_server(const DigitalServerSave& save);
+    // The registry's name and province for such contacts saved with "-": a revision of each on the
+    // server.
+    void fill_digital_server(const DigitalServerFill& fill);
     // Shows "DUPE" or what the event already holds for the callsign being typed.
     void update_dupe_strip();
     // The window's part of one lookup step, on the UI thread. Steps of a lookup that is no longer
@@ -204,6 +208,18 @@ private:
     bool adif_export_running_ = false;
     void show_adif_export(const AdifExportOutcome& outcome, const QString& folder);
     void show_import(const ImportOutcome& outcome);
+    // A shared event's import (logger_app_import.cpp): the file read on the step runner, its
+    // records sent to the server in one command, the list written and the summary shown once the
+    // server answered.
+    void import_adif_server(const QString& file);
+    void server_imported(const ServerImportReply& reply);
+    struct ServerImport {
+        quint64 request = 0;
+        QString file;
+        QDateTime utc;
+        ImportRecords read;
+    };
+    std::optional<ServerImport> server_import_;
     void show_logbook(const common::Result<LogbookReport>& report, const QString& folder);
     QString event_name_;
     ContactTableModel* table_model_ = nullptr;
@@ -215,8 +231,21 @@ private:
     LookupJob lookup_job(const QString& callsign) const;
     // The server's answer to a save of such a contact, if `reply` is one; false otherwise.
     bool take_digital_server_reply(const ServerSaveReply& reply);
-    // Saves of the digital-mode program's contacts sent to the server: request, contact.
-    std::map<quint64, QString> digital_server_saves_;
+    // Saves of the digital-mode program's contacts sent to the server, by request.
+    struct DigitalServerSent {
+        QString contact;
+        QString callsign; // of a contact sent with "-" whose name is being asked for; else empty
+    };
+    std::map<quint64, DigitalServerSent> digital_server_saves_;
+    // Of contacts sent with "-": the records the server took, waiting for their callsign's name,
+    // and answers that came before the server's reply to the save.
+    std::map<QString, std::vector<Json>> digital_unnamed_;
+    std::map<QString, DigitalServerFill> digital_early_fills_;
+    // Revisions that filled in a name: they concern no window and show no box.
+    std::set<quint64> digital_fill_revisions_;
+    void revise_digital_name(const Json& record, const RegistryDetails& details);
+    // True when `reply` answers such a revision.
+    bool take_digital_fill_reply(const ServerRevisionReply& reply);
     // Editing the callsign after a lookup: the details shown belong to another callsign.
     void forget_lookup_details();
     void show_lookup_name(const QString& text, const QString& color);

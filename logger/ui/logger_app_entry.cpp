@@ -134,9 +134,13 @@ void LoggerApp::update_dupe_strip() {
         station.band = rig->band;
         station.freq = rig->freq;
     }
-    const WorkedBefore worked =
-        worked_before(table_model_->kept_rows(), call, yyyymmdd(services_.clock->now_utc().toUTC().date()),
-                      station.band, station.freq);
+    // A late contact is compared on its own date; a time not yet valid leaves today's.
+    QDateTime when = services_.clock->now_utc();
+    if (const QString late = late_time_entry->text().trimmed(); !late.isEmpty()) {
+        when = parse_contact_utc(late, when).value_or(when);
+    }
+    const WorkedBefore worked = worked_before(table_model_->kept_rows(), call, yyyymmdd(when.toUTC().date()),
+                                              station.band, station.freq);
     dupe_label->setText(worked_before_text(worked));
     set_label_color(dupe_label, worked.dupe ? QStringLiteral("red") : QStringLiteral("#f39c12"));
 }

@@ -159,6 +159,7 @@ void LoggerApp::setup_ui() {
     digital_status_ = new DigitalStatus(digital_label, info_strip, app_settings, this);
     connect(digital_status_, &DigitalStatus::log_changed, this, &LoggerApp::follow_log);
     connect(digital_status_, &DigitalStatus::server_save, this, &LoggerApp::simpan_log_digital_server);
+    connect(digital_status_, &DigitalStatus::server_fill, this, &LoggerApp::fill_digital_server);
     rig_label = make_strip_label(info_strip, "rig_label");
     info->addWidget(rig_label);
     rig_status_ = new RigStatus(rig_label, app_settings, this);
@@ -208,6 +209,7 @@ void LoggerApp::setup_ui() {
 
     server_link_ = new EventServerLink(this);
     connect(server_link_, &EventServerLink::save_finished, this, &LoggerApp::server_saved);
+    connect(server_link_, &EventServerLink::import_finished, this, &LoggerApp::server_imported);
     connect(server_link_, &EventServerLink::remove_finished, this, &LoggerApp::server_removed);
     connect(server_link_, &EventServerLink::revision_finished, this, &LoggerApp::server_revised);
     connect(server_link_, &EventServerLink::removed_listed, this, &LoggerApp::server_removed_listed);
@@ -232,6 +234,7 @@ void LoggerApp::setup_ui() {
         late_time_entry->selectAll();
     });
     connect(late_time_entry, &QLineEdit::returnPressed, this, [this] { callsign_entry->setFocus(); });
+    connect(late_time_entry, &QLineEdit::textChanged, this, &LoggerApp::update_dupe_strip);
     connect(rst_s_entry, &QLineEdit::returnPressed, this, [this] { rst_r_entry->setFocus(); });
     connect(rst_r_entry, &QLineEdit::returnPressed, this, &LoggerApp::simpan_log);
     connect(save_button, &QPushButton::clicked, this, &LoggerApp::simpan_log);

@@ -138,6 +138,11 @@ void AdifContacts::append(const AdifContacts& other) {
     open_start_ = text_.size();
 }
 
+void AdifContacts::reserve(size_t contacts, size_t text_bytes) {
+    starts_.reserve(contacts);
+    text_.reserve(text_bytes);
+}
+
 template <typename Found> void AdifContacts::scan(size_t i, Found&& found) const {
     scan_range(starts_.at(i), i + 1 < starts_.size() ? starts_[i + 1] : text_.size(), found);
 }

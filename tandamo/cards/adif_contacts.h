@@ -37,6 +37,9 @@ public:
     void end_contact(bool keep_empty = false);
     // Appends the contacts of `other`, whose fields were indexed in the same order as these.
     void append(const AdifContacts& other);
+    // Room for `contacts` contacts of `text_bytes` in all, so that a long list is not copied as it grows.
+    void reserve(size_t contacts, size_t text_bytes);
+    size_t text_bytes() const { return text_.size(); }
 
     // The text members of each object (a number as its text); others are left out.
     static AdifContacts from_list(const std::vector<common::Json>& contacts);

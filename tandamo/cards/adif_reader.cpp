@@ -2,6 +2,8 @@
 #include "tandamo/cards/adif_reader.h"
 
 #include "common/adif_scan.h"
+#include "common/event_lock.h"
+#include "common/record_update.h"
 #include "tandamo/cards/console.h"
 #include "tandamo/cards/file_pieces.h"
 
@@ -236,6 +238,7 @@ private:
     struct Piece {
         AdifContacts contacts;
         bool whole = true;
+        size_t bytes = 0; // of the file
     };
     void parse(std::string text, bool last);
     void take_oldest();
@@ -249,7 +252,7 @@ private:
 
 void PieceReading::parse(std::string text, bool last) {
     parsing_.push_back(QtConcurrent::run([this, text = std::move(text), last] {
-        Piece piece{indexed_contacts(wanted_), true};
+        Piece piece{indexed_contacts(wanted_), true, text.size()};
         const QByteArrayView bytes(text.data(), qsizetype(text.size()));
         read_records(bytes, 0, bytes.size(), wanted_, piece.contacts, last ? nullptr : &piece.whole);
         return piece;
@@ -260,9 +263,16 @@ void PieceReading::take_oldest() {
     const Piece piece = parsing_.front().takeResult();
     parsing_.pop_front();
     failed_ = failed_ || !piece.whole;
-    if (!failed_) {
-        contacts_.append(piece.contacts);
+    if (failed_) {
+        return;
     }
+    if (contacts_.empty() && piece.bytes > 0) {
+        // The pieces hold about as many contacts each: room for all of them at once.
+        const double pieces = double(file_.size()) / double(piece.bytes) * 1.05;
+        contacts_.reserve(size_t(double(piece.contacts.size()) * pieces),
+                          size_t(double(piece.contacts.text_bytes()) * pieces));
+    }
+    contacts_.append(piece.contacts);
 }
 
 std::optional<AdifContacts> PieceReading::read() {
@@ -340,6 +350,37 @@ AdifContacts read_adif_file(const QString& path, const QStringList& extra_fields
         console_line(QStringLiteral("Error: %1").arg(file.errorString()));
     }
     return read_text(bytes, wanted);
+}
+
+AdifContacts read_live_adif(const QString& log_adif, const QString& log_json,
+                            const common::AdifStation& station, const QStringList& extra_fields) {
+    if (common::adif_pending(log_adif)) {
+        auto lock = common::take_event_lock(log_json);
+        // Taking the lock may have finished or rolled back the change that was cut short.
+        if (lock && common::adif_pending(log_adif)) {
+            QFile log(log_json);
+            const common::Result<common::Json> records =
+                log.open(QIODevice::ReadOnly) ? common::parse_json(log.readAll())
+                                              : common::Result<common::Json>::failure(log.errorString());
+            if (records && records->is_array()) {
+                std::string text = common::adif_header();
+                for (const common::Json& record : records.value()) {
+                    text += common::adif_record_line(record, station);
+                }
+                // The file is made again for every reader; its contacts are the log's either way.
+                if (const common::Status rebuilt =
+                        common::rebuild_pending_adif(records.value(), log_adif, station);
+                    !rebuilt) {
+                    console_line(QStringLiteral("Error: %1").arg(rebuilt.error()));
+                }
+                return read_adif_text(QByteArray::fromStdString(text), extra_fields);
+            }
+            console_line(
+                QStringLiteral("Error: %1: %2")
+                    .arg(log_json, records ? QStringLiteral("bukan daftar kontak") : records.error()));
+        }
+    }
+    return read_adif_file(log_adif, extra_fields);
 }
 
 std::vector<AdifContact> parse_adif_to_list(const QString& path, const QStringList& extra_fields) {

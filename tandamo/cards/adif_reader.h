@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/adif_writer.h"
 #include "common/house_json.h"
 #include "tandamo/cards/adif_contacts.h"
 
@@ -20,6 +21,12 @@ using AdifContact = common::Json;
 AdifContacts read_adif_text(const QByteArray& text, const QStringList& extra_fields = {});
 // The same of a file (see parse_adif_to_list). A long file is read in pieces, never held whole.
 AdifContacts read_adif_file(const QString& path, const QStringList& extra_fields = {});
+// The contacts of an event's live ADIF file `log_adif`. While a change of the event's log
+// `log_json` has not reached the file (common::adif_pending), its text may be half rewritten: the
+// file is made again from the log under the event's lock and its contacts are those of the log's
+// records; a log that cannot be read leaves the file to be read as it is.
+AdifContacts read_live_adif(const QString& log_adif, const QString& log_json,
+                            const common::AdifStation& station, const QStringList& extra_fields = {});
 // Test hook: a file longer than two pieces of `bytes` is read in such pieces (0 restores the default).
 void set_adif_piece_size_for_testing(qsizetype bytes);
 

@@ -444,8 +444,10 @@ private:
 
     QFile& file_;
     std::deque<QFuture<ReadNames>> parsing_;
-    std::vector<Names> parsed_;
+    // The pieces' calls in file order, each call's first record.
+    Names names_;
     bool first_ = true;
+    bool first_taken_ = true;
     bool failed_ = false;
 };
 
@@ -469,7 +471,15 @@ void PieceReading::take_oldest() {
     ReadNames piece = parsing_.front().takeResult();
     parsing_.pop_front();
     failed_ = failed_ || !piece.error.isEmpty();
-    parsed_.push_back(std::move(piece.names));
+    if (failed_) {
+        return;
+    }
+    if (first_taken_) {
+        // The pieces hold about as many calls each: room for all of them at once.
+        first_taken_ = false;
+        names_.reserve(piece.names.size() * (file_.size() / piece_size() + 1));
+    }
+    names_.take_new(piece.names);
 }
 
 bool PieceReading::read(ReadNames& read) {
@@ -514,9 +524,7 @@ bool PieceReading::read(ReadNames& read) {
     if (failed_) {
         return false;
     }
-    for (const Names& names : parsed_) {
-        read.names.take_new(names);
-    }
+    read.names = std::move(names_);
     return true;
 }
 
@@ -648,21 +656,45 @@ NameIndex::Table::Entry NameIndex::Table::entry(size_t at) const {
     return found;
 }
 
+namespace {
+
+// A slot holds the entry's offset + 1 in its low bits and some bits of the call's hash above them,
+// so that a probe looks at the entry's text only where those bits match.
+constexpr int offset_bits = 48;
+constexpr std::uint64_t offset_mask = (std::uint64_t(1) << offset_bits) - 1;
+
+std::uint64_t slot_tag(size_t hash) {
+    return std::uint64_t(hash) >> offset_bits << offset_bits;
+}
+
+} // namespace
+
 size_t NameIndex::Table::slot_of(std::string_view call, size_t hash) const {
     const size_t mask = slots_.size() - 1;
+    const std::uint64_t tag = slot_tag(hash);
     size_t slot = hash & mask;
-    while (slots_[slot] != 0 && entry(size_t(slots_[slot] - 1)).call != call) {
+    for (std::uint64_t at = slots_[slot]; at != 0; at = slots_[slot]) {
+        if ((at & ~offset_mask) == tag && entry(size_t((at & offset_mask) - 1)).call == call) {
+            break;
+        }
         slot = (slot + 1) & mask;
     }
     return slot;
 }
 
-void NameIndex::Table::grow() {
-    std::vector<std::uint64_t> old(std::max<size_t>(16, slots_.size() * 2), 0);
+void NameIndex::Table::reserve(qsizetype count) {
+    size_t wanted = 16;
+    while (wanted < size_t(count) * 2) {
+        wanted *= 2;
+    }
+    if (wanted <= slots_.size()) {
+        return;
+    }
+    std::vector<std::uint64_t> old(wanted, 0);
     old.swap(slots_);
     for (const std::uint64_t at : old) {
         if (at != 0) {
-            const std::string_view call = entry(size_t(at - 1)).call;
+            const std::string_view call = entry(size_t((at & offset_mask) - 1)).call;
             slots_[slot_of(call, hash_of(call))] = at;
         }
     }
@@ -673,13 +705,14 @@ void NameIndex::Table::insert(std::string_view call, const std::optional<std::st
         return;
     }
     if (size_t(count_ + 1) * 2 > slots_.size()) {
-        grow();
+        reserve(std::max<qsizetype>(8, count_ * 2));
     }
-    const size_t slot = slot_of(call, hash_of(call));
-    if (slots_[slot] != 0) {
+    const size_t hash = hash_of(call);
+    const size_t slot = slot_of(call, hash);
+    if (slots_[slot] != 0 || text_.size() + 1 > offset_mask) {
         return;
     }
-    slots_[slot] = text_.size() + 1;
+    slots_[slot] = slot_tag(hash) | (text_.size() + 1);
     text_.push_back(name ? char(1) : char(0));
     put_length(text_, call.size());
     put_length(text_, name ? name->size() : 0);
@@ -691,10 +724,8 @@ void NameIndex::Table::insert(std::string_view call, const std::optional<std::st
 }
 
 void NameIndex::Table::take_new(const Table& later) {
-    if (count_ == 0) {
-        *this = later;
-        return;
-    }
+    reserve(count_ + later.count_);
+    text_.reserve(text_.size() + later.text_.size());
     for (size_t at = 0; at < later.text_.size();) {
         const Entry next = later.entry(at);
         insert(next.call, next.name);
@@ -710,7 +741,7 @@ std::optional<std::optional<std::string_view>> NameIndex::Table::find(std::strin
     if (at == 0) {
         return std::nullopt;
     }
-    return entry(size_t(at - 1)).name;
+    return entry(size_t((at & offset_mask) - 1)).name;
 }
 
 std::optional<QString> get_guest_name_from_event(const QString& call, const QString& event_log_path) {

@@ -48,6 +48,8 @@ public:
         void insert(std::string_view call, const std::optional<std::string_view>& name);
         // Every call of `later` not yet here, in its order.
         void take_new(const Table& later);
+        // Room for `count` calls without growing.
+        void reserve(qsizetype count);
         // The name of `call`; nothing when the call is missing, and an empty optional inside when its
         // record has no name.
         std::optional<std::optional<std::string_view>> find(std::string_view call) const;
@@ -62,12 +64,11 @@ public:
         Entry entry(size_t at) const;
         // The slot that holds `call`, or the empty slot where it would go.
         size_t slot_of(std::string_view call, size_t hash) const;
-        void grow();
 
         // Per entry: whether it has a name, the call's and the name's lengths as variable-length
         // numbers, the call, the name.
         std::string text_;
-        // Open addressing: 0 for an empty slot, else the entry's offset + 1.
+        // Open addressing: 0 for an empty slot, else the entry's offset + 1 and bits of its hash.
         std::vector<std::uint64_t> slots_;
         qsizetype count_ = 0;
     };

@@ -4,6 +4,7 @@
 #include "common/ui/theme.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -12,8 +13,12 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QThread>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
+#include <optional>
 
 namespace tandamo {
 
@@ -40,13 +45,33 @@ int wrapped_height(const QFont& font, const QString& text, int width) {
     return qCeil(height);
 }
 
-// Row heights for names in one font. Most names fit one line; only those wider than the wrap width
-// need laying out, and each distinct one is laid out once.
+// Row heights for names in one font. A name of plain words (letters and digits between single
+// blanks) is wrapped here word by word, each distinct word measured once: its lines are those of
+// the layout wherever no line's width comes within a pixel or two of the wrap width, where the
+// name is laid out as painted. Other names are laid out as painted, each distinct one once.
 class NameHeights {
 public:
-    explicit NameHeights(const QFont& font) : font_(font), metrics_(font) {}
+    explicit NameHeights(const QFont& font)
+        : font_(font), metrics_(font), exact_metrics_(font), space_(exact_metrics_.horizontalAdvance(u' ')),
+          line_height_(one_line_height(font)) {
+        // A number's width is the sum of its digits' where no two digits kern or join.
+        for (int d = 0; d < 10; ++d) {
+            digit_widths_[d] = exact_metrics_.horizontalAdvance(QChar(u'0' + d));
+        }
+        digits_add_up_ = true;
+        for (int a = 0; a < 10 && digits_add_up_; ++a) {
+            for (int b = 0; b < 10 && digits_add_up_; ++b) {
+                const QString pair = QString(QChar(u'0' + a)) + QChar(u'0' + b);
+                digits_add_up_ =
+                    exact_metrics_.horizontalAdvance(pair) == digit_widths_[a] + digit_widths_[b];
+            }
+        }
+    }
 
     int of(const QString& name) {
+        if (const std::optional<int> lines = quick_lines(name)) {
+            return *lines == 1 ? row_height + row_gap : lines_height(*lines);
+        }
         if (metrics_.horizontalAdvance(name) <= name_wrap) {
             return row_height + row_gap;
         }
@@ -58,13 +83,107 @@ public:
     }
 
 private:
+    // Closer than this to the wrap width, a width summed from words may fall on either side of it.
+    static constexpr qreal undecided = 2.0;
+    static constexpr qsizetype max_words = 8192;
+
+    static qreal one_line_height(const QFont& font) {
+        QTextLayout layout(QStringLiteral("X"), font);
+        layout.setTextOption(name_wrapping());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(name_wrap);
+        const qreal height = line.height();
+        layout.endLayout();
+        return height;
+    }
+
+    // As wrapped_height adds up its lines.
+    int lines_height(int lines) const {
+        qreal height = 0;
+        for (int i = 0; i < lines; ++i) {
+            height += line_height_;
+        }
+        return qMax(row_height, qCeil(height) + 2 * cell_padding) + row_gap;
+    }
+
+    qreal word_width(QStringView word) {
+        if (digits_add_up_ &&
+            std::all_of(word.begin(), word.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+            qreal width = 0;
+            for (const QChar c : word) {
+                width += digit_widths_[c.unicode() - u'0'];
+            }
+            return width;
+        }
+        const QString key = word.toString();
+        auto cached = words_.constFind(key);
+        if (cached == words_.constEnd()) {
+            // Names share their words; a list of words that are all different is not kept whole.
+            if (words_.size() >= max_words) {
+                words_.clear();
+            }
+            cached = words_.insert(key, exact_metrics_.horizontalAdvance(key));
+        }
+        return *cached;
+    }
+
+    // The lines of a name of plain words; nothing for another name, or one too close to call.
+    std::optional<int> quick_lines(const QString& name) {
+        if (name.isEmpty() || name.front() == u' ' || name.back() == u' ') {
+            return std::nullopt;
+        }
+        int lines = 1;
+        qreal line = -1; // the width of the line so far, with its blank; -1 before its first word
+        qsizetype start = 0;
+        for (qsizetype at = 0; at <= name.size(); ++at) {
+            if (at < name.size()) {
+                const char16_t c = name[at].unicode();
+                if (c == u' ') {
+                    if (at == start) {
+                        return std::nullopt; // two blanks
+                    }
+                } else if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) {
+                    continue;
+                } else {
+                    return std::nullopt;
+                }
+            }
+            const qreal word = word_width(QStringView(name).sliced(start, at - start));
+            if (word > name_wrap - undecided) {
+                return std::nullopt; // a word wider than a line is cut anywhere
+            }
+            const qreal with_word = line < 0 ? word : line + word;
+            if (std::abs(with_word - name_wrap) < undecided) {
+                return std::nullopt;
+            }
+            if (with_word < name_wrap) {
+                line = with_word + space_;
+            } else {
+                ++lines;
+                line = word + space_;
+            }
+            start = at + 1;
+        }
+        return lines;
+    }
+
     QFont font_;
     QFontMetrics metrics_;
+    QFontMetricsF exact_metrics_;
+    qreal space_;
+    qreal line_height_;
+    qreal digit_widths_[10] = {};
+    bool digits_add_up_ = false;
     QHash<QString, int> wrapped_;
+    QHash<QString, qreal> words_;
 };
 
-// Rows per piece of work when a long list is measured on several threads.
-constexpr int rows_per_piece = 4096;
+// Rows per piece of work when a long list is measured on several threads: a piece for each thread,
+// so that each measures a word once.
+size_t rows_per_piece(size_t rows) {
+    return std::max<size_t>(4096, rows / size_t(std::max(1, QThread::idealThreadCount())) + 1);
+}
 
 } // namespace
 
@@ -95,7 +214,8 @@ std::vector<int> ContactListDelegate::measure_names(const ContactListModel::Rows
                                                     const QString& font_description) {
     std::vector<int> heights(rows.size(), row_height + row_gap);
     std::vector<size_t> pieces;
-    for (size_t start = first; start < rows.size(); start += rows_per_piece) {
+    const size_t piece = rows_per_piece(rows.size() - first);
+    for (size_t start = first; start < rows.size(); start += piece) {
         pieces.push_back(start);
     }
     // Laying out text is the costly part of a long list: the pieces go to every core. Each thread
@@ -104,7 +224,7 @@ std::vector<int> ContactListDelegate::measure_names(const ContactListModel::Rows
         QFont font;
         font.fromString(font_description);
         NameHeights measure(font);
-        const size_t end = std::min(rows.size(), start + rows_per_piece);
+        const size_t end = std::min(rows.size(), start + piece);
         for (size_t row = start; row < end; ++row) {
             heights[row] = measure.of(rows.name(row));
         }
@@ -308,7 +428,7 @@ void ContactListView::fit_row_heights() {
     // A reset starts every row at the one-line height. The rows that can be on screen at once are
     // measured now; the header takes theirs directly, without a layout between them.
     const int measured = delegate_->measure_first_rows(*list_model_, rows_measured_at_once());
-    set_first_heights(measured);
+    set_heights(0, measured);
     // Shown before its names: every row stays one line high until they arrive (see fit_names).
     fitting_ = list_model_->names_pending();
     if (!fitting_) {
@@ -320,19 +440,46 @@ void ContactListView::fit_names() {
     ++generation_;
     // Only the rows whose name wraps change height: the others keep their one line.
     keep_top_row(
-        [this] { set_first_heights(delegate_->measure_first_rows(*list_model_, rows_measured_at_once())); });
+        [this] { set_heights(0, delegate_->measure_first_rows(*list_model_, rows_measured_at_once())); });
     measure_rest(qMin(list_model_->rowCount(), rows_measured_at_once()));
 }
 
-void ContactListView::set_first_heights(int measured) {
+void ContactListView::set_heights(int from, int to) {
     verticalHeader()->setUpdatesEnabled(false);
-    for (int row = 0; row < measured; ++row) {
+    for (int row = from; row < to; ++row) {
         const int height = delegate_->sizeHint({}, list_model_->index(row, 0)).height();
         if (height != rowHeight(row)) {
             setRowHeight(row, height);
         }
     }
     verticalHeader()->setUpdatesEnabled(true);
+}
+
+void ContactListView::take_heights(quint64 generation, int from) {
+    if (generation != generation_) {
+        return;
+    }
+    // Only the rows whose names wrap change height, and the header takes those alone; a long list
+    // in steps short enough for the window to go on painting and taking input between them.
+    constexpr qint64 step_ms = 20;
+    constexpr int rows_between_looks = 4096;
+    QElapsedTimer step;
+    step.start();
+    const int rows = list_model_->rowCount();
+    int row = from;
+    keep_top_row([&] {
+        while (row < rows && (row == from || step.elapsed() < step_ms)) {
+            const int to = std::min(rows, row + rows_between_looks);
+            set_heights(row, to);
+            row = to;
+        }
+    });
+    if (row < rows) {
+        QTimer::singleShot(0, this, [this, generation, row] { take_heights(generation, row); });
+        return;
+    }
+    fitting_ = false;
+    emit row_heights_fitted();
 }
 
 void ContactListView::measure_rest(int measured) {
@@ -353,9 +500,7 @@ void ContactListView::measure_rest(int measured) {
                     return;
                 }
                 delegate_->take_row_heights(watcher->result(), size_t(measured));
-                keep_top_row([this] { resizeRowsToContents(); });
-                fitting_ = false;
-                emit row_heights_fitted();
+                take_heights(generation, measured);
             });
     watcher->setFuture(QtConcurrent::run(&measure_pool_, &ContactListDelegate::measure_names,
                                          list_model_->rows(), size_t(measured),

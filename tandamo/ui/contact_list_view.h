@@ -112,10 +112,13 @@ private:
     void fit_row_heights();
     // The names came after the contacts: the rows take the heights of their names.
     void fit_names();
-    // Heights of the rows up to `measured` from the delegate, straight into the header.
-    void set_first_heights(int measured);
-    // The rows from `measured` on measured on another thread, then all taken in one pass.
+    // Heights of the rows from `from` to before `to` from the delegate, straight into the header.
+    void set_heights(int from, int to);
+    // The rows from `measured` on measured on another thread, then taken by take_heights.
     void measure_rest(int measured);
+    // The measured heights of the rows from `from` on into the header, in steps, unless a newer
+    // reset or names came since the measure of `generation` began.
+    void take_heights(quint64 generation, int from);
     // Runs `change` of the row heights with the row at the top kept in place on screen.
     void keep_top_row(const std::function<void()>& change);
 

@@ -275,7 +275,8 @@ QFuture<AdifContacts> LoggerApp::read_list() {
 
 QFuture<AdifContacts> LoggerApp::read_list(const common::SettingsMap& settings, QThreadPool* pool) {
     const QString event = text_member(settings, "event_name", QStringLiteral("DAILY"));
-    return QtConcurrent::run(pool, &read_adif_file, QStringLiteral("logs/%1.adi").arg(event),
+    return QtConcurrent::run(pool, &read_live_adif, QStringLiteral("logs/%1.adi").arg(event),
+                             QStringLiteral("logs/%1.json").arg(event), common::adif_station(settings),
                              list_fields(settings));
 }
 
@@ -342,9 +343,8 @@ void LoggerApp::download_qsl_spesifik(const AdifContact& contact) {
     }
     const common::Result<SentMarks> marked = mark_sent(event_log_files(common::working_dir(), app_settings),
                                                        *source, confirmed, services_.clock->now_utc().date());
-    services_.boxes->information(
-        this, tr("Success"),
-        QStringLiteral("QSL untuk %1 berhasil dibuat!").arg(text_member(contact, "CALL")));
+    services_.boxes->information(this, tr("Success"),
+                                 tr("QSL untuk %1 berhasil dibuat!").arg(text_member(contact, "CALL")));
     if (!marked) {
         services_.boxes->error(this, QStringLiteral("Error"),
                                tr("Gagal menandai QSL terkirim: %1").arg(marked.error()));

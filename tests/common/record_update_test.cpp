@@ -182,6 +182,31 @@ TEST_F(RecordUpdateTest, AChangeOfOneOfTheLastRecordsWritesOnlyFromThatRecordOn)
     EXPECT_EQ(inode(log_adif), adif_inode);
 }
 
+// Rewriting most of a big log behind a journal of its old end would write it twice.
+TEST_F(RecordUpdateTest, AChangeNearTheStartOfABigLogWritesItWholeAnewWithoutAJournal) {
+    Json records = Json::array();
+    for (int i = 0; i < 6000; ++i) {
+        records.push_back(record("YB" + std::to_string(i)));
+    }
+    write_log(records);
+    ASSERT_GT(workdir.read(log_json).size(), 1024 * 1024);
+    common::set_log_tail_fault_for_testing([](const QString&) { return QStringLiteral("jurnal dipakai"); });
+    for (const bool known : {false, true}) {
+        SCOPED_TRACE(known);
+        const std::string call = known ? "YC1" : "YC10";
+        const RecordUpdateOutcome outcome =
+            update({replace(1, records[1], record(call)), removal(3, records[3])}, known);
+        ASSERT_EQ(outcome.kind, Kind::updated) << outcome.error.toStdString();
+        EXPECT_EQ(outcome.first_index, 1);
+        records[1] = record(call);
+        records.erase(3);
+        EXPECT_EQ(workdir.read(log_json).toStdString(), common::to_house_json(records));
+        EXPECT_EQ(workdir.read(log_adif), adif_of(records));
+        EXPECT_FALSE(workdir.exists(common::log_journal_path(log_json)));
+        EXPECT_FALSE(common::adif_pending(workdir.file(log_adif)));
+    }
+}
+
 TEST_F(RecordUpdateTest, ARecordThatIsNoLongerWhatTheCallerReadIsRefusedAndNothingIsWritten) {
     write_log(log_of({"YB1A", "YB1B", "YB1C"}));
     const QByteArray log_before = workdir.read(log_json);

@@ -191,10 +191,13 @@ TEST_F(ContactEditTest, KeptRowsFollowTheCorrection) {
         EXPECT_EQ(*before, records[static_cast<size_t>(position)]);
         ContactRecord values = logger::contact_values(*before);
         values.call = QStringLiteral("YC%1").arg(position);
+        // Longer, so that every record after it moves in the file.
+        values.name = QStringLiteral("BUDI SANTOSO %1").arg(position);
         const EditOutcome outcome = edit(position, *before, values, &cache);
         ASSERT_EQ(outcome.kind, Kind::saved);
         outcome.splice.apply_to(cache);
         records[static_cast<size_t>(position)]["call"] = values.call.toStdString();
+        records[static_cast<size_t>(position)]["name"] = values.name.toStdString();
         EXPECT_TRUE(cache.unchanged(log_json));
         EXPECT_EQ(cache.bytes(), workdir.read(log_json));
         ASSERT_EQ(cache.rows().rows.size(), 50u);
@@ -202,7 +205,15 @@ TEST_F(ContactEditTest, KeptRowsFollowTheCorrection) {
         EXPECT_EQ(cache.rows().rows[49].position, 49);
         // A fresh reading gives the same rows.
         logger::ContactRowsCache fresh;
-        EXPECT_EQ(fresh.reload(log_json).rows.size(), 50u);
+        const std::vector<logger::ContactRow>& read = fresh.reload(log_json).rows;
+        ASSERT_EQ(read.size(), 50u);
+        for (size_t i = 0; i < read.size(); ++i) {
+            const logger::ContactRow& kept = cache.rows().rows[i];
+            EXPECT_EQ(kept.position, read[i].position);
+            EXPECT_EQ(kept.texts, read[i].texts) << i;
+            EXPECT_EQ(kept.ends, read[i].ends) << i;
+        }
+        EXPECT_EQ(cache.rows().house_style, fresh.rows().house_style);
         EXPECT_EQ(workdir.read(log_adif), adif_of(records));
     }
 }

@@ -53,6 +53,11 @@ protected:
         return QTest::qWaitFor([&] { return strip() == text; }, 10000);
     }
     void send(const QByteArray& datagram) const { ASSERT_TRUE(test_support::send_datagram(datagram, port)); }
+    // `count` contacts saved, with their live file's lines: the table may show the log before them.
+    bool saved(qsizetype count) const {
+        const logger::DigitalCounts counts = app->findChild<logger::DigitalStatus*>()->pipeline().counts();
+        return counts.saved == static_cast<quint64>(count) && counts.waiting == 0;
+    }
 };
 
 TEST_F(DigitalWindowTest, ALoggedContactIsSavedWithItsCachedNameAndTheFormIsLeftAlone) {
@@ -150,6 +155,7 @@ TEST_F(DigitalWindowTest, ABurstOfTwoThousandIsSavedOnceEachInArrivalOrderAndCou
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == burst.size(); }, 60000))
         << rows() << "\n"
         << app->findChild<QWidget*>(QStringLiteral("info_strip"))->toolTip().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved(burst.size()); }, 10000));
     const std::vector<std::string> calls = calls_of(read_log());
     std::vector<std::string> sent;
     for (int i = 0; i < burst.size(); ++i) {
@@ -295,7 +301,7 @@ TEST_F(DigitalWindowTest, AdifInsideAContactsValuesIsReadBackAsDataByTheCardMake
         send(test_support::logged_adif_datagram(
             QStringLiteral("<call:%1>%2 <eor>").arg(at(0).size()).arg(at(0))));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == hostile.size(); }, 10000)) << strip().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved(hostile.size()); }, 10000)) << strip().toStdString();
 
     const auto expect_read_back = [&](const Json& log) {
         const auto upper = [](const Json& value) {
@@ -335,8 +341,7 @@ TEST_F(DigitalWindowTest, AdifInsideAContactsValuesIsReadBackAsDataByTheCardMake
     start_listening();
     send_numbered(hostile.size(), QStringLiteral("YC8NEXT"), QStringLiteral("FT8"), QStringLiteral("-01"),
                   QStringLiteral("-02"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == hostile.size() + 1; }, 10000))
-        << strip().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved(1); }, 10000)) << strip().toStdString();
     EXPECT_EQ(inode_of(adif_path), written);
     EXPECT_TRUE(workdir.read(QStringLiteral("logs/TEST.adi")).startsWith(before));
     expect_read_back(read_log());

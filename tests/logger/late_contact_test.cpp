@@ -2,6 +2,7 @@
 #include "logger/log/contact_edit.h"
 #include "tests/logger/logger_window_fixture.h"
 
+#include <QLabel>
 #include <QTimeZone>
 
 using common::Json;
@@ -73,6 +74,23 @@ TEST_F(LateContactTest, ALateContactIsSavedWithItsDateAndTimeAndTheFieldEmptiesF
     EXPECT_TRUE(rec.boxes.calls[0].text.startsWith(QStringLiteral("Waktu QSO tidak valid: 20260504 256000")));
     EXPECT_EQ(read_log().size(), 2u);
     EXPECT_EQ(entry("callsign_entry")->text(), QStringLiteral("YB3BAD"));
+}
+
+// The strip tells what a save would meet: for a late contact, the contacts of its own date.
+TEST_F(LateContactTest, TheDupeStripLooksAtTheLateContactsDate) {
+    write_settings(station_settings());
+    write_log(QStringLiteral("TEST"), Json::array({logger_test::contact("YB1ABC", "20260504", "200000")}));
+    start_shown();
+    type_contact(QStringLiteral("YB1ABC"));
+    QLabel* strip = find<QLabel>("dupe_label");
+    EXPECT_NE(strip->text(), QStringLiteral("DUPE"));
+    QTest::keyClicks(entry("late_time_entry"), QStringLiteral("20260504 2100"));
+    EXPECT_EQ(strip->text(), QStringLiteral("DUPE"));
+    // Until it is a valid time, the date is today's.
+    entry("late_time_entry")->setText(QStringLiteral("20260504 2"));
+    EXPECT_NE(strip->text(), QStringLiteral("DUPE"));
+    entry("late_time_entry")->clear();
+    EXPECT_NE(strip->text(), QStringLiteral("DUPE"));
 }
 
 } // namespace

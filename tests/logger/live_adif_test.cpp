@@ -47,6 +47,9 @@ TEST(AdifTally, CountsRecordLinesAndSeesAHalfLine) {
         {"half the first line", "ADIF Export 7ZQK Logger\n<EOH>\n<call:6>YB", 0, false},
         {"no header", whole.mid(whole.indexOf("<EOH>") + 6), 2, false},
         {"Windows line ends", QByteArray(whole).replace("\n", "\r\n"), 2, true},
+        // Not a line that the logger writes: the next line appended would be read into BAND.
+        {"a length longer than the rest of the file", whole + "<call:6>YB3ABC <band:40>20M <EOR>\n", 3,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -304,18 +304,22 @@ TEST_F(LogbookReportTest, RefusesAMissingOrEmptyLogAndWritesNothing) {
     }
 }
 
-// One page list of a PDF holds at most 8191 pages; a season's logbook has several times that.
+// One page list of a PDF holds at most 8191 pages; a season's logbook has several times that, and
+// its pages wait in a spool file until the PDF is written, which leaves nothing else behind.
 TEST_F(LogbookReportTest, MorePagesThanOnePageListHoldsMakeAValidPdf) {
     logger::CellPdf pdf;
+    QDir().mkpath(workdir.file("out"));
+    pdf.spool_pages_to(workdir.file("out"));
     const int pages = 9000;
     for (int i = 0; i < pages; ++i) {
         pdf.add_page();
         pdf.set_font(logger::FontStyle::regular, 9);
         pdf.cell(30, 8, QString::number(i + 1), logger::Border::all, logger::Align::centre);
     }
-    const QString path = workdir.file("many.pdf");
+    const QString path = workdir.file("out/many.pdf");
     const common::Status written = pdf.finish_to_file(path);
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    EXPECT_EQ(workdir.list("out"), QStringList{QStringLiteral("many.pdf")});
     EXPECT_EQ(info_member(path, QStringLiteral("Pages")), QString::number(pages));
     QProcess qpdf;
     qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
@@ -323,6 +327,42 @@ TEST_F(LogbookReportTest, MorePagesThanOnePageListHoldsMakeAValidPdf) {
     EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString()
                                   << qpdf.readAllStandardError().toStdString();
     EXPECT_THAT(page_text(path, pages), HasSubstr(std::to_string(pages)));
+}
+
+// A log of more than one piece is read a piece at a time (a season's log is never in memory
+// whole) and prints as the same log read whole; a log that breaks after its first piece fails as
+// the whole reading does, with nothing written.
+TEST_F(LogbookReportTest, ALogReadInPiecesPrintsAsTheSameLogReadWhole) {
+    Json records = Json::array();
+    for (int i = 0; i < 16000; ++i) {
+        records.push_back(contact("YB" + std::to_string(i), "BUDI", std::to_string(100000 + i)));
+    }
+    records[9000] = "not a record";
+    write_log(records);
+    ASSERT_GT(QFileInfo(log_path()).size(), 4 * 1024 * 1024) << "the log fits one piece";
+    const QString in_pieces = written(settings);
+
+    logger::ContactRowsCache kept;
+    LogbookRequest request;
+    request.log_json = log_path();
+    request.report_folder = workdir.file("whole");
+    request.settings = settings;
+    request.rows_cache = &kept;
+    const auto whole = logger::write_logbook_report(request);
+    ASSERT_TRUE(whole.ok()) << whole.error().toStdString();
+    EXPECT_EQ(info_member(in_pieces, QStringLiteral("Pages")),
+              info_member(whole->path, QStringLiteral("Pages")));
+    EXPECT_EQ(page_text(in_pieces), page_text(whole->path));
+    EXPECT_THAT(page_text(in_pieces), HasSubstr("Jumlah peserta : 16000"));
+
+    QFile::remove(in_pieces);
+    QByteArray broken = workdir.read("logs/EVENT.json");
+    broken.replace(broken.lastIndexOf("\"YB15990\""), 1, "?");
+    workdir.write("logs/EVENT.json", broken);
+    const auto failed = run(settings);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), logger::parse_contact_rows(broken).error);
+    EXPECT_EQ(workdir.list("laporan"), QStringList{});
 }
 
 TEST_F(LogbookReportTest, ProgressGoesToTheLastRowAndStoppingItWritesNothing) {
@@ -343,9 +383,15 @@ TEST_F(LogbookReportTest, ProgressGoesToTheLastRowAndStoppingItWritesNothing) {
     const auto whole = logger::write_logbook_report(request);
     ASSERT_TRUE(whole.ok()) << whole.error().toStdString();
     EXPECT_EQ(whole->kind, LogbookReport::Kind::written);
+    // Told in whatever units the reading counts (records, or bytes of a log read in pieces).
     ASSERT_GE(seen.size(), 2u);
-    EXPECT_EQ(seen.front(), std::make_pair(qsizetype{0}, qsizetype{2000}));
-    EXPECT_EQ(seen.back(), std::make_pair(qsizetype{2000}, qsizetype{2000}));
+    EXPECT_EQ(seen.front().first, 0);
+    EXPECT_GT(seen.front().second, 0);
+    EXPECT_EQ(seen.back().first, seen.back().second);
+    for (const auto& [done, total] : seen) {
+        EXPECT_EQ(total, seen.front().second);
+        EXPECT_LE(done, total);
+    }
 
     QFile::remove(whole->path);
     request.progress = [](qsizetype done, qsizetype) { return done < 1000; };

@@ -2,8 +2,10 @@
 // The logger's windows on an event of the shared server: the strip, the table of another
 // station's contacts, the duplicate box, and the "Server event" row of the station settings.
 #include "logger/ui/contact_table.h"
+#include "logger/ui/digital_status.h"
 #include "logger/ui/settings_window.h"
 #include "tests/logger/server_window_fixture.h"
+#include "tests/support/fake_registry.h"
 #include "tests/support/wsjtx_datagrams.h"
 
 #include <QLabel>
@@ -105,6 +107,51 @@ TEST_F(ServerWindowTest, DigitalModeContactsGoToTheServerAndTheirOutcomeToTheStr
     EXPECT_EQ(records[1]["operator"], "YB0OP");
     EXPECT_EQ(entry("callsign_entry")->text(), QStringLiteral("YC9"));
     EXPECT_TRUE(rec.boxes.calls.empty());
+}
+
+// Another program's file comes into a shared event through its server: the duplicate rule runs
+// against every station's contacts, those taken reach the other stations, and offline they wait
+// in the outbox like saves.
+TEST_F(ServerWindowTest, ImportedContactsGoToTheServerAndTheEventsDuplicatesAreRefused) {
+    const QString sample = test_support::test_data_path(
+        QStringLiteral("adif_import_lowercase_crlf_submode_duplicates_refusals.adi"));
+    start_on(QStringLiteral("IMPOR"), window_conninfo());
+    ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: 0 QSO, 0 stasiun")));
+    Station other(QStringLiteral("YA1AAA"), QStringLiteral("IMPOR"));
+    Json logged_there = contact_record(QStringLiteral("YC2DEF"));
+    logged_there["date"] = "20260506";
+    other.save(logged_there);
+    ASSERT_TRUE(wait_until([&] { return table_rows() == 1; }));
+
+    app->import_adif_from(sample);
+    ASSERT_TRUE(box_shown(1));
+    const BoxCall box = rec.boxes.calls[0];
+    EXPECT_EQ(box.title, QStringLiteral("Import ADIF"));
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("2 diimpor, 2 duplikat, 2 ditolak\nDaftar: "))) << box;
+    const QString list =
+        QString::fromUtf8(workdir.read(QStringLiteral("logs/IMPOR.import-20260505T102030Z.txt")));
+    EXPECT_TRUE(list.contains(QStringLiteral("3\tYC2DEF\tduplikat\n"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("2\tyb1abc\tduplikat\n"))) << list.toStdString();
+    const Json records = server_records(QStringLiteral("IMPOR"));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1]["call"], "YB1ABC");
+    EXPECT_EQ(records[1]["mode"], "FT4");
+    EXPECT_EQ(records[2]["call"], "YD3GHI");
+    EXPECT_TRUE(wait_until([&] { return other.log_size() == 3 && table_rows() == 3; }));
+    EXPECT_TRUE(strip_shows(QStringLiteral("SERVER: 3 QSO, 2 stasiun")));
+}
+
+TEST_F(ServerWindowTest, AnImportWhileTheServerIsAwayWaitsInTheOutbox) {
+    start_on(QStringLiteral("LUAR"), QStringLiteral("host=127.0.0.1 port=1 dbname=station user=op"));
+    ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: offline, 0 menunggu")));
+    app->import_adif_from(test_support::test_data_path(
+        QStringLiteral("adif_import_lowercase_crlf_submode_duplicates_refusals.adi")));
+    ASSERT_TRUE(box_shown(1));
+    EXPECT_TRUE(rec.boxes.calls[0].text.startsWith(QStringLiteral("3 diimpor, 1 duplikat, 2 ditolak\n")))
+        << rec.boxes.calls[0];
+    EXPECT_TRUE(strip_shows(QStringLiteral("SERVER: offline, 3 menunggu")));
+    EXPECT_TRUE(wait_until([&] { return table_rows() == 3; }));
+    EXPECT_EQ(read_log(QStringLiteral("LUAR")).size(), 3u);
 }
 
 TEST_F(ServerWindowTest, OfflineSavesWaitAndTheStripSaysSoInRed) {
@@ -222,6 +269,58 @@ TEST_F(ServerWindowTest, RefusedSettingFromTheFileKeepsContactsInTheOutbox) {
     click("save_button");
     EXPECT_TRUE(strip_shows(QStringLiteral("SERVER: offline, 1 menunggu")));
     EXPECT_EQ(rec.boxes.calls.size(), 1u); // said once
+}
+
+// A contact of the digital-mode program is on the server at once with "-"; the registry's answer,
+// when it comes, is a revision of that row, which reaches the other stations too. An answer that
+// comes before the server's reply to the save waits for it.
+TEST_F(ServerWindowTest, ADigitalContactsLateNameAndProvinceReachTheServersRow) {
+    test_support::FakeRegistry fake;
+    fake.set_delay(std::chrono::seconds(60));
+    fake.set_record(QStringLiteral("YB2XYZ"), {QStringLiteral("SITI, S.T."), QStringLiteral("BALI")});
+    fake.set_record(QStringLiteral("YB3QRS"), {QStringLiteral("ANDI"), QStringLiteral("JAWA TIMUR")});
+    Json settings = station_settings();
+    settings["event_name"] = "NAMA";
+    settings["event_server"] = common::utf8(window_conninfo());
+    settings["registry_url"] = fake.base_url().toStdString();
+    const quint16 port = test_support::free_udp_port();
+    settings["wsjtx_port"] = port;
+    write_settings(settings);
+    start_shown();
+    app->db_file = workdir.file(QStringLiteral("excent.dat"));
+    app->registry_deadline_ms = 500;
+    app->update_digital_context();
+    app->findChild<logger::DigitalStatus*>()->pipeline().set_registry_retry_waits(
+        std::chrono::milliseconds(100), std::chrono::milliseconds(300));
+    ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: 0 QSO, 0 stasiun")));
+    Station other(QStringLiteral("YA1AAA"), QStringLiteral("NAMA"));
+    const auto on_server = [](size_t i, const char* member) {
+        const Json records = server_records(QStringLiteral("NAMA"));
+        return records.size() > i ? records[i][member].get<std::string>() : std::string();
+    };
+
+    ASSERT_TRUE(test_support::send_datagram(
+        test_support::qso_logged_datagram(test_support::sample_qso(QStringLiteral("YB2XYZ"))), port));
+    ASSERT_TRUE(wait_until([&] { return !on_server(0, "call").empty(); }));
+    EXPECT_EQ(on_server(0, "name"), "-");
+    EXPECT_EQ(on_server(0, "prov"), "-");
+
+    fake.set_delay(std::chrono::milliseconds(0));
+    ASSERT_TRUE(wait_until([&] { return on_server(0, "name") == "SITI S.T."; })) << on_server(0, "name");
+    EXPECT_EQ(on_server(0, "prov"), "BALI");
+    EXPECT_TRUE(wait_until([&] { return other.log_size() == 1 && other.log()[0]["name"] == "SITI S.T."; }));
+    EXPECT_TRUE(wait_until([&] { return read_log(QStringLiteral("NAMA"))[0]["prov"] == "BALI"; }));
+
+    // The registry answers at once now: its answer and the server's reply come in either order.
+    logger::WsjtxQsoLogged next = test_support::sample_qso(QStringLiteral("YB3QRS"));
+    next.time_on = next.time_on.addSecs(60);
+    next.time_off = next.time_off.addSecs(60);
+    ASSERT_TRUE(test_support::send_datagram(test_support::qso_logged_datagram(next), port));
+    ASSERT_TRUE(wait_until([&] { return on_server(1, "name") == "ANDI"; })) << on_server(1, "name");
+    EXPECT_EQ(on_server(1, "prov"), "JAWA TIMUR");
+    EXPECT_EQ(on_server(0, "name"), "SITI S.T.");
+    EXPECT_TRUE(wait_until([&] { return table_rows() == 2; }));
+    EXPECT_TRUE(rec.boxes.calls.empty());
 }
 
 } // namespace

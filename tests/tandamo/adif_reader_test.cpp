@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/adif_writer.h"
+#include "common/record_update.h"
 #include "logger/log/live_adif.h"
 #include "tandamo/cards/adif_reader.h"
 #include "tests/support/temp_workdir.h"
@@ -290,6 +291,47 @@ TEST_F(AdifReaderTest, AMegabyteValueIsReadWhole) {
     ASSERT_EQ(contacts.size(), 1u);
     EXPECT_EQ(contacts[0].value("CALL", "").size(), size_t(1) << 20);
     EXPECT_EQ(contacts[0].value("QSO_DATE", ""), "20260505");
+}
+
+// A change of the log cut short before its live file followed leaves a mark beside the file: the
+// list is then the log's records, and the file is made again; without the mark, the file as it is.
+TEST_F(AdifReaderTest, ALiveFileMarkedBehindItsLogIsReadFromTheLog) {
+    const QString adif = workdir.file(QStringLiteral("logs/EV.adi"));
+    const QString log = workdir.file(QStringLiteral("logs/EV.json"));
+    const Json records =
+        Json::array({{{"call", "YB1ABC"}, {"date", "20260505"}, {"time", "101500"}, {"mode", "SSB"}},
+                     {{"call", "YB2DEF"}, {"date", "20260505"}, {"time", "101600"}, {"mode", "CW"}},
+                     {{"call", "YB3GHI"}, {"date", "20260506"}, {"time", "000100"}, {"mode", "FT8"}}});
+    const QByteArray half = "ADIF\n<EOH>\n<call:6>YB1ABC <qso_date:8>20260505 <EOR>\n<call:6>YB9";
+    const auto calls = [](const tandamo::AdifContacts& contacts) {
+        QStringList list;
+        for (size_t i = 0; i < contacts.size(); ++i) {
+            list << contacts.value(i, "CALL");
+        }
+        return list.join(u' ');
+    };
+    const common::AdifStation station(QStringLiteral("YB0ZZZ"));
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked);
+        workdir.write(QStringLiteral("logs/EV.json"), common::to_house_json_bytes(records));
+        workdir.write(QStringLiteral("logs/EV.adi"), half);
+        if (marked) {
+            workdir.write(QStringLiteral("logs/EV.adi.pending"), "");
+        }
+        const tandamo::AdifContacts read = tandamo::read_live_adif(adif, log, station);
+        EXPECT_EQ(calls(read), marked ? "YB1ABC YB2DEF YB3GHI" : "YB1ABC YB9");
+        if (marked) {
+            EXPECT_EQ(read.value(2, "MODE"), "FT8");
+        }
+        EXPECT_FALSE(common::adif_pending(adif));
+        EXPECT_EQ(parse_adif_to_list(adif).size(), marked ? 3u : 2u);
+    }
+    // A log that cannot be read leaves the file and its mark.
+    workdir.write(QStringLiteral("logs/EV.json"), "[{\"call\": ");
+    workdir.write(QStringLiteral("logs/EV.adi"), half);
+    workdir.write(QStringLiteral("logs/EV.adi.pending"), "");
+    EXPECT_EQ(calls(tandamo::read_live_adif(adif, log, station)), "YB1ABC YB9");
+    EXPECT_TRUE(common::adif_pending(adif));
 }
 
 TEST_F(AdifReaderTest, MissingFileGivesNoContacts) {

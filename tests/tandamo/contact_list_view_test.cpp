@@ -3,11 +3,14 @@
 #include "tandamo/ui/contact_list_view.h"
 #include "tests/support/temp_workdir.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -90,7 +93,8 @@ TEST_F(ContactListViewTest, NamesArrivingAfterTheContactsFillTheListAndKeepItsTo
                                QStringLiteral("Siti")};
     view.set_model(&model);
     const int count = 20000;
-    model.set_contacts(tandamo::AdifContacts::from_list(write_names(count, names)), workdir.file("qsl_output"));
+    model.set_contacts(tandamo::AdifContacts::from_list(write_names(count, names)),
+                       workdir.file("qsl_output"));
     EXPECT_TRUE(model.names_pending());
     EXPECT_TRUE(view.fitting_rows());
     const int one_line = list_layout::row_height + list_layout::row_gap;
@@ -125,6 +129,56 @@ TEST_F(ContactListViewTest, NamesArrivingAfterTheContactsFillTheListAndKeepItsTo
     EXPECT_GT(view.rowHeight(count - 1), one_line);
     EXPECT_EQ(view.rowAt(0), top);
     EXPECT_EQ(view.verticalScrollBar()->value() - view.verticalHeader()->sectionPosition(top), 7);
+}
+
+// The height a name's row needs: one line when the name is no wider than the cell's wrap width (as
+// the font's whole-pixel metrics round it), else its lines laid out in the cell as they are painted.
+int painted_height(const QString& name) {
+    if (QFontMetrics(QApplication::font()).horizontalAdvance(name) <= list_layout::name_wrap) {
+        return list_layout::row_height + list_layout::row_gap;
+    }
+    QTextLayout layout(name, QApplication::font());
+    QTextOption option(Qt::AlignHCenter | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(list_layout::name_wrap);
+        height += line.height();
+    }
+    layout.endLayout();
+    return qMax(list_layout::row_height, qCeil(height) + 2 * list_layout::cell_padding) +
+           list_layout::row_gap;
+}
+
+// Names of every length and kind, most of them words near the wrap width: each row as tall as its
+// name's painted lines.
+TEST_F(ContactListViewTest, ARowIsAsTallAsItsNamesPaintedLines) {
+    const QStringList words = {"SITI", "Budi", "MUHAMMAD", "Rizky",  "AW",           "Wibowo",
+                               "LTA",  "nur",  "IIII",     "WWWWWW", "Kusumonegoro", "H",
+                               "17",   "Dr",   "TAVAYA",   "mmm",    "Adiningrat",   "R"};
+    const QStringList odd = {QStringLiteral("Budi  Santoso"),
+                             QStringLiteral(" Siti"),
+                             QStringLiteral("Siti "),
+                             QStringLiteral("Haji Muhammad-Rizky Pratama/Wibowo"),
+                             QStringLiteral("H. M. Rizky"),
+                             QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"),
+                             QStringLiteral("\u00c9lodie Dupr\u00e9 Santoso Wibowo"),
+                             QStringLiteral(""),
+                             QStringLiteral("-")};
+    std::mt19937 random(7);
+    QStringList names = odd;
+    for (int i = 0; i < 3000; ++i) {
+        QStringList name;
+        for (int w = 0, count = 1 + int(random() % 6); w < count; ++w) {
+            name << words[qsizetype(random() % uint32_t(words.size()))];
+        }
+        names << name.join(u' ');
+    }
+    for (const QString& name : names) {
+        ASSERT_EQ(view.delegate()->row_height_for(name), painted_height(name)) << name.toStdString();
+    }
 }
 
 } // namespace
