@@ -2,19 +2,50 @@
 #include "common/ui/program_start.h"
 #include "common/ui/services.h"
 #include "common/ui/theme.h"
+#include "logger/log/import_command.h"
 #include "logger/ui/logger_app.h"
 
+#include <QDir>
+#include <QTextStream>
+
 int main(int argc, char** argv) {
+    const QString import_option = QStringLiteral("import-adif");
     common::CommandLine command_line(
         QStringLiteral("7zqk-logger"),
         QT_TRANSLATE_NOOP("CommandLine", "Logger QSO untuk stasiun event 7ZQK: catat QSO, cari callsign, "
-                                         "ekspor ADIF dan cetak logbook."));
+                                         "ekspor ADIF dan cetak logbook."),
+        [&](QCommandLineParser& parser) {
+            parser.addOption(QCommandLineOption(
+                import_option,
+                QCoreApplication::translate("CommandLine",
+                                            "Impor file ADIF FILE ke event saat ini, tanpa jendela."),
+                QStringLiteral("FILE")));
+        });
+    // An import from a script has no display. Its file is taken from where the command was given,
+    // before --station-folder changes the current folder.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    QString import_file;
+    if (command_line.parse(arguments) == common::CommandLine::Next::run &&
+        command_line.parser().isSet(import_option)) {
+        import_file = QDir::current().absoluteFilePath(command_line.parser().value(import_option));
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
     std::unique_ptr<QApplication> app;
     // The application name names the user's data folder of an installed logger, which holds its
     // callsign cache: ~/.local/share/7ZQK/logger.
     if (const std::optional<int> status = common_ui::start_program(
             argc, argv, {QStringLiteral("7zqk-logger"), QStringLiteral("logger")}, command_line, app)) {
         return *status;
+    }
+    if (!import_file.isEmpty()) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return logger::import_command(import_file, QDateTime::currentDateTimeUtc(), out, err);
     }
     common_ui::apply_theme(*app);
     logger::LoggerApp window(common_ui::Services::production());

@@ -151,6 +151,13 @@ Running with %4.</translation>
     </message>
 </context>
 <context>
+    <name>common_ui::DesktopShell</name>
+    <message>
+        <source>tidak dapat membuka %1</source>
+        <translation>cannot open %1</translation>
+    </message>
+</context>
+<context>
     <name>common_ui::LanguageMenu</name>
     <message>
         <source>Berlaku saat program dibuka lagi.</source>
@@ -268,6 +275,10 @@ Running with %4.</translation>
     <message>
         <source>Klik untuk mengurutkan</source>
         <translation>Click to sort</translation>
+    </message>
+    <message>
+        <source>Membaca log</source>
+        <translation>Reading the log</translation>
     </message>
 </context>
 <context>
@@ -1047,6 +1058,22 @@ Use YYYYMMDD HHMMSS or HHMMSS (UTC), not later than now.</translation>
         <source>&amp;Terhapus…</source>
         <translation>&amp;Deleted…</translation>
     </message>
+    <message>
+        <source>waktu tidak diketahui</source>
+        <translation>time unknown</translation>
+    </message>
+    <message>
+        <source>File log telah berubah, tidak ada data yang dihapus. Tabel telah dimuat ulang.</source>
+        <translation>The log file has changed; nothing was deleted. The table was loaded again.</translation>
+    </message>
+    <message>
+        <source>Menghapus QSO...</source>
+        <translation>Deleting the QSO...</translation>
+    </message>
+    <message>
+        <source>Memuat ulang log...</source>
+        <translation>Reloading the log...</translation>
+    </message>
 </context>
 <context>
     <name>logger::RemovedWindow</name>
@@ -1379,6 +1406,16 @@ Use YYYYMMDD HHMMSS or HHMMSS (UTC), not later than now.</translation>
     <message>
         <source>Port rig :</source>
         <translation>Rig port :</translation>
+    </message>
+    <message>
+        <source>Connection string PostgreSQL, tanpa password (password di ~/.pgpass). Kosong: event hanya di file lokal.</source>
+        <translation>PostgreSQL connection string, without the password (the password goes in ~/.pgpass). Empty: the event is kept in local files only.</translation>
+    </message>
+    <message>
+        <source>Apakah Anda yakin ingin menghapus Event: &apos;%1&apos;?
+Semua data log JSON dan ADIF terkait event ini akan dihapus permanen!</source>
+        <translation>Are you sure you want to delete the event &apos;%1&apos;?
+All of its JSON and ADIF log data will be deleted for good!</translation>
     </message>
 </context>
 <context>
@@ -1714,6 +1751,10 @@ Failed (%1):</translation>
     <message>
         <source>Gagal menandai QSL terkirim: %1</source>
         <translation>Could not mark the QSL as sent: %1</translation>
+    </message>
+    <message>
+        <source>QSL untuk %1 berhasil dibuat!</source>
+        <translation>QSL for %1 made!</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/ui/desktop_shell.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
@@ -9,7 +10,9 @@ namespace common_ui {
 
 common::Status QtDesktopShell::open_folder(const QString& absolute_path) {
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(absolute_path))) {
-        return common::Status::failure(QStringLiteral("tidak dapat membuka %1").arg(absolute_path));
+        return common::Status::failure(
+            QCoreApplication::translate("common_ui::DesktopShell", "tidak dapat membuka %1")
+                .arg(absolute_path));
     }
     return common::Status::success();
 }

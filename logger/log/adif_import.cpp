@@ -21,6 +21,7 @@
 #include <QTime>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <memory>
 
 namespace logger {
 
@@ -51,42 +52,31 @@ QString upper_name(const xmlNode* node) {
     return QString::fromUtf8(reinterpret_cast<const char*>(node->name)).toUpper();
 }
 
-struct ReadFile {
-    std::vector<AdifRecord> records;
-    QString error;
-};
-
-ReadFile read_import_file(const QString& file) {
+common::Result<QByteArray> read_file_bytes(const QString& file) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
-        return {{}, QStringLiteral("%1: %2").arg(file, in.errorString())};
+        return common::Result<QByteArray>::failure(QStringLiteral("%1: %2").arg(file, in.errorString()));
     }
-    const QByteArray bytes = in.readAll();
+    QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError) {
-        return {{}, QStringLiteral("%1: %2").arg(file, in.errorString())};
+        return common::Result<QByteArray>::failure(QStringLiteral("%1: %2").arg(file, in.errorString()));
     }
-    if (QFileInfo(file).suffix().compare(QLatin1String("adx"), Qt::CaseInsensitive) == 0) {
-        auto records = read_adx_records(bytes);
-        if (!records) {
-            return {{}, records.error()};
-        }
-        return {std::move(records).value(), QString()};
-    }
-    return {read_adi_records(bytes), QString()};
+    return bytes;
 }
 
-// A refused or duplicate record for the list: its place in the file, its call, the reason.
-QString report_line(size_t index, const AdifRecord& adif, const QString& reason) {
-    const QString call = adif.value(QStringLiteral("CALL")).trimmed();
-    return QStringLiteral("%1\t%2\t%3\n")
-        .arg(index + 1)
-        .arg(call.isEmpty() ? QStringLiteral("-") : call, reason);
+bool is_adx(const QString& file) {
+    return QFileInfo(file).suffix().compare(QLatin1String("adx"), Qt::CaseInsensitive) == 0;
+}
+
+// "\n" and the record's house text at one level of indentation, as it stands in the log's array.
+QByteArray house_piece(const Json& record) {
+    const QByteArray text = common::to_house_json_bytes(Json::array({record}));
+    return text.mid(1, text.size() - 3);
 }
 
 } // namespace
 
-std::vector<AdifRecord> read_adi_records(const QByteArray& text) {
-    std::vector<AdifRecord> records;
+void read_adi_records(const QByteArray& text, const AdifRecordVisitor& visit) {
     AdifRecord record;
     common::AdifScanner scanner(text);
     for (;;) {
@@ -102,58 +92,64 @@ std::vector<AdifRecord> read_adi_records(const QByteArray& text) {
             record.clear();
             break;
         case common::AdifScanner::Item::end_of_record:
-            if (!record.isEmpty()) {
-                records.push_back(std::move(record));
+            if (!record.isEmpty() && !visit(record, scanner.position())) {
+                return;
             }
-            record = AdifRecord();
+            record.clear();
             break;
         case common::AdifScanner::Item::end:
             // A last record without its "<EOR>" is cut off: it is not taken.
-            return records;
+            return;
         }
     }
 }
 
-common::Result<std::vector<AdifRecord>> read_adx_records(const QByteArray& text) {
-    using R = common::Result<std::vector<AdifRecord>>;
+common::Status read_adx_records(const QByteArray& text, const AdifRecordVisitor& visit) {
     // No network, no entity expansion: the file is outside input.
     xmlDoc* doc = xmlReadMemory(text.constData(), int(text.size()), "import.adx", nullptr,
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
     if (doc == nullptr) {
-        return R::failure(QCoreApplication::translate("logger::EventLog", "bukan dokumen XML"));
+        return common::Status::failure(QCoreApplication::translate("logger::EventLog", "bukan dokumen XML"));
     }
-    std::vector<AdifRecord> records;
+    const std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> owned(doc, xmlFreeDoc);
     const xmlNode* root = xmlDocGetRootElement(doc);
     if (root == nullptr || upper_name(root) != QLatin1String("ADX")) {
-        xmlFreeDoc(doc);
-        return R::failure(QCoreApplication::translate("logger::EventLog", "bukan dokumen ADX"));
+        return common::Status::failure(QCoreApplication::translate("logger::EventLog", "bukan dokumen ADX"));
     }
-    for (const xmlNode* part = root->children; part != nullptr; part = part->next) {
-        if (part->type != XML_ELEMENT_NODE || upper_name(part) != QLatin1String("RECORDS")) {
-            continue;
-        }
-        for (const xmlNode* node = part->children; node != nullptr; node = node->next) {
-            if (node->type != XML_ELEMENT_NODE || upper_name(node) != QLatin1String("RECORD")) {
+    const auto records_of = [](const xmlNode* root, const auto& each) {
+        for (const xmlNode* part = root->children; part != nullptr; part = part->next) {
+            if (part->type != XML_ELEMENT_NODE || upper_name(part) != QLatin1String("RECORDS")) {
                 continue;
             }
-            AdifRecord record;
-            for (const xmlNode* field = node->children; field != nullptr; field = field->next) {
-                if (field->type != XML_ELEMENT_NODE) {
-                    continue;
+            for (const xmlNode* node = part->children; node != nullptr; node = node->next) {
+                if (node->type == XML_ELEMENT_NODE && upper_name(node) == QLatin1String("RECORD") &&
+                    !each(node)) {
+                    return;
                 }
-                const QString name = upper_name(field);
-                if (name != QLatin1String("APP") && name != QLatin1String("USERDEF") &&
-                    !record.contains(name)) {
-                    record.insert(name, text_of(field));
-                }
-            }
-            if (!record.isEmpty()) {
-                records.push_back(std::move(record));
             }
         }
-    }
-    xmlFreeDoc(doc);
-    return records;
+    };
+    // The document is parsed whole before the first record: how far the reading got is told by
+    // the share of the records seen.
+    qint64 count = 0;
+    records_of(root, [&](const xmlNode*) { return ++count > 0; });
+    qint64 seen = 0;
+    AdifRecord record;
+    records_of(root, [&](const xmlNode* node) {
+        record.clear();
+        for (const xmlNode* field = node->children; field != nullptr; field = field->next) {
+            if (field->type != XML_ELEMENT_NODE) {
+                continue;
+            }
+            const QString name = upper_name(field);
+            if (name != QLatin1String("APP") && name != QLatin1String("USERDEF") && !record.contains(name)) {
+                record.insert(name, text_of(field));
+            }
+        }
+        ++seen;
+        return record.isEmpty() || visit(record, text.size() * seen / count);
+    });
+    return common::Status::success();
 }
 
 ImportedRecord contact_of_adif(const AdifRecord& adif, const QString& station_operator) {
@@ -216,23 +212,138 @@ ImportedRecord contact_of_adif(const AdifRecord& adif, const QString& station_op
     return out;
 }
 
-ImportOutcome import_adif_file(const QString& file, const QString& log_json, const QString& log_adif,
-                               const Json& settings, const QDateTime& utc,
-                               const std::function<void(qint64, qint64)>& progress) {
-    ImportOutcome outcome;
-    ReadFile read = read_import_file(file);
-    if (!read.error.isEmpty()) {
-        outcome.error = read.error;
-        return outcome;
-    }
-    const qint64 total = qint64(read.records.size());
-    const auto tell = [&](qint64 done) {
-        if (progress) {
-            progress(done, total);
-        }
-    };
-    tell(0);
+QByteArray import_list_line(qsizetype place, const QString& call, const QString& reason) {
+    return QStringLiteral("%1\t%2\t%3\n")
+        .arg(place + 1)
+        .arg(call.trimmed().isEmpty() ? QStringLiteral("-") : call.trimmed(), reason)
+        .toUtf8();
+}
 
+common::Result<QString> write_import_list(const QString& log_json, const QString& file, const QDateTime& utc,
+                                          qsizetype imported, qsizetype duplicates, qsizetype refused,
+                                          const QByteArray& lines) {
+    if (lines.isEmpty()) {
+        return QString();
+    }
+    const QFileInfo info(log_json);
+    const QString list = info.dir().filePath(
+        QStringLiteral("%1.import-%2.txt")
+            .arg(info.completeBaseName(), utc.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))));
+    const QByteArray head = QStringLiteral("Impor %1: %2 diimpor, %3 duplikat, %4 ditolak\n")
+                                .arg(file)
+                                .arg(imported)
+                                .arg(duplicates)
+                                .arg(refused)
+                                .toUtf8();
+    if (const common::Status written = common::write_file_atomically(list, head + lines); !written) {
+        return common::Result<QString>::failure(written.error());
+    }
+    return list;
+}
+
+namespace {
+
+// How the records of a file were taken: what was counted and listed on the way.
+struct Reading {
+    qsizetype taken = 0;
+    qsizetype duplicates = 0;
+    qsizetype refused = 0;
+    QByteArray list; // a line for each record refused or a duplicate
+    bool cancelled = false;
+    QString error;
+};
+
+// Reads `file` (.adx by its name, else .adi) and maps each record to the log's members; `take`
+// gets each one that is neither refused nor a duplicate of `taken` (the keys of the contacts
+// already in the event and of those taken from the file before it), with its place in the file.
+// Stops when `control` asks, and tells it how far the reading got.
+Reading read_records(const QString& file, const QString& station_operator, QSet<QString>& taken,
+                     common::StepControl* control, const std::function<void(const Json&, qsizetype)>& take) {
+    Reading reading;
+    const auto bytes_read = read_file_bytes(file);
+    if (!bytes_read) {
+        reading.error = bytes_read.error();
+        return reading;
+    }
+    const QByteArray& text = bytes_read.value();
+    const qint64 total = text.size();
+    // A record takes a hundred bytes or more.
+    taken.reserve(taken.size() + qsizetype(total / 100));
+    qsizetype index = 0;
+    const AdifRecordVisitor visit = [&](const AdifRecord& adif, qint64 read) {
+        const qsizetype i = index++;
+        if (i % 1024 == 0 && control != nullptr) {
+            control->report_progress(read, total);
+            if (control->cancelled()) {
+                reading.cancelled = true;
+                return false;
+            }
+        }
+        const ImportedRecord mapped = contact_of_adif(adif, station_operator);
+        const QString call = adif.value(QStringLiteral("CALL"));
+        if (!mapped.refusal.isEmpty()) {
+            ++reading.refused;
+            reading.list += import_list_line(i, call, QStringLiteral("ditolak: ") + mapped.refusal);
+            return true;
+        }
+        const Json& r = mapped.record;
+        const QString key = duplicate_key(common::text_member(r, "call"), common::text_member(r, "date"),
+                                          common::text_member(r, "band"), common::text_member(r, "freq"));
+        if (taken.contains(key)) {
+            ++reading.duplicates;
+            reading.list += import_list_line(i, call, QStringLiteral("duplikat"));
+            return true;
+        }
+        taken.insert(key);
+        ++reading.taken;
+        take(r, i);
+        return true;
+    };
+    if (control != nullptr) {
+        control->report_progress(0, total);
+    }
+    if (is_adx(file)) {
+        if (const common::Status read = read_adx_records(text, visit); !read) {
+            reading.error = read.error();
+        }
+    } else {
+        read_adi_records(text, visit);
+    }
+    return reading;
+}
+
+} // namespace
+
+ImportRecords read_import_records(const QString& file, const Json& settings, common::StepControl* control) {
+    if (control != nullptr) {
+        control->set_stoppable(true);
+    }
+    ImportRecords out;
+    QSet<QString> taken;
+    Reading reading = read_records(file, station_values(settings).operator_, taken, control,
+                                   [&](const Json& record, qsizetype place) {
+                                       out.records.push_back(record);
+                                       out.places.push_back(place);
+                                   });
+    out.duplicates = reading.duplicates;
+    out.refused = reading.refused;
+    out.list = std::move(reading.list);
+    out.cancelled = reading.cancelled;
+    out.error = reading.error;
+    if (out.cancelled || !out.error.isEmpty()) {
+        out.records.clear();
+        out.places.clear();
+    }
+    return out;
+}
+
+ImportOutcome import_adif_file(const QString& file, const QString& log_json, const QString& log_adif,
+                               const Json& settings, const QDateTime& utc, common::StepControl* control,
+                               bool keep_rows) {
+    ImportOutcome outcome;
+    if (control != nullptr) {
+        control->set_stoppable(true);
+    }
     // An event without contacts yet may have no folder of logs either.
     if (const QString folder = QFileInfo(log_json).absolutePath(); !QDir().mkpath(folder)) {
         outcome.error =
@@ -255,86 +366,88 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
         return outcome;
     }
     QSet<QString> taken;
-    taken.reserve(qsizetype(log.rows.size() + read.records.size()));
+    taken.reserve(qsizetype(log.rows.size()));
     for (const ContactRow& row : log.rows) {
         taken.insert(duplicate_key(row.text(RowField::call), row.text(RowField::date),
                                    row.text(RowField::band), row.text(RowField::freq)));
     }
 
-    const QString station_operator = station_values(settings).operator_;
-    QByteArray report;
-    for (size_t i = 0; i < read.records.size(); ++i) {
-        const ImportedRecord mapped = contact_of_adif(read.records[i], station_operator);
-        if (!mapped.refusal.isEmpty()) {
-            ++outcome.refused;
-            report += report_line(i, read.records[i], QStringLiteral("ditolak: ") + mapped.refusal).toUtf8();
-            continue;
-        }
-        const Json& r = mapped.record;
-        const QString key = duplicate_key(common::text_member(r, "call"), common::text_member(r, "date"),
-                                          common::text_member(r, "band"), common::text_member(r, "freq"));
-        if (taken.contains(key)) {
-            ++outcome.duplicates;
-            report += report_line(i, read.records[i], QStringLiteral("duplikat")).toUtf8();
-            continue;
-        }
-        taken.insert(key);
-        outcome.records.push_back(r);
-        if (i % 4096 == 0) {
-            tell(qint64(i));
-        }
+    // Each record taken becomes its piece of the log's text and its ADIF line at once, so that
+    // the file's records are never all held as values.
+    const common::AdifStation station = common::adif_station(settings);
+    const bool adif_is_new = !QFileInfo::exists(log_adif);
+    const std::string line_end = adif_is_new ? std::string() : common::adif_line_end(log_adif);
+    QByteArray pieces; // "," and each record's house text
+    std::string adif_lines;
+    const Reading reading =
+        read_records(file, station_values(settings).operator_, taken, control, [&](const Json& r, qsizetype) {
+            pieces += ',';
+            pieces += house_piece(r);
+            adif_lines += common::adif_record_line(r, station, line_end);
+        });
+    if (!reading.error.isEmpty()) {
+        outcome.error = reading.error;
+        return outcome;
     }
-    outcome.imported = qsizetype(outcome.records.size());
+    if (reading.cancelled) {
+        outcome.cancelled = true;
+        return outcome;
+    }
+    outcome.imported = reading.taken;
+    outcome.duplicates = reading.duplicates;
+    outcome.refused = reading.refused;
+    // From here on the files are written: that runs to its end.
+    if (control != nullptr) {
+        control->set_stoppable(false);
+        control->report_progress(0, 0);
+    }
+    taken = QSet<QString>();
 
-    if (!report.isEmpty()) {
-        const QFileInfo info(log_json);
-        outcome.report_file = info.dir().filePath(
-            QStringLiteral("%1.import-%2.txt")
-                .arg(info.completeBaseName(), utc.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))));
-        const QByteArray head = QStringLiteral("Impor %1: %2 diimpor, %3 duplikat, %4 ditolak\n")
-                                    .arg(file)
-                                    .arg(outcome.imported)
-                                    .arg(outcome.duplicates)
-                                    .arg(outcome.refused)
-                                    .toUtf8();
-        if (const common::Status written = common::write_file_atomically(outcome.report_file, head + report);
-            !written) {
-            outcome.error = written.error();
-            return outcome;
-        }
+    const common::Result<QString> list = write_import_list(log_json, file, utc, outcome.imported,
+                                                           outcome.duplicates, outcome.refused, reading.list);
+    if (!list) {
+        outcome.error = list.error();
+        return outcome;
     }
-    if (outcome.records.empty()) {
-        tell(total);
+    outcome.report_file = list.value();
+    if (outcome.imported == 0) {
         return outcome;
     }
 
-    // One write of the log: the new records over its closing bracket behind the journal, or, for a
-    // new log or one in another style, the whole array written anew atomically.
+    // One write of the log: the new records over its closing bracket behind the journal; a log
+    // without contacts gets them as its whole text, and one in another style is written whole
+    // anew, in the house style, atomically.
     LiveAdifCheck adif_check;
     const bool adif_holds_log = adif_check.holds(log_adif, log);
     const QByteArray& bytes = rows_cache.bytes();
-    const std::string all_new = common::to_house_json(outcome.records);
+    pieces += "\n]";
     common::Status written = common::Status::success();
     Json whole;
-    if (log.state == EventLog::State::ok && rows_cache.house_style() && !log.rows.empty() &&
-        bytes.endsWith(QByteArrayLiteral("\n]"))) {
-        QByteArray tail(",");
-        tail.append(all_new.data() + 1, qsizetype(all_new.size()) - 1);
-        written = common::write_log_tail(log_json, bytes.size() - 2, tail);
+    const bool tail_only = log.state == EventLog::State::ok && rows_cache.house_style() &&
+                           !log.rows.empty() && bytes.endsWith(QByteArrayLiteral("\n]"));
+    const qsizetype tail_offset = bytes.size() - 2;
+    if (tail_only) {
+        written = common::write_log_tail(log_json, tail_offset, pieces);
+    } else if (log.state == EventLog::State::missing || log.elements == 0) {
+        pieces[0] = '[';
+        written = common::write_file_atomically(log_json, pieces);
     } else {
-        whole = Json::array();
-        if (log.state == EventLog::State::ok && !bytes.trimmed().isEmpty()) {
-            auto parsed = common::parse_json(bytes);
-            if (!parsed || !parsed.value().is_array()) {
-                outcome.error =
-                    parsed ? QCoreApplication::translate("logger::EventLog", "isi file bukan array JSON")
-                           : parsed.error();
-                return outcome;
-            }
-            whole = std::move(parsed).value();
+        auto parsed = common::parse_json(bytes);
+        if (!parsed || !parsed.value().is_array()) {
+            outcome.error = parsed
+                                ? QCoreApplication::translate("logger::EventLog", "isi file bukan array JSON")
+                                : parsed.error();
+            return outcome;
         }
-        for (const Json& r : outcome.records) {
-            whole.push_back(r);
+        whole = std::move(parsed).value();
+        pieces[0] = '[';
+        auto added = common::parse_json(pieces);
+        if (!added) {
+            outcome.error = added.error();
+            return outcome;
+        }
+        for (Json& r : added.value()) {
+            whole.push_back(std::move(r));
         }
         written = common::write_file_atomically(log_json, common::to_house_json_bytes(whole));
     }
@@ -344,21 +457,18 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
     }
 
     // The live file: the new lines appended in one write when it held the log, else rebuilt.
-    const common::AdifStation station = common::adif_station(settings);
     common::Status adif = common::Status::success();
     if (adif_holds_log) {
-        const bool is_new = !QFileInfo::exists(log_adif);
-        std::string lines = is_new ? common::adif_header(utc) : std::string();
-        const std::string line_end = is_new ? std::string() : common::adif_line_end(log_adif);
-        for (const Json& r : outcome.records) {
-            lines += common::adif_record_line(r, station, line_end);
+        if (adif_is_new) {
+            adif_lines.insert(0, common::adif_header(utc));
         }
         QFile out(log_adif);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
             adif = common::Status::failure(QStringLiteral("%1: %2").arg(log_adif, out.errorString()));
         } else {
             const qint64 old_size = out.size();
-            if (out.write(lines.data(), qint64(lines.size())) != qint64(lines.size()) || !out.flush()) {
+            if (out.write(adif_lines.data(), qint64(adif_lines.size())) != qint64(adif_lines.size()) ||
+                !out.flush()) {
                 adif = common::Status::failure(QStringLiteral("%1: %2").arg(log_adif, out.errorString()));
                 out.resize(old_size);
             }
@@ -381,7 +491,15 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
         // The log holds the contacts; the live file is rebuilt from it at the next start.
         outcome.live_file_error = adif.error();
     }
-    tell(total);
+    if (keep_rows) {
+        adif_lines = std::string();
+        if (tail_only) {
+            rows_cache.took_tail(tail_offset, pieces);
+        } else {
+            rows_cache.reload(log_json);
+        }
+        outcome.rows = std::make_shared<ContactRowsCache>(std::move(rows_cache));
+    }
     return outcome;
 }
 

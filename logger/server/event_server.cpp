@@ -8,6 +8,7 @@
 #include "logger/server/server_connection.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -93,6 +94,7 @@ public:
         drain_notifications();
     }
     void save_one(const Json& record, quint64 request);
+    void import_many(const std::vector<Json>& records, quint64 request);
     void remove_one(qsizetype position, const RowIdentity& shown, quint64 request);
     void revise_one(QString uuid, const Json& record, qint64 base_revision, quint64 request,
                     const Json& expected);
@@ -128,6 +130,11 @@ private:
     bool has_outbox(const QString& uuid, OutboxEntry::Op op) const;
 
     // --- answers of the writes
+    // This station's new row, waiting for the server.
+    RowMeta new_row_meta() const;
+    // Inserts this station's `record` as the row of `meta`, which then has the server's id and
+    // revision; false, with `error`, when the server did not take it.
+    bool insert_row(const Json& record, RowMeta& meta, PgError& error);
     // Sends a revision or the undoing of a removal, and answers with the row as the server has it
     // afterwards. False when the connection was lost on the way.
     bool send_change(OutboxEntry::Op op, const QString& uuid, const Json& record, qint64 base,
@@ -661,6 +668,24 @@ void EventServerWorker::flush_outbox() {
     drain_notifications();
 }
 
+RowMeta EventServerWorker::new_row_meta() const {
+    return RowMeta{RowMeta::State::waiting, QUuid::createUuid().toString(QUuid::WithoutBraces),
+                   config_.station, 0, 0};
+}
+
+bool EventServerWorker::insert_row(const Json& record, RowMeta& meta, PgError& error) {
+    PgResult result;
+    if (!pg().exec(insert_sql, member_params({meta.uuid, config_.event, meta.station}, record),
+                   Clock::now() + statement_time, result, error) ||
+        result.rows() != 1) {
+        return false;
+    }
+    meta.state = RowMeta::State::server;
+    meta.id = result.number(0, 0);
+    meta.revision = result.number(0, 1);
+    return true;
+}
+
 void EventServerWorker::save_one(const Json& record, quint64 request) {
     ServerSaveReply reply;
     reply.request = request;
@@ -681,17 +706,10 @@ void EventServerWorker::save_one(const Json& record, quint64 request) {
         return;
     }
 
-    RowMeta meta{RowMeta::State::waiting, QUuid::createUuid().toString(QUuid::WithoutBraces), config_.station,
-                 0, 0};
+    RowMeta meta = new_row_meta();
     if (online()) {
-        PgResult result;
         PgError error;
-        if (pg().exec(insert_sql, member_params({meta.uuid, config_.event, meta.station}, record),
-                      Clock::now() + statement_time, result, error) &&
-            result.rows() == 1) {
-            meta.state = RowMeta::State::server;
-            meta.id = result.number(0, 0);
-            meta.revision = result.number(0, 1);
+        if (insert_row(record, meta, error)) {
             const qsizetype at = mirror_.add(meta, record);
             // Saved once the server has it; the local files follow at once.
             reply.kind = ServerSaveReply::Kind::saved;
@@ -732,6 +750,79 @@ void EventServerWorker::save_one(const Json& record, quint64 request) {
     send();
     write_local(true);
     publish_status();
+}
+
+void EventServerWorker::import_many(const std::vector<Json>& records, quint64 request) {
+    ServerImportReply reply;
+    reply.request = request;
+    // The duplicate rule's keys of the whole event once, not a search of the event per contact.
+    const auto key = [](const Json& record) {
+        return member(record, "call") + QChar(0x1f) + member(record, "date") + QChar(0x1f) +
+               member(record, "band") + QChar(0x1f) + member(record, "freq");
+    };
+    QSet<QString> taken;
+    taken.reserve(mirror_.size() + qsizetype(records.size()));
+    for (const Json& record : mirror_.records()) {
+        taken.insert(key(record));
+    }
+    std::vector<std::pair<qsizetype, RowMeta>> waiting; // for the outbox
+    for (qsizetype i = 0; i < qsizetype(records.size()); ++i) {
+        const Json& record = records[size_t(i)];
+        if (const QString k = key(record); taken.contains(k)) {
+            reply.duplicates.push_back(i);
+            continue;
+        } else {
+            taken.insert(k);
+        }
+        RowMeta meta = new_row_meta();
+        if (online()) {
+            PgError error;
+            if (insert_row(record, meta, error)) {
+                mirror_.add(meta, record);
+                ++reply.saved;
+                continue;
+            }
+            if (!error.connection_lost) {
+                if (error.sql_state == QStringLiteral("23505")) {
+                    reply.duplicates.push_back(i);
+                } else {
+                    reply.failed.emplace_back(
+                        i, error.message.isEmpty()
+                               ? QCoreApplication::translate("logger::EventServer",
+                                                             "server tidak mengembalikan id")
+                               : error.message);
+                }
+                continue;
+            }
+            lost(error.message);
+        }
+        waiting.emplace_back(i, meta);
+    }
+    // Offline: the outbox first, in one write, so that a contact in the log is always either on
+    // the server or waiting for it.
+    if (!waiting.empty()) {
+        const size_t before = outbox_.size();
+        for (const auto& [i, meta] : waiting) {
+            outbox_.push_back(
+                OutboxEntry{OutboxEntry::Op::insert, meta.uuid, meta.station, records[size_t(i)], 0, 0});
+        }
+        if (const Status queued = save_outbox(); !queued) {
+            outbox_.resize(before);
+            for (const auto& [i, meta] : waiting) {
+                reply.failed.emplace_back(i, queued.error());
+            }
+        } else {
+            for (const auto& [i, meta] : waiting) {
+                mirror_.add(meta, records[size_t(i)]);
+            }
+            reply.queued = qsizetype(waiting.size());
+        }
+    }
+    post([reply](EventServerLink& link) { emit link.import_finished(reply); });
+    if (reply.saved + reply.queued > 0) {
+        write_local(false);
+        publish_status();
+    }
 }
 
 void EventServerWorker::remove_one(qsizetype position, const RowIdentity& shown, quint64 request) {
@@ -1109,6 +1200,20 @@ void EventServerLink::save(const Json& record, quint64 request) {
         return;
     }
     to_worker([record, request](EventServerWorker& worker) { worker.save_one(record, request); });
+}
+
+void EventServerLink::import_records(const std::vector<Json>& records, quint64 request) {
+    if (worker_ == nullptr) {
+        ServerImportReply reply;
+        reply.request = request;
+        for (qsizetype i = 0; i < qsizetype(records.size()); ++i) {
+            reply.failed.emplace_back(
+                i, QCoreApplication::translate("logger::EventServer", "server event tidak aktif"));
+        }
+        emit import_finished(reply);
+        return;
+    }
+    to_worker([records, request](EventServerWorker& worker) { worker.import_many(records, request); });
 }
 
 void EventServerLink::remove(qsizetype position, const RowIdentity& shown, quint64 request) {

@@ -72,6 +72,15 @@ struct ServerSaveReply {
     QString error;
 };
 
+// The answer to contacts imported from another program's file, given by their places.
+struct ServerImportReply {
+    quint64 request = 0;
+    qsizetype saved = 0;                               // on the server
+    qsizetype queued = 0;                              // in the outbox, sent when the server is back
+    std::vector<qsizetype> duplicates;                 // already in the event, or twice among those given
+    std::vector<std::pair<qsizetype, QString>> failed; // refused by the server, and why
+};
+
 struct ServerRemoveReply {
     enum class Kind { removed, queued, stale, failed };
     Kind kind = Kind::failed;
@@ -140,6 +149,10 @@ public:
     // A record built by the save (date, times, station values); the duplicate rule runs on the
     // worker against the whole event and then on the server.
     void save(const common::Json& record, quint64 request);
+    // Contacts read from another program's file, each as `save` takes it, in one command: the
+    // duplicate rule runs against the whole event and then on the server for each, and the local
+    // files follow once. Answered by import_finished.
+    void import_records(const std::vector<common::Json>& records, quint64 request);
     // Removes the record at `position` of the local log if it still is the one the table showed.
     void remove(qsizetype position, const RowIdentity& shown, quint64 request);
     void revise(const QString& uuid, const common::Json& record, qint64 base_revision, quint64 request,
@@ -152,6 +165,7 @@ public:
 signals:
     void status_changed(const logger::ServerStatus& status);
     void save_finished(const logger::ServerSaveReply& reply);
+    void import_finished(const logger::ServerImportReply& reply);
     void remove_finished(const logger::ServerRemoveReply& reply);
     void revision_finished(const logger::ServerRevisionReply& reply);
     void removed_listed(quint64 request, const std::vector<logger::ServerRow>& rows, const QString& error);

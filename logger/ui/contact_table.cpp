@@ -122,6 +122,11 @@ void ContactTableModel::open_log(const QString& path, const QString& log_adif,
         });
 }
 
+void ContactTableModel::take_rows(ContactRowsCache rows) {
+    overtake_fill();
+    reset_with([&] { cache_ = std::move(rows); });
+}
+
 SaveOutcome ContactTableModel::save(SaveRequest request, const Json& settings) {
     overtake_fill();
     request.rows_cache = &cache_;

@@ -64,6 +64,8 @@ public:
     static constexpr qint64 read_at_once_bytes = qint64{4} << 20;
     // Whether open_log's reading is still to come.
     bool filling() const { return pending_fill_ != 0; }
+    // Shows `rows`, read elsewhere (off the window's thread) from the log as it is now.
+    void take_rows(ContactRowsCache rows);
     // A save that reads the log through the rows this table keeps, so that one reading serves both
     // the duplicate rule and the table; the table shows the file as the save leaves it.
     SaveOutcome save(SaveRequest request, const Json& settings);

@@ -213,6 +213,18 @@ private:
     bool adif_export_running_ = false;
     void show_adif_export(const AdifExportOutcome& outcome, const QString& folder);
     void show_import(const ImportOutcome& outcome);
+    // A shared event's import (logger_app_import.cpp): the file read on the step runner, its
+    // records sent to the server in one command, the list written and the summary shown once the
+    // server answered.
+    void import_adif_server(const QString& file);
+    void server_imported(const ServerImportReply& reply);
+    struct ServerImport {
+        quint64 request = 0;
+        QString file;
+        QDateTime utc;
+        ImportRecords read;
+    };
+    std::optional<ServerImport> server_import_;
     void show_logbook(const common::Result<LogbookReport>& report, const QString& folder);
     QString event_name_;
     ContactTableModel* table_model_ = nullptr;

@@ -216,6 +216,7 @@ void LoggerApp::setup_ui() {
     });
     server_link_ = new EventServerLink(this);
     connect(server_link_, &EventServerLink::save_finished, this, &LoggerApp::server_saved);
+    connect(server_link_, &EventServerLink::import_finished, this, &LoggerApp::server_imported);
     connect(server_link_, &EventServerLink::remove_finished, this, &LoggerApp::server_removed);
     connect(server_link_, &EventServerLink::revision_finished, this, &LoggerApp::server_revised);
     connect(server_link_, &EventServerLink::removed_listed, this, &LoggerApp::server_removed_listed);

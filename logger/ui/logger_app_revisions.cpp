@@ -31,7 +31,7 @@ void LoggerApp::simpan_edit_server(EditWindow* window) {
                                  tr("Data dengan %1 sudah tersimpan pada %2")
                                      .arg(values.call, dup->has_text(RowField::time)
                                                            ? dup->text(RowField::time)
-                                                           : QStringLiteral("waktu tidak diketahui")));
+                                                           : tr("waktu tidak diketahui")));
         return;
     }
     const Json mine = edited_record(window->before(), values);
@@ -48,9 +48,8 @@ void LoggerApp::restore_server(const QString& uuid, const Json& record) {
                                common::text_member(record, "band"), common::text_member(record, "freq"))) {
         services_.boxes->warning(removed_window_, tr("Data Duplikat"),
                                  tr("Data dengan %1 sudah tersimpan pada %2")
-                                     .arg(call, dup->has_text(RowField::time)
-                                                    ? dup->text(RowField::time)
-                                                    : QStringLiteral("waktu tidak diketahui")));
+                                     .arg(call, dup->has_text(RowField::time) ? dup->text(RowField::time)
+                                                                              : tr("waktu tidak diketahui")));
         return;
     }
     const quint64 request = ++server_request_;

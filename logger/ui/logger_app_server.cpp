@@ -118,8 +118,8 @@ void LoggerApp::server_removed(const ServerRemoveReply& reply) {
     switch (reply.kind) {
     case ServerRemoveReply::Kind::stale:
         services_.boxes->warning(nullptr, tr("Peringatan"),
-                                 QStringLiteral("File log telah berubah, tidak ada data yang dihapus. "
-                                                "Tabel telah dimuat ulang."));
+                                 tr("File log telah berubah, tidak ada data yang dihapus. "
+                                    "Tabel telah dimuat ulang."));
         return;
     case ServerRemoveReply::Kind::failed:
         services_.boxes->error(nullptr, tr("Error"),

@@ -38,17 +38,16 @@ void LoggerApp::restore_removed(qsizetype removed) {
     switch (outcome.kind) {
     case RestoreOutcome::Kind::restored:
         if (!outcome.error.isEmpty()) {
-            services_.boxes->warning(nullptr, QStringLiteral("Peringatan"), outcome.error);
+            services_.boxes->warning(nullptr, tr("Peringatan"), outcome.error);
         }
         return;
     case RestoreOutcome::Kind::duplicate:
-        services_.boxes->warning(nullptr, QStringLiteral("Data Duplikat"),
-                                 QStringLiteral("Data dengan %1 sudah tersimpan pada %2")
-                                     .arg(outcome.call, outcome.duplicate_time));
+        services_.boxes->warning(
+            nullptr, tr("Data Duplikat"),
+            tr("Data dengan %1 sudah tersimpan pada %2").arg(outcome.call, outcome.duplicate_time));
         return;
     case RestoreOutcome::Kind::missing:
-        services_.boxes->information(nullptr, QStringLiteral("Info"),
-                                     tr("Tidak ada QSO terhapus untuk dikembalikan."));
+        services_.boxes->information(nullptr, tr("Info"), tr("Tidak ada QSO terhapus untuk dikembalikan."));
         return;
     case RestoreOutcome::Kind::failed:
         services_.boxes->error(nullptr, QStringLiteral("Error"),
@@ -375,8 +374,8 @@ void LoggerApp::show_removal(const RemovalOutcome& outcome) {
         return;
     case RemovalOutcome::Kind::stale:
         services_.boxes->warning(nullptr, tr("Peringatan"),
-                                 QStringLiteral("File log telah berubah, tidak ada data yang dihapus. "
-                                                "Tabel telah dimuat ulang."));
+                                 tr("File log telah berubah, tidak ada data yang dihapus. "
+                                    "Tabel telah dimuat ulang."));
         return;
     case RemovalOutcome::Kind::failed:
         services_.boxes->error(nullptr, tr("Error"), tr("Gagal menghapus data: %1").arg(outcome.error));

@@ -242,8 +242,8 @@ void SettingsWindow::add_server_rows(QGridLayout* grid, int row) {
     event_server_entry_ =
         make_entry(QStringLiteral("event_server_entry"), tr("host=... dbname=... user=..."), false);
     event_server_entry_->setToolTip(
-        QStringLiteral("Connection string PostgreSQL, tanpa password (password di ~/.pgpass). "
-                       "Kosong: event hanya di file lokal."));
+        tr("Connection string PostgreSQL, tanpa password (password di ~/.pgpass). "
+           "Kosong: event hanya di file lokal."));
     event_server_test_button_ = new QPushButton(tr("Tes"));
     event_server_test_button_->setObjectName(QStringLiteral("event_server_test_button"));
     event_server_test_button_->setFixedSize(100, row_height);
@@ -361,10 +361,9 @@ void SettingsWindow::hapus_event_terpilih() {
                         tr("DAILY_LOG adalah log bawaan utama dan tidak boleh dihapus!"));
         return;
     }
-    const QString question =
-        QStringLiteral("Apakah Anda yakin ingin menghapus Event: '%1'?\nSemua data log JSON dan "
-                       "ADIF terkait event ini akan dihapus permanen!")
-            .arg(event);
+    const QString question = tr("Apakah Anda yakin ingin menghapus Event: '%1'?\nSemua data log JSON dan "
+                                "ADIF terkait event ini akan dihapus permanen!")
+                                 .arg(event);
     if (!boxes().question(this, tr("Konfirmasi Hapus"), question)) {
         return;
     }

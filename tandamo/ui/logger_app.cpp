@@ -343,9 +343,8 @@ void LoggerApp::download_qsl_spesifik(const AdifContact& contact) {
     }
     const common::Result<SentMarks> marked = mark_sent(event_log_files(common::working_dir(), app_settings),
                                                        *source, confirmed, services_.clock->now_utc().date());
-    services_.boxes->information(
-        this, tr("Success"),
-        QStringLiteral("QSL untuk %1 berhasil dibuat!").arg(text_member(contact, "CALL")));
+    services_.boxes->information(this, tr("Success"),
+                                 tr("QSL untuk %1 berhasil dibuat!").arg(text_member(contact, "CALL")));
     if (!marked) {
         services_.boxes->error(this, QStringLiteral("Error"),
                                tr("Gagal menandai QSL terkirim: %1").arg(marked.error()));

@@ -4,6 +4,7 @@
 #include "tests/support/temp_workdir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -116,6 +117,73 @@ TEST_F(WorkdirTest, TheStationFolderIsMadeAndEntered) {
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->contains(QStringLiteral("file/c"))) << error->toStdString();
     EXPECT_EQ(QDir::currentPath(), QDir(workdir.file(QStringLiteral("a/b"))).canonicalPath());
+}
+
+// "--import-adif FILE" reads FILE, named from where the command was given, into the current event
+// of the station folder without a window: the summary on stdout and status 0; what stops it on
+// stderr with status 1, and the event's log as it was.
+TEST(CommandLineTest, TheLoggerImportsAnAdifFileIntoTheCurrentEventWithoutAWindow) {
+    QTemporaryDir folder;
+    QTemporaryDir home;
+    ASSERT_TRUE(folder.isValid() && home.isValid());
+    const QDir here(folder.path());
+    ASSERT_TRUE(here.mkpath(QStringLiteral("station")));
+    ASSERT_TRUE(QFile::copy(test_support::test_data_path(
+                                QStringLiteral("adif_import_lowercase_crlf_submode_duplicates_refusals.adi")),
+                            here.filePath(QStringLiteral("peer.adi"))));
+    const QByteArray configured = R"({"event_name": "HUT", "my_call": "YB0XYZ", "mode": "SSB"})";
+    const QByteArray shared =
+        R"({"event_name": "HUT", "my_call": "YB0XYZ", "event_server": "host=127.0.0.1 dbname=hut"})";
+    struct Case {
+        const char* what;
+        QByteArray settings; // none: no settings file
+        QString file;
+        int exit_code;
+        QString out;    // the start of stdout
+        QString err;    // found in stderr
+        size_t records; // in the event's log afterwards
+    };
+    const Case cases[] = {
+        {"not configured",
+         {},
+         QStringLiteral("peer.adi"),
+         1,
+         QString(),
+         QStringLiteral("Gagal import ADIF: Lakukan setting terlebih dahulu!"),
+         0},
+        {"shared event", shared, QStringLiteral("peer.adi"), 1, QString(), QStringLiteral("event bersama"),
+         0},
+        {"no such file", configured, QStringLiteral("none.adi"), 1, QString(),
+         QStringLiteral("Gagal import ADIF: ") + here.filePath(QStringLiteral("none.adi")), 0},
+        {"imported", configured, QStringLiteral("peer.adi"), 0,
+         QStringLiteral("3 diimpor, 1 duplikat, 2 ditolak\nDaftar: "), QString(), 3},
+        {"again: duplicates", configured, QStringLiteral("peer.adi"), 0,
+         QStringLiteral("0 diimpor, 4 duplikat, 2 ditolak\nDaftar: "), QString(), 3},
+    };
+    const QString log = here.filePath(QStringLiteral("station/logs/HUT.json"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(here.filePath(QStringLiteral("station/settings.json")));
+        if (!c.settings.isEmpty()) {
+            QFile settings(here.filePath(QStringLiteral("station/settings.json")));
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly) &&
+                        settings.write(c.settings) == c.settings.size());
+        }
+        const ProgramRun run = run_program(QStringLiteral("logger"),
+                                           {QStringLiteral("--station-folder"), QStringLiteral("station"),
+                                            QStringLiteral("--import-adif"), c.file},
+                                           folder.path(), home.path());
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(c.out)) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
+        QFile written(log);
+        if (c.records == 0) {
+            EXPECT_FALSE(written.exists());
+            continue;
+        }
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll().count("\"call\""), qsizetype(c.records));
+    }
 }
 
 // Not installed, a program still shows its own icon, not the toolkit's.

@@ -15,8 +15,11 @@
 //   event_log_child stall COUNT PREFIX  saves COUNT contacts, then stops in the middle of writing
 //                                       the next one into the log, says "writing CALL" and waits
 //                                       to be killed
+//   event_log_child import FILE         imports the ADIF file FILE, says "importing" before and
+//                                       "imported N" after
 #include "common/adif_writer.h"
 #include "common/log_journal.h"
+#include "logger/log/adif_import.h"
 #include "logger/log/contact_edit.h"
 #include "logger/log/contact_removal.h"
 #include "logger/log/contact_rows.h"
@@ -176,7 +179,19 @@ int main(int argc, char** argv) {
         save(last, rows, adif);
         return 1;
     }
-    std::fprintf(
-        stderr, "usage: event_log_child save COUNT PREFIX | churn FIRST | edit FIRST | stall COUNT PREFIX\n");
+    if (args.size() == 3 && args[1] == QLatin1String("import")) {
+        say("importing", args[2]);
+        const logger::ImportOutcome outcome =
+            logger::import_adif_file(args[2], log_json, log_adif, settings, QDateTime::currentDateTimeUtc());
+        if (!outcome.error.isEmpty() || !outcome.live_file_error.isEmpty()) {
+            std::fprintf(stderr, "import: %s%s\n", outcome.error.toLocal8Bit().constData(),
+                         outcome.live_file_error.toLocal8Bit().constData());
+            return 1;
+        }
+        say("imported", QString::number(outcome.imported));
+        return 0;
+    }
+    std::fprintf(stderr, "usage: event_log_child save COUNT PREFIX | churn FIRST | edit FIRST | stall COUNT "
+                         "PREFIX | import FILE\n");
     return 2;
 }

@@ -39,7 +39,8 @@ protected:
 };
 
 // The entry row fits a 1,024-px window (its 20 px side margins included) with every control as
-// wide as its text needs, side by side; where there is room each keeps its usual width.
+// wide as its text needs, side by side, and so does the whole window; where there is room each
+// control keeps its usual width.
 TEST_P(NarrowWindowTest, TheEntryRowFitsA1024PixelScreen) {
     start_shown();
     QWidget* form = find<QWidget>("input_frame");
@@ -56,6 +57,16 @@ TEST_P(NarrowWindowTest, TheEntryRowFitsA1024PixelScreen) {
         EXPECT_LE(rect.right(), form->width());
         EXPECT_GE(rect.width(), control->minimumSizeHint().width());
         right = rect.right();
+    }
+
+    // The whole window at the size it opens with on a 1,024 x 600 screen: nothing outside it.
+    EXPECT_LE(app->minimumSizeHint().width(), 1024);
+    app->resize(logger::logger_window_geometry(QSize(1024, 600)).size());
+    QTest::qWait(0);
+    EXPECT_EQ(app->width(), 1024);
+    for (const char* name : {"input_frame", "info_strip", "table_header", "contact_table"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(app->rect().contains(in_window(name)));
     }
 
     app->resize(1350, 765);

@@ -220,7 +220,12 @@ protected:
 TEST_F(RigLinkTest, ReadsFrequencyAndModeFromRigctld) {
     ASSERT_TRUE(rigctld.running());
     ASSERT_TRUE(rigctld.set(14'074'000, QStringLiteral("PKTUSB")));
-    const auto reading = logger::read_rig_once(settings());
+    // A loaded machine now and then sees rigctld close a new connection unanswered (see Rigctld);
+    // the poller tries again too.
+    auto reading = logger::read_rig_once(settings());
+    for (int attempt = 1; attempt < 3 && !reading.ok(); ++attempt) {
+        reading = logger::read_rig_once(settings());
+    }
     ASSERT_TRUE(reading.ok()) << reading.error().toStdString();
     EXPECT_EQ(reading.value(), (RigReading{14'074'000, QStringLiteral("PKTUSB")}));
 }

@@ -109,6 +109,51 @@ TEST_F(ServerWindowTest, DigitalModeContactsGoToTheServerAndTheirOutcomeToTheStr
     EXPECT_TRUE(rec.boxes.calls.empty());
 }
 
+// Another program's file comes into a shared event through its server: the duplicate rule runs
+// against every station's contacts, those taken reach the other stations, and offline they wait
+// in the outbox like saves.
+TEST_F(ServerWindowTest, ImportedContactsGoToTheServerAndTheEventsDuplicatesAreRefused) {
+    const QString sample = test_support::test_data_path(
+        QStringLiteral("adif_import_lowercase_crlf_submode_duplicates_refusals.adi"));
+    start_on(QStringLiteral("IMPOR"), window_conninfo());
+    ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: 0 QSO, 0 stasiun")));
+    Station other(QStringLiteral("YA1AAA"), QStringLiteral("IMPOR"));
+    Json logged_there = contact_record(QStringLiteral("YC2DEF"));
+    logged_there["date"] = "20260506";
+    other.save(logged_there);
+    ASSERT_TRUE(wait_until([&] { return table_rows() == 1; }));
+
+    app->import_adif_from(sample);
+    ASSERT_TRUE(box_shown(1));
+    const BoxCall box = rec.boxes.calls[0];
+    EXPECT_EQ(box.title, QStringLiteral("Import ADIF"));
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("2 diimpor, 2 duplikat, 2 ditolak\nDaftar: "))) << box;
+    const QString list =
+        QString::fromUtf8(workdir.read(QStringLiteral("logs/IMPOR.import-20260505T102030Z.txt")));
+    EXPECT_TRUE(list.contains(QStringLiteral("3\tYC2DEF\tduplikat\n"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("2\tyb1abc\tduplikat\n"))) << list.toStdString();
+    const Json records = server_records(QStringLiteral("IMPOR"));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1]["call"], "YB1ABC");
+    EXPECT_EQ(records[1]["mode"], "FT4");
+    EXPECT_EQ(records[2]["call"], "YD3GHI");
+    EXPECT_TRUE(wait_until([&] { return other.log_size() == 3 && table_rows() == 3; }));
+    EXPECT_TRUE(strip_shows(QStringLiteral("SERVER: 3 QSO, 2 stasiun")));
+}
+
+TEST_F(ServerWindowTest, AnImportWhileTheServerIsAwayWaitsInTheOutbox) {
+    start_on(QStringLiteral("LUAR"), QStringLiteral("host=127.0.0.1 port=1 dbname=station user=op"));
+    ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: offline, 0 menunggu")));
+    app->import_adif_from(test_support::test_data_path(
+        QStringLiteral("adif_import_lowercase_crlf_submode_duplicates_refusals.adi")));
+    ASSERT_TRUE(box_shown(1));
+    EXPECT_TRUE(rec.boxes.calls[0].text.startsWith(QStringLiteral("3 diimpor, 1 duplikat, 2 ditolak\n")))
+        << rec.boxes.calls[0];
+    EXPECT_TRUE(strip_shows(QStringLiteral("SERVER: offline, 3 menunggu")));
+    EXPECT_TRUE(wait_until([&] { return table_rows() == 3; }));
+    EXPECT_EQ(read_log(QStringLiteral("LUAR")).size(), 3u);
+}
+
 TEST_F(ServerWindowTest, OfflineSavesWaitAndTheStripSaysSoInRed) {
     start_on(QStringLiteral("LUAR"), QStringLiteral("host=127.0.0.1 port=1 dbname=station user=op"));
     ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: offline, 0 menunggu")));

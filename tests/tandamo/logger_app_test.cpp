@@ -2,6 +2,7 @@
 #include "common/adif_writer.h"
 #include "common/house_json.h"
 #include "common/paths.h"
+#include "logger/log/adif_import.h"
 #include "tandamo/cards/card_index.h"
 #include "tandamo/cards/default_settings.h"
 #include "tandamo/cards/station_cards.h"
@@ -214,6 +215,22 @@ TEST_F(LoggerAppTest, ListsTheModeAsWorkedAndTheNameOfFilesFromOtherPrograms) {
     EXPECT_EQ(row_texts(*app, Model::date), QStringList({"20260511", "20260510", "20260510"}));
     // The event log's name first, else the file's own.
     EXPECT_EQ(row_texts(*app, Model::name), QStringList({"SITI RAHAYU", "John Citizen", "-"}));
+}
+
+// Contacts that the logger imported from another program's file are listed like its own, with
+// the names the file gave, the newest first.
+TEST_F(LoggerAppTest, ListsTheContactsImportedFromAnotherProgramsFile) {
+    const logger::ImportOutcome imported =
+        logger::import_adif_file(test_support::test_data_path(QStringLiteral(
+                                     "adif_import_lowercase_crlf_submode_duplicates_refusals.adi")),
+                                 workdir.file("logs/DAILY.json"), workdir.file("logs/DAILY.adi"),
+                                 common::Json{{"my_call", "YB0ZZZ"}}, QDateTime::currentDateTimeUtc());
+    ASSERT_EQ(imported.imported, 3) << imported.error.toStdString();
+    const auto app = make_app();
+    using Model = tandamo::ContactListModel;
+    EXPECT_EQ(row_texts(*app, Model::call), QStringList({"YD3GHI", "YC2DEF", "YB1ABC"}));
+    EXPECT_EQ(row_texts(*app, Model::mode), QStringList({"FT8", "SSB", "FT4"}));
+    EXPECT_EQ(row_texts(*app, Model::name), QStringList({"Sari", "-", "Budi"}));
 }
 
 TEST_F(LoggerAppTest, PdfButtonWritesThatRowsCardThenOpensTheOutputFolder) {
