@@ -16,7 +16,8 @@
 namespace {
 
 // state.range(1): 1 keeps the rows and the live ADIF file's tally of the previous save, as the
-// window does; 0 reads both afresh; 2 as 1, after another logger's save.
+// window does; 0 reads both afresh; 2 as 1, after another logger's save; 3 as 1, after a contact
+// whose call and reports held ADIF structure ("<EOR>", a tag) was saved first.
 void BM_SaveContact(benchmark::State& state) {
     QTemporaryDir dir;
     bench_support::write_event_files(dir.path(), QStringLiteral("EV"), static_cast<int>(state.range(0)));
@@ -42,6 +43,16 @@ void BM_SaveContact(benchmark::State& state) {
     other.rows_cache = &other_rows;
     other.adif_check = &other_adif;
     QDateTime when(QDate(2026, 6, 1), QTime(0, 0, 0), QTimeZone::utc());
+    if (state.range(1) == 3) {
+        logger::SaveRequest hostile = request;
+        hostile.call = QStringLiteral("YB1ABC <EOR><CALL:6>FAKE01<QSO_DATE:8>19990101<EOR>");
+        hostile.rst_s = hostile.rst_r = QStringLiteral("<EOR>");
+        hostile.utc = when.addDays(-1);
+        if (logger::save_contact(hostile, settings).kind != logger::SaveOutcome::Kind::saved) {
+            state.SkipWithError("hostile save failed");
+            return;
+        }
+    }
     int n = 0;
     for (auto _ : state) {
         if (state.range(1) == 2) {
@@ -70,6 +81,8 @@ BENCHMARK(BM_SaveContact)
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Args({100000, 2})
+    ->Args({20000, 1})
+    ->Args({20000, 3})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 

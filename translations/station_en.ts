@@ -47,6 +47,10 @@
         <source>Tulis halaman web event ke folder DIR, tanpa jendela.</source>
         <translation>Write the event&apos;s web page into the folder DIR, without a window.</translation>
     </message>
+    <message>
+        <source>Impor file ADIF FILE ke event saat ini, tanpa jendela.</source>
+        <translation>Imports the ADIF file FILE into the current event, without a window.</translation>
+    </message>
 </context>
 <context>
     <name>MainMenu</name>
@@ -208,6 +212,10 @@ Running with %4.</translation>
     <message>
         <source>Simpan Versi Saya</source>
         <translation>Keep My Version</translation>
+    </message>
+    <message>
+        <source>Di server</source>
+        <translation>On the server</translation>
     </message>
 </context>
 <context>
@@ -514,6 +522,10 @@ Waiting: %8</translation>
         <source>tidak dapat menghapus %1</source>
         <translation>cannot delete %1</translation>
     </message>
+    <message>
+        <source>tanpa CALL</source>
+        <translation>no CALL</translation>
+    </message>
 </context>
 <context>
     <name>logger::EventServer</name>
@@ -620,6 +632,22 @@ Waiting: %8</translation>
     <message>
         <source>event_server tidak valid: %1</source>
         <translation>invalid event_server: %1</translation>
+    </message>
+    <message>
+        <source>versi skema server 1, logger ini memerlukan versi %1: perbarui server dengan server/upgrade-1-2.sql</source>
+        <translation>the server&apos;s schema is version 1, this logger needs version %1: upgrade the server with server/upgrade-1-2.sql</translation>
+    </message>
+    <message>
+        <source>koneksi ke %1 tanpa TLS ditolak: server di luar komputer ini memerlukan TLS (sslmode=require)</source>
+        <translation>connection to %1 without TLS refused: a server outside this computer needs TLS (sslmode=require)</translation>
+    </message>
+    <message>
+        <source>QSO ini dicatat oleh %1; hanya stasiun itu atau panitia event yang dapat menghapusnya di server</source>
+        <translation>this QSO was logged by %1; only that station or the event&apos;s organisers can delete it on the server</translation>
+    </message>
+    <message>
+        <source>event_server: sslmode=%1 tidak diizinkan untuk %2; server di luar komputer ini memerlukan TLS (sslmode=require, verify-ca atau verify-full).</source>
+        <translation>event_server: sslmode=%1 is not allowed for %2; a server outside this computer needs TLS (sslmode=require, verify-ca or verify-full).</translation>
     </message>
 </context>
 <context>
@@ -975,10 +1003,6 @@ Use YYYYMMDD HHMMSS or HHMMSS (UTC), not later than now.</translation>
         <translation>ADIF files (*.adi *.adif *.adx);;All files (*)</translation>
     </message>
     <message>
-        <source>Import ADIF belum dapat dilakukan pada event bersama.</source>
-        <translation>ADIF import is not yet available for a shared event.</translation>
-    </message>
-    <message>
         <source>Mengimpor ADIF...</source>
         <translation>Importing ADIF...</translation>
     </message>
@@ -1073,6 +1097,22 @@ Use YYYYMMDD HHMMSS or HHMMSS (UTC), not later than now.</translation>
     <message>
         <source>Memuat ulang log...</source>
         <translation>Reloading the log...</translation>
+    </message>
+    <message>
+        <source>event bersama hanya dapat diimpor dari jendela logger (Berkas &gt; Import ADIF…).</source>
+        <translation>a shared event can only be imported from the logger&apos;s window (File &gt; Import ADIF…).</translation>
+    </message>
+    <message>
+        <source>nama event tidak valid: %1</source>
+        <translation>invalid event name: %1</translation>
+    </message>
+    <message>
+        <source>Daftar tidak dapat ditulis: %1</source>
+        <translation>The list cannot be written: %1</translation>
+    </message>
+    <message>
+        <source>Import ADIF sebelumnya masih dikirim ke server.</source>
+        <translation>The previous ADIF import is still being sent to the server.</translation>
     </message>
 </context>
 <context>

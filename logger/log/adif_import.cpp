@@ -158,7 +158,7 @@ ImportedRecord contact_of_adif(const AdifRecord& adif, const QString& station_op
     ImportedRecord out;
     const QString call = field("CALL").toUpper();
     if (call.isEmpty()) {
-        out.refusal = QStringLiteral("tanpa CALL");
+        out.refusal = QCoreApplication::translate("logger::EventLog", "tanpa CALL");
         return out;
     }
     const QString date = field("QSO_DATE");

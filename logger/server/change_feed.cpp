@@ -94,8 +94,10 @@ bool check_schema(PgConnection& conn, QString& error, bool& fatal) {
         return false;
     }
     if (result.rows() == 1 && result.number(0, 0) == 1) {
-        error = QStringLiteral("versi skema server 1, logger ini memerlukan versi %1: perbarui server dengan "
-                               "server/upgrade-1-2.sql")
+        error = QCoreApplication::translate(
+                    "logger::EventServer",
+                    "versi skema server 1, logger ini memerlukan versi %1: perbarui server dengan "
+                    "server/upgrade-1-2.sql")
                     .arg(event_schema_version);
         fatal = true;
         return false;

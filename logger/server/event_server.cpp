@@ -220,8 +220,10 @@ void EventServerWorker::connected() {
     PgResult result;
     // Decided on the connection made, not on the names that led to it.
     if (!pg().peer_is_local() && !pg().ssl_in_use()) {
-        error = QStringLiteral("koneksi ke %1 tanpa TLS ditolak: server di luar komputer ini memerlukan TLS "
-                               "(sslmode=require)")
+        error = QCoreApplication::translate(
+                    "logger::EventServer",
+                    "koneksi ke %1 tanpa TLS ditolak: server di luar komputer ini memerlukan TLS "
+                    "(sslmode=require)")
                     .arg(pg().host());
         fatal = true;
     } else if (!pg().exec("LISTEN station_contacts", {}, Clock::now() + statement_time, result, failure)) {
@@ -869,8 +871,10 @@ void EventServerWorker::remove_one(qsizetype position, const RowIdentity& shown,
             std::optional<ServerRow> row;
             if (read_row(pg(), config_.event, meta.uuid, row, error) && row && !row->removed) {
                 reply.kind = ServerRemoveReply::Kind::failed;
-                reply.error = QStringLiteral("QSO ini dicatat oleh %1; hanya stasiun itu atau panitia event "
-                                             "yang dapat menghapusnya di server")
+                reply.error = QCoreApplication::translate(
+                                  "logger::EventServer",
+                                  "QSO ini dicatat oleh %1; hanya stasiun itu atau panitia event "
+                                  "yang dapat menghapusnya di server")
                                   .arg(row->station);
                 send();
                 return;

@@ -122,8 +122,10 @@ Result<ConnectOptions> event_server_options(const QString& conninfo) {
             sslmode = "require";
         } else if (weaker_than_require(sslmode)) {
             return Result<ConnectOptions>::failure(
-                QStringLiteral("event_server: sslmode=%1 tidak diizinkan untuk %2; server di luar komputer "
-                               "ini memerlukan TLS (sslmode=require, verify-ca atau verify-full).")
+                QCoreApplication::translate(
+                    "logger::EventServer",
+                    "event_server: sslmode=%1 tidak diizinkan untuk %2; server di luar komputer "
+                    "ini memerlukan TLS (sslmode=require, verify-ca atau verify-full).")
                     .arg(QString::fromStdString(sslmode), remote.join(QStringLiteral(", "))));
         }
     }

@@ -128,6 +128,7 @@ void LoggerApp::refresh_app_state() {
     if (table_model_ != nullptr && !table_model_->filling()) {
         muat_tabel();
     }
+    watch_log();
     if (rig_status_ != nullptr) {
         rig_status_->apply_settings();
         digital_status_->apply_settings();

@@ -27,6 +27,7 @@
 #include <set>
 
 class QAction;
+class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -196,6 +197,10 @@ private:
     void show_removal(const RemovalOutcome& outcome);
     bool follow_running_ = false;
     bool follow_again_ = false;
+    // Tells of another program's change of the log, so that the table follows it before the
+    // operator's next save has to read it.
+    QFileSystemWatcher* log_watcher_ = nullptr;
+    void watch_log();
     // The table's keys, double-click and context menu (logger_app_table.cpp).
     void connect_table();
     // The file position of the table's selected row, if one is selected.

@@ -13,6 +13,7 @@
 #include "logger/ui/rig_status.h"
 
 #include <QAction>
+#include <QFileSystemWatcher>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -207,6 +208,12 @@ void LoggerApp::setup_ui() {
     table_area->addWidget(contact_table, 1);
     root->addLayout(table_area, 1);
 
+    log_watcher_ = new QFileSystemWatcher(this);
+    connect(log_watcher_, &QFileSystemWatcher::fileChanged, this, [this] {
+        // A log written anew is another file: the watch goes to it.
+        watch_log();
+        follow_log();
+    });
     server_link_ = new EventServerLink(this);
     connect(server_link_, &EventServerLink::save_finished, this, &LoggerApp::server_saved);
     connect(server_link_, &EventServerLink::import_finished, this, &LoggerApp::server_imported);

@@ -11,6 +11,8 @@
 #include "logger/ui/logger_app_parts.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -266,6 +268,24 @@ void LoggerApp::muat_tabel() {
     if (table_model_ != nullptr) {
         table_model_->reload(log_json);
     }
+    watch_log();
+}
+
+void LoggerApp::watch_log() {
+    if (log_watcher_ == nullptr) {
+        return;
+    }
+    const QStringList watched = log_watcher_->files();
+    if (watched.size() == 1 && watched.front() == log_json) {
+        return;
+    }
+    if (!watched.isEmpty()) {
+        log_watcher_->removePaths(watched);
+    }
+    // A log not made yet is watched from the first save on, which reads the table again.
+    if (QFileInfo::exists(log_json)) {
+        log_watcher_->addPath(log_json);
+    }
 }
 
 void LoggerApp::hapus_log(int index) {
@@ -368,7 +388,8 @@ void LoggerApp::show_removal(const RemovalOutcome& outcome) {
 }
 
 void LoggerApp::follow_log() {
-    if (table_model_ == nullptr) {
+    // Nothing to follow before the table is made, nor once the window's steps are gone.
+    if (table_model_ == nullptr || steps_ == nullptr) {
         return;
     }
     if (follow_running_) {

@@ -53,6 +53,11 @@ protected:
         return QTest::qWaitFor([&] { return strip() == text; }, 10000);
     }
     void send(const QByteArray& datagram) const { ASSERT_TRUE(test_support::send_datagram(datagram, port)); }
+    // `count` contacts saved, with their live file's lines: the table may show the log before them.
+    bool saved(qsizetype count) const {
+        const logger::DigitalCounts counts = app->findChild<logger::DigitalStatus*>()->pipeline().counts();
+        return counts.saved == static_cast<quint64>(count) && counts.waiting == 0;
+    }
 };
 
 TEST_F(DigitalWindowTest, ALoggedContactIsSavedWithItsCachedNameAndTheFormIsLeftAlone) {
@@ -150,13 +155,20 @@ TEST_F(DigitalWindowTest, ABurstOfTwoThousandIsSavedOnceEachInArrivalOrderAndCou
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == burst.size(); }, 60000))
         << rows() << "\n"
         << app->findChild<QWidget*>(QStringLiteral("info_strip"))->toolTip().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved(burst.size()); }, 10000));
     const std::vector<std::string> calls = calls_of(read_log());
     std::vector<std::string> sent;
     for (int i = 0; i < burst.size(); ++i) {
         sent.push_back(QStringLiteral("YC%1ZZ").arg(i, 4, 10, QLatin1Char('0')).toStdString());
     }
     EXPECT_EQ(calls, sent);
-    EXPECT_EQ(parse_adif(workdir.read(QStringLiteral("logs/TEST.adi"))).records.size(), burst.size());
+    // The table follows the log, and each batch's ADIF lines go into the live file just after its
+    // records went into the log: the file may still be catching up here.
+    const auto adif_records = [&] {
+        return parse_adif(workdir.read(QStringLiteral("logs/TEST.adi"))).records.size();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return adif_records() == static_cast<size_t>(burst.size()); }, 60000))
+        << adif_records();
 
     // Part of it again: every one a duplicate, and the strip's tooltip says so.
     ASSERT_EQ(test_support::send_datagrams(burst.mid(0, 200), port), 200);
@@ -167,13 +179,22 @@ TEST_F(DigitalWindowTest, ABurstOfTwoThousandIsSavedOnceEachInArrivalOrderAndCou
         QApplication::sendEvent(strip, &hover);
         return strip->toolTip();
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tooltip().contains(QStringLiteral("Duplikat: 200")); }, 60000))
-        << tooltip().toStdString();
+    // The listener's counts and the saver's reach the strip on their own ways: wait for them all.
+    const QStringList expected = {QStringLiteral("Datagram diterima: 2201"),
+                                  QStringLiteral("QSO tersimpan: 2000"),
+                                  QStringLiteral("Duplikat: 200"),
+                                  QStringLiteral("Tidak valid: 1"),
+                                  QStringLiteral("Dibuang (antrean penuh): 0"),
+                                  QStringLiteral("Dibuang (buffer sistem penuh): 0"),
+                                  QStringLiteral("Gagal disimpan: 0")};
+    const auto shows_all = [&] {
+        const QString counts = tooltip();
+        return std::all_of(expected.begin(), expected.end(),
+                           [&](const QString& line) { return counts.contains(line); });
+    };
+    QTest::qWaitFor(shows_all, 60000);
     const QString counts = tooltip();
-    for (const QString& line :
-         {QStringLiteral("Datagram diterima: 2201"), QStringLiteral("QSO tersimpan: 2000"),
-          QStringLiteral("Tidak valid: 1"), QStringLiteral("Dibuang (antrean penuh): 0"),
-          QStringLiteral("Dibuang (buffer sistem penuh): 0"), QStringLiteral("Gagal disimpan: 0")}) {
+    for (const QString& line : expected) {
         EXPECT_TRUE(counts.contains(line)) << line.toStdString() << " in\n" << counts.toStdString();
     }
     EXPECT_EQ(read_log().size(), burst.size());
@@ -280,7 +301,7 @@ TEST_F(DigitalWindowTest, AdifInsideAContactsValuesIsReadBackAsDataByTheCardMake
         send(test_support::logged_adif_datagram(
             QStringLiteral("<call:%1>%2 <eor>").arg(at(0).size()).arg(at(0))));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == hostile.size(); }, 10000)) << strip().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved(hostile.size()); }, 10000)) << strip().toStdString();
 
     const auto expect_read_back = [&](const Json& log) {
         const auto upper = [](const Json& value) {
@@ -320,8 +341,7 @@ TEST_F(DigitalWindowTest, AdifInsideAContactsValuesIsReadBackAsDataByTheCardMake
     start_listening();
     send_numbered(hostile.size(), QStringLiteral("YC8NEXT"), QStringLiteral("FT8"), QStringLiteral("-01"),
                   QStringLiteral("-02"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == hostile.size() + 1; }, 10000))
-        << strip().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved(1); }, 10000)) << strip().toStdString();
     EXPECT_EQ(inode_of(adif_path), written);
     EXPECT_TRUE(workdir.read(QStringLiteral("logs/TEST.adi")).startsWith(before));
     expect_read_back(read_log());

@@ -160,17 +160,19 @@ TEST_F(EventLockTest, KilledWhileCorrectingARecordTheLogHoldsTheOldOrTheNewAndTh
     std::mt19937 random(19);
     std::map<int, int> reports; // position: the report of its last acknowledged correction
     int corrections = 0;
+    int cut_short = 0; // kills that came between a correction's start and its end
     for (int kill = 0; kill < 20; ++kill) {
         SCOPED_TRACE(kill);
         QProcess child;
         child.start(child_program(), {QStringLiteral("edit"), QString::number(100 + kill * 100000)});
         ASSERT_TRUE(child.waitForStarted(20000));
-        // Past the first saves, into the corrections.
+        // Past the first saves and the round's first whole correction: the kill comes at a random
+        // moment among the corrections that follow it, however slowly the machine runs them.
         QByteArray output;
-        while (!output.contains("editing ") && child.waitForReadyRead(20000)) {
+        while (!output.contains("edited ") && child.waitForReadyRead(20000)) {
             output += child.readAllStandardOutput();
         }
-        ASSERT_TRUE(output.contains("editing ")) << child.readAllStandardError().toStdString();
+        ASSERT_TRUE(output.contains("edited ")) << child.readAllStandardError().toStdString();
         QThread::msleep(random() % 30);
         child.kill();
         ASSERT_TRUE(child.waitForFinished(20000));
@@ -204,6 +206,7 @@ TEST_F(EventLockTest, KilledWhileCorrectingARecordTheLogHoldsTheOldOrTheNewAndTh
             const QString acknowledged =
                 reports.count(position) ? QString::number(reports[position]) : QStringLiteral("59");
             if (pending && pending->first == position) {
+                ++cut_short;
                 EXPECT_TRUE(report == acknowledged || report == QString::number(pending->second))
                     << position << ": " << report.toStdString();
                 reports[position] = report.toInt();
@@ -226,6 +229,7 @@ TEST_F(EventLockTest, KilledWhileCorrectingARecordTheLogHoldsTheOldOrTheNewAndTh
         }
     }
     EXPECT_GT(corrections, 0);
+    EXPECT_GT(cut_short, 0);
 }
 
 TEST_F(EventLockTest, KilledInTheMiddleOfWritingARecordTheLogIsRolledBackAtTheNextStart) {

@@ -155,6 +155,8 @@ TEST_F(LookupWindowTest, FewerThanThreeCharactersStartNothing) {
         } else {
             QTest::keyClick(entry("callsign_entry"), Qt::Key_Return);
         }
+        // A request the registry is due gets the time it needs; the others a moment to show up.
+        QTest::qWaitFor([&] { return fake.request_count() >= c.requests_after; }, 10000);
         QTest::qWait(200);
         EXPECT_EQ(fake.request_count(), c.requests_after);
     }

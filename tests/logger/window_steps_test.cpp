@@ -122,7 +122,8 @@ TEST_F(WindowStepsTest, RemovalAndAnotherProgramsChangesOfAHundredThousandContac
     EXPECT_EQ(removed->front().record["call"], "YB99990");
     expect_table_shows_the_log();
 
-    // Another logger in the same folder appends; then a program rewrites the log otherwise.
+    // Another logger in the same folder appends; then a program rewrites the log otherwise. The
+    // window sees the change by itself and reads it on its runner.
     struct Change {
         const char* what;
         std::function<void(Json&)> change;
@@ -140,9 +141,9 @@ TEST_F(WindowStepsTest, RemovalAndAnotherProgramsChangesOfAHundredThousandContac
         SCOPED_TRACE(c.what);
         c.change(log);
         write_log(QStringLiteral("TEST"), log);
-        app->follow_log();
-        const qint64 gap = watch_steps();
-        ASSERT_GE(gap, 0) << "the reading never finished";
+        const qint64 gap = test_support::longest_event_loop_gap_until(
+            [&] { return table().kept_rows().size() == log.size() && !app->steps()->busy(); });
+        ASSERT_GE(gap, 0) << "the table never followed the log";
         EXPECT_LT(gap, longest_allowed_gap_ms);
         expect_table_shows_the_log();
     }
