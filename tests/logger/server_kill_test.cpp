@@ -100,7 +100,8 @@ TEST(EventServerPrograms, LoggerKilledThirtyTimesWhileBothSaveLosesAndDoublesNot
     b.start();
     QRandomGenerator random(18);
     int next = 0;
-    for (int kill = 0; kill < 30; ++kill) {
+    constexpr int kills = 30;
+    for (int kill = 0; kill < kills; ++kill) {
         // Contacts of both, and now and then the same contact at both stations (one of them is
         // refused as the other's duplicate).
         const int burst = 3 + static_cast<int>(random.bounded(5));
@@ -114,6 +115,10 @@ TEST(EventServerPrograms, LoggerKilledThirtyTimesWhileBothSaveLosesAndDoublesNot
             }
             QThread::msleep(20 + random.bounded(60));
         }
+        // The kill comes amid the burst's saves, but never before the first of them: however slow
+        // the machine, every round leaves the killed station a contact of its own to send.
+        const std::string first = QStringLiteral("YD%1").arg(next - burst + 1).toStdString();
+        ASSERT_TRUE(wait_until([&] { return calls_of(a.log()).count(first) > 0; }, 60'000)) << first;
         a.kill();
         a.start();
     }
@@ -133,14 +138,14 @@ TEST(EventServerPrograms, LoggerKilledThirtyTimesWhileBothSaveLosesAndDoublesNot
                       .arg(event)),
               QStringLiteral("t"));
     // b, never killed, saved every contact it was sent that a did not have first; a, killed, saved
-    // many of its own between the kills.
+    // at least one of its own in each round between the kills.
     EXPECT_GE(on_server.size(), static_cast<size_t>(next));
     const int by_a =
         server()
             .query(QStringLiteral("SELECT count(*) FROM contacts WHERE event = '%1' AND station = 'YA1AAA'")
                        .arg(event))
             .toInt();
-    EXPECT_GE(by_a, next / 4) << by_a << " of " << next;
+    EXPECT_GE(by_a, kills) << by_a << " of " << next;
 }
 
 } // namespace
