@@ -28,12 +28,13 @@ QString whole_utf16(const QString& text) {
 
 QString mask_secrets(const QString& text) {
     // A keyword's value runs to the next blank, or is quoted with backslash escapes; libpq may
-    // quote a piece of the string in double quotes, so a value also ends at one. A URI's query
+    // quote a piece of the string in double quotes, so a value also ends at one, unless it begins
+    // with one (libpq takes a double quote as part of the password). A URI's query
     // parameter is left to the expression below. A keyword left without a value does not take the
     // next password keyword as its value, which would leave that one's value in the clear.
     static const QRegularExpression keyword(
         QStringLiteral(
-            R"(((?<![?&])\b(?:ssl)?password\s*=\s*)(?!(?:ssl)?password\s*=)('(?:[^'\\]|\\.)*'?|[^\s"]*))"),
+            R"(((?<![?&])\b(?:ssl)?password\s*=\s*)(?!(?:ssl)?password\s*=)('(?:[^'\\]|\\.)*'?|"[^\s"]*"?|[^\s"]*))"),
         QRegularExpression::CaseInsensitiveOption);
     // user:password@ after a scheme, up to the last "@" before the host: a mistyped password may
     // hold one.
@@ -54,12 +55,12 @@ QString mask_secrets(const QString& text, const QString& setting) {
     static const QRegularExpression secrets(
         QStringLiteral(
             R"(://[^\s:/@"]*:([^\s/"]*)@|[?&](?:ssl)?password=([^&\s"]*)|)"
-            R"((?<![?&])\b(?:ssl)?password\s*=\s*(?!(?:ssl)?password\s*=)(?:'((?:[^'\\]|\\.)*)'?|([^\s"]*)))"),
+            R"re((?<![?&])\b(?:ssl)?password\s*=\s*(?!(?:ssl)?password\s*=)(?:'((?:[^'\\]|\\.)*)'?|"([^\s"]*)"?|([^\s"]*)))re"),
         QRegularExpression::CaseInsensitiveOption);
     QString masked = whole_utf16(text);
     for (auto match = secrets.globalMatch(whole_utf16(setting)); match.hasNext();) {
         const QRegularExpressionMatch found = match.next();
-        for (int group = 1; group <= 4; ++group) {
+        for (int group = 1; group <= 5; ++group) {
             if (const QString secret = found.captured(group); !secret.isEmpty()) {
                 masked.replace(secret, mask);
             }

@@ -17,6 +17,8 @@ TEST(SecretMask, PasswordsAreMaskedWhereverTheyStand) {
         {"password = 'ra has\\'ia' dbname=x", "password = ***** dbname=x"},
         {"sslpassword=kunci host=x", "sslpassword=***** host=x"},
         {"PASSWORD=Rahasia", "PASSWORD=*****"},
+        {"password=\"rahasia\" host=x", "password=***** host=x"},
+        {"password=\"rahasia host=x", "password=***** host=x"},
         {"postgresql://op8a:rahasia@10.0.0.5:54x32/hut81", "postgresql://op8a:*****@10.0.0.5:54x32/hut81"},
         {"invalid port number: \"postgres://op:r@h@sia@db/x\"",
          "invalid port number: \"postgres://op:*****@db/x\""},
@@ -68,6 +70,9 @@ TEST(SecretMask, PasswordsOfTheSettingAreMaskedWhereAMessageQuotesThemAlone) {
     EXPECT_EQ(logger::mask_secrets(QStringLiteral("near 'ra has' here"),
                                    QStringLiteral("host=x password='ra has' sslpassword=kunci")),
               QStringLiteral("near '*****' here"));
+    EXPECT_EQ(logger::mask_secrets(QStringLiteral("near rahasia here"),
+                                   QStringLiteral("host=x password=\"rahasia\"")),
+              QStringLiteral("near ***** here"));
     EXPECT_EQ(logger::mask_secrets(QStringLiteral("kunci"), QStringLiteral("host=x sslpassword=kunci")),
               QStringLiteral("*****"));
     EXPECT_EQ(logger::mask_secrets(QStringLiteral("kunci"), QStringLiteral("password= password = kunci")),
