@@ -2,6 +2,7 @@
 #include "logger/log/contact_rows.h"
 
 #include "common/log_pieces.h"
+#include "common/record_members.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,44 +22,11 @@ namespace {
 
 namespace dom = simdjson::dom;
 
-constexpr std::array<const char*, row_field_count> field_keys = {
-    "call", "name", "prov", "operator", "date", "band", "mode", "freq", "rst_s", "rst_r", "time"};
+static_assert(row_field_count == common::record_member_count && static_cast<int>(RowField::time) == 10,
+              "the row's fields are the record's members in common::record_member's order");
 
 int field_of(std::string_view key) {
-    // Called for every member of every record: pick the candidate by length and first letter.
-    const auto is = [&key](RowField field) {
-        const char* name = field_keys[static_cast<size_t>(field)];
-        return std::memcmp(key.data(), name, key.size()) == 0 ? static_cast<int>(field) : -1;
-    };
-    switch (key.size()) {
-    case 4:
-        switch (key[0]) {
-        case 'c':
-            return is(RowField::call);
-        case 'n':
-            return is(RowField::name);
-        case 'p':
-            return is(RowField::prov);
-        case 'd':
-            return is(RowField::date);
-        case 'b':
-            return is(RowField::band);
-        case 'm':
-            return is(RowField::mode);
-        case 'f':
-            return is(RowField::freq);
-        case 't':
-            return is(RowField::time);
-        default:
-            return -1;
-        }
-    case 5:
-        return key[4] == 's' ? is(RowField::rst_s) : is(RowField::rst_r);
-    case 8:
-        return is(RowField::operator_);
-    default:
-        return -1;
-    }
+    return common::record_member(key);
 }
 
 // A number as the house writer puts it: whole numbers in decimal, others in the shortest form
