@@ -11,38 +11,42 @@ namespace common {
 // "name", "prov", "operator", "date", "band", "mode", "freq", "rst_s", "rst_r", "time".
 inline constexpr std::size_t record_member_count = 11;
 
+// Whether `key`, as long as `name`, is `name`: a compare of known length, which the compiler makes a
+// few loads.
+template <std::size_t N>
+inline bool is_member_name(std::string_view key, const char (&name)[N]) {
+    return std::memcmp(key.data(), name, N - 1) == 0;
+}
+
 // The place of `key` in that order; -1 for any other member.
 inline int record_member(std::string_view key) {
     // Called for every member of every record: pick the candidate by length and first letter.
-    const auto is = [&key](const char* name, int index) {
-        return std::memcmp(key.data(), name, key.size()) == 0 ? index : -1;
-    };
     switch (key.size()) {
     case 4:
         switch (key[0]) {
         case 'c':
-            return is("call", 0);
+            return is_member_name(key, "call") ? 0 : -1;
         case 'n':
-            return is("name", 1);
+            return is_member_name(key, "name") ? 1 : -1;
         case 'p':
-            return is("prov", 2);
+            return is_member_name(key, "prov") ? 2 : -1;
         case 'd':
-            return is("date", 4);
+            return is_member_name(key, "date") ? 4 : -1;
         case 'b':
-            return is("band", 5);
+            return is_member_name(key, "band") ? 5 : -1;
         case 'm':
-            return is("mode", 6);
+            return is_member_name(key, "mode") ? 6 : -1;
         case 'f':
-            return is("freq", 7);
+            return is_member_name(key, "freq") ? 7 : -1;
         case 't':
-            return is("time", 10);
+            return is_member_name(key, "time") ? 10 : -1;
         default:
             return -1;
         }
     case 5:
-        return key[4] == 's' ? is("rst_s", 8) : is("rst_r", 9);
+        return is_member_name(key, "rst_s") ? 8 : is_member_name(key, "rst_r") ? 9 : -1;
     case 8:
-        return is("operator", 3);
+        return is_member_name(key, "operator") ? 3 : -1;
     default:
         return -1;
     }
