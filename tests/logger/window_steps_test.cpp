@@ -3,12 +3,14 @@
 // cut short by closing the window leaves no file behind.
 #include "logger/log/contact_removal.h"
 #include "logger/ui/contact_table.h"
+#include "logger/ui/edit_window.h"
 #include "tests/logger/logger_window_fixture.h"
 #include "tests/support/event_loop_gap.h"
 
 #include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <functional>
 
@@ -147,6 +149,80 @@ TEST_F(WindowStepsTest, RemovalAndAnotherProgramsChangesOfAHundredThousandContac
         EXPECT_LT(gap, longest_allowed_gap_ms);
         expect_table_shows_the_log();
     }
+}
+
+// A correction from the edit window and the restore of a removed contact, both of one of the first
+// records (the whole log after it is written again), run off the window's thread: the row changes
+// or comes back in place, the view keeping its scroll position and selection.
+TEST_F(WindowStepsTest, CorrectionAndRestoreOfAnEarlyContactOfAHundredThousandKeepTheWindowResponsive) {
+    write_big_event(100000);
+    start_shown();
+    QTableView* view = app->contact_table;
+    view->selectRow(99990); // the record at position 9
+    const int scrolled = view->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    int resets = 0;
+    QObject::connect(view->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+
+    app->edit_action->trigger();
+    finish_steps();
+    auto* window = app->findChild<logger::EditWindow*>(QStringLiteral("edit_window"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->entry("call")->text(), QStringLiteral("YB9"));
+    window->entry("name")->setText(QStringLiteral("ANDI WIBOWO"));
+    QTest::mouseClick(window->simpan_button(), Qt::LeftButton);
+    EXPECT_FALSE(window->simpan_button()->isEnabled()) << "a second Simpan while the first is written";
+    const qint64 edit_gap = watch_steps();
+    ASSERT_GE(edit_gap, 0) << "the correction never finished";
+    EXPECT_LT(edit_gap, longest_allowed_gap_ms);
+    RecordProperty("correction_gap_ms", static_cast<int>(edit_gap));
+    EXPECT_TRUE(rec.boxes.calls.empty()) << rec.boxes.calls.front();
+    Json log = read_log();
+    ASSERT_EQ(log.size(), 100000u);
+    EXPECT_EQ(log[9]["name"], "ANDI WIBOWO");
+    EXPECT_EQ(view->model()->index(99990, 2).data().toString(), QStringLiteral("ANDI WIBOWO"));
+    expect_table_shows_the_log();
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
+    ASSERT_EQ(view->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(view->selectionModel()->selectedRows().front().row(), 99990);
+
+    app->hapus_log(5);
+    ASSERT_GE(watch_steps(), 0);
+    rec.boxes.calls.clear();
+    app->undo_action->trigger();
+    const qint64 restore_gap = watch_steps();
+    ASSERT_GE(restore_gap, 0) << "the restore never finished";
+    EXPECT_LT(restore_gap, longest_allowed_gap_ms);
+    RecordProperty("restore_gap_ms", static_cast<int>(restore_gap));
+    EXPECT_TRUE(rec.boxes.calls.empty()) << rec.boxes.calls.front();
+    EXPECT_EQ(read_log(), log);
+    expect_table_shows_the_log();
+    EXPECT_EQ(resets, 0);
+}
+
+// A correction once asked is written whole, also when the window closes while it runs.
+TEST_F(WindowStepsTest, ClosingTheWindowWhileACorrectionRunsFinishesIt) {
+    write_big_event(100000);
+    start_shown();
+    app->edit_log(0);
+    finish_steps();
+    auto* window = app->findChild<logger::EditWindow*>(QStringLiteral("edit_window"));
+    ASSERT_NE(window, nullptr);
+    window->entry("call")->setText(QStringLiteral("YC0NEW"));
+    QTest::mouseClick(window->simpan_button(), Qt::LeftButton);
+    ASSERT_TRUE(app->steps()->busy());
+    app.reset();
+    const QByteArray bytes = workdir.read(QStringLiteral("logs/TEST.json"));
+    const Json log = Json::parse(bytes.toStdString());
+    EXPECT_EQ(bytes.toStdString(), common::to_house_json(log));
+    ASSERT_EQ(log.size(), 100000u);
+    EXPECT_EQ(log[0]["call"], "YC0NEW");
+    EXPECT_EQ(log[1]["call"], "YB1");
+    const logger_test::AdifFile adif = logger_test::parse_adif(workdir.read(QStringLiteral("logs/TEST.adi")));
+    EXPECT_EQ(adif.error, "");
+    ASSERT_EQ(adif.records.size(), 100000u);
+    EXPECT_EQ(adif.records.front().at("call"), "YC0NEW");
 }
 
 // Steps asked one after the other run in that order, each on the log as the one before left it:
