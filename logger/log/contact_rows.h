@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/record_update.h"
 #include "logger/log/event_log.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -45,6 +47,7 @@ struct ContactRow {
     bool is_string(RowField field) const { return (strings >> static_cast<int>(field)) & 1u; }
     // A string or a number, as common::text_member reads it.
     bool has_text(RowField field) const { return ((strings | numbers) >> static_cast<int>(field)) & 1u; }
+    bool operator==(const ContactRow&) const = default;
 };
 
 struct ContactRows {
@@ -69,27 +72,33 @@ common::Result<QByteArray> read_log_bytes(const QString& path);
 
 // Rows read again after every change of the file. A file that only grew by appended records (as a
 // save of another program leaves it) costs the reading and the parse of the new records and a look
-// at the bytes around the kept text's ends; anything else is read whole.
+// at the bytes around the kept text's ends; anything else is read whole, piece by piece, so that
+// the file's text is never held whole beside its parse. What is kept of the text is where each
+// element begins and the bytes at both ends of the file: a change reads what else it needs from
+// the file, under the event's lock.
 // A file as this program last wrote it, under the event's lock, is not read again while its size,
 // times and inode stay as they were then; nor is one read once its time stamps lay in the past.
 class ContactRowsCache {
 public:
     const ContactRows& reload(const QString& path);
     // After this program wrote `tail` over the file read last from `offset` to its end: the kept
-    // bytes and rows follow without reading the file.
+    // rows follow without reading the file.
     void took_tail(qsizetype offset, const QByteArray& tail);
     // After this program wrote `tail` over the file read last from `offset` to its end, the tail
-    // holding the elements from `first_element` on (common::update_records): the kept bytes and
-    // rows follow, those before first_element untouched.
-    void took_splice(qsizetype first_element, qsizetype offset, const QByteArray& tail);
+    // holding the elements from `first_element` on (common::update_records), of which the last
+    // `unchanged` stand as they stood before: the kept rows follow, those before first_element
+    // untouched and those of the unchanged elements only moved.
+    void took_splice(qsizetype first_element, qsizetype offset, const QByteArray& tail, qsizetype unchanged = 0);
     // Whether the file is as this cache last read or wrote it, without reading it.
-    bool unchanged(const QString& path) const { return path == path_ && stamp_ && stamp_of(path) == stamp_; }
+    bool unchanged(const QString& path) const {
+        return path == path_ && stamp_ && trusted_ && stamp_of(path) == stamp_;
+    }
     // The file changed in a way that only a new reading tells.
     void forget();
 
-    // A copy of what this cache keeps but its rows (the text is shared, not copied), for a worker
-    // to read the file through while the rows stay where the window shows them. The copy reads
-    // and writes as this cache would; what it read since is taken back with absorb().
+    // A copy of what this cache keeps but its rows, for a worker to read the file through while
+    // the rows stay where the window shows them. The copy reads and writes as this cache would;
+    // what it read since is taken back with absorb().
     ContactRowsCache lend_text() const;
     enum class Absorbed { refused, same, appended, replaced };
     // Takes what `lent` (made by lend_text() of this cache) read since: nothing (same), the
@@ -99,16 +108,35 @@ public:
     // What absorb(lent) would do; for `appended`, lent.rows() are the new rows.
     Absorbed absorbing(const ContactRowsCache& lent) const;
     const ContactRows& rows() const { return rows_; }
-    // The file's content at the last reload; empty unless its rows are ok.
-    const QByteArray& bytes() const { return bytes_; }
-    // Whether bytes() are exactly the house-style text of their array.
+    // A new number after every change of what is kept (a reading that found the same rows keeps it).
+    quint64 generation() const { return generation_; }
+    // The file's length at the last reading or write; 0 unless its rows are ok.
+    qsizetype size() const { return size_; }
+    // Whether the file's text is exactly the house-style text of its array.
     bool house_style() const { return rows_.state == EventLog::State::ok && rows_.house_style; }
 
+    // The rest is read from the file, which must be as this cache last read or wrote it (the
+    // caller holds the event's lock and found it so with reload()).
+    // The whole text.
+    common::Result<QByteArray> read_text() const;
+    // The element at `position` of a house-style log, read alone; none when it is no object, is
+    // not there, or the file does not hold what was kept.
+    std::optional<Json> record(qsizetype position) const;
+    // For common::update_records of a change from `first` on: the file's text from the element
+    // `first` on (all of it for the first element). None unless the log is in the house style.
+    std::optional<common::KnownLogText> known_text(qsizetype first) const;
+    // What goes in place of the last two bytes ("\n]") of a house-style log that holds at least one
+    // record, so that it holds `record` too (house_record_tail); none for any other log.
+    std::optional<QByteArray> house_record_tail(const Json& record) const;
+
 private:
-    bool append_new_records(const QByteArray& bytes);
     bool append_rest(qsizetype kept, const char* rest, qsizetype size);
     qsizetype kept_end() const;
-    void take_whole(QByteArray bytes);
+    // Reads the file at path_ whole; false, with nothing changed, when its rows are the kept ones.
+    bool read_whole();
+    // The kept ends after the text from `offset` on became `tail`.
+    void follow_edges(qsizetype offset, const char* tail, qsizetype tail_size);
+    QByteArray read_range(qsizetype from, qsizetype size) const;
 
     // What stat() says of the file, to see that it did not change.
     struct Stamp {
@@ -124,9 +152,15 @@ private:
     void changed();
 
     QString path_;
-    QByteArray bytes_;
     ContactRows rows_;
+    qsizetype size_ = 0;
+    QByteArray head_, end_; // the file's first and last bytes, at most edge_bytes (+ a little) each
+    // Of a house-style log: where each element's line begins (the line end before it), when every
+    // element was found there; else empty.
+    QList<qsizetype> starts_;
+    bool located_ = false;
     std::optional<Stamp> stamp_; // none: read the file at the next reload
+    bool trusted_ = false;       // the stamp proves the file unchanged while it stays
     quint64 generation_ = 0;
     // Of a lent copy: the generation it was lent at, and how many elements it keeps no rows of.
     quint64 lent_from_ = 0;
@@ -140,10 +174,11 @@ struct LogSplice {
     qsizetype first_index = 0;
     qsizetype offset = 0;
     QByteArray tail;
+    qsizetype unchanged = 0; // elements at the tail's end that stand as they stood
 
     void apply_to(ContactRowsCache& cache) const {
         if (offset > 0) {
-            cache.took_splice(first_index, offset, tail);
+            cache.took_splice(first_index, offset, tail, unchanged);
         } else {
             cache.forget();
         }

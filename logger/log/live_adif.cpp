@@ -167,7 +167,11 @@ common::Status reconcile_live_adif(const QString& log_json, const QString& log_a
     // A missing log has no records: its live file goes.
     Json records = Json::array();
     if (log.state == EventLog::State::ok) {
-        auto parsed = common::parse_json(rows.bytes());
+        auto text = rows.read_text();
+        if (!text) {
+            return common::Status::failure(text.error());
+        }
+        auto parsed = common::parse_json(text.value());
         if (!parsed) {
             return common::Status::failure(parsed.error());
         }

@@ -159,10 +159,9 @@ void ContactTableModel::follow_file(const QString& path) {
     }
     // Read again; the rows are told to the view only when the file did change, so that a view
     // keeps its place and selection over a file that only looks newer than its last reading.
-    const QByteArray before = cache_.bytes();
-    const EventLog::State state = cache_.rows().state;
+    const quint64 before = cache_.generation();
     cache_.reload(path);
-    if (cache_.bytes() != before || cache_.rows().state != state) {
+    if (cache_.generation() != before) {
         reset_with([] {});
     }
 }
