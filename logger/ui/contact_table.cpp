@@ -271,6 +271,13 @@ bool ContactTableModel::take_reading(ContactRowsCache lent) {
         }
         break;
     case ContactRowsCache::Absorbed::replaced:
+        if (order_.plain() && lent.rows().rows.size() == rows().size() && !rows().empty()) {
+            // As many rows as before (a name filled in, a correction by another station): they
+            // change where they are shown, so that the view keeps its place and selection.
+            cache_.absorb(std::move(lent));
+            emit dataChanged(index(0, 0), index(rowCount() - 1, table_column_count - 1));
+            return true;
+        }
         break;
     }
     reset_with([&] { cache_.absorb(std::move(lent)); });

@@ -500,6 +500,7 @@ struct FollowStep {
 
 void LoggerApp::start_removal() {
     if (removals_.empty()) {
+        resume_undos();
         return;
     }
     removal_running_ = true;

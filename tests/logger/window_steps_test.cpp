@@ -8,10 +8,12 @@
 #include "tests/support/event_loop_gap.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <functional>
 
 using common::Json;
@@ -62,6 +64,19 @@ protected:
                 return;
             }
         }
+    }
+    // Does `action` inside the watched event loop, so that its own time on the window's thread
+    // counts, and runs the loop until the steps it started are done and `done()` holds; the
+    // longest gap.
+    qint64 watch_action(const std::function<void()>& action, const std::function<bool()>& done = {}) {
+        bool acted = false;
+        QTimer::singleShot(0, app.get(), [&] {
+            action();
+            EXPECT_TRUE(app->steps()->busy()) << "the step ran on the window's thread";
+            acted = true;
+        });
+        return test_support::longest_event_loop_gap_until(
+            [&] { return acted && !app->steps()->busy() && (!done || done()); });
     }
     // Clicks `button` and runs the event loop until its steps are done; the longest gap.
     qint64 click_and_watch(const char* button) {
@@ -170,9 +185,10 @@ TEST_F(WindowStepsTest, CorrectionAndRestoreOfAnEarlyContactOfAHundredThousandKe
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->entry("call")->text(), QStringLiteral("YB9"));
     window->entry("name")->setText(QStringLiteral("ANDI WIBOWO"));
-    QTest::mouseClick(window->simpan_button(), Qt::LeftButton);
-    EXPECT_FALSE(window->simpan_button()->isEnabled()) << "a second Simpan while the first is written";
-    const qint64 edit_gap = watch_steps();
+    const qint64 edit_gap = watch_action([window] {
+        QTest::mouseClick(window->simpan_button(), Qt::LeftButton);
+        EXPECT_FALSE(window->simpan_button()->isEnabled()) << "a second Simpan while the first is written";
+    });
     ASSERT_GE(edit_gap, 0) << "the correction never finished";
     EXPECT_LT(edit_gap, longest_allowed_gap_ms);
     RecordProperty("correction_gap_ms", static_cast<int>(edit_gap));
@@ -190,8 +206,7 @@ TEST_F(WindowStepsTest, CorrectionAndRestoreOfAnEarlyContactOfAHundredThousandKe
     app->hapus_log(5);
     ASSERT_GE(watch_steps(), 0);
     rec.boxes.calls.clear();
-    app->undo_action->trigger();
-    const qint64 restore_gap = watch_steps();
+    const qint64 restore_gap = watch_action([this] { app->undo_action->trigger(); });
     ASSERT_GE(restore_gap, 0) << "the restore never finished";
     EXPECT_LT(restore_gap, longest_allowed_gap_ms);
     RecordProperty("restore_gap_ms", static_cast<int>(restore_gap));
@@ -199,6 +214,80 @@ TEST_F(WindowStepsTest, CorrectionAndRestoreOfAnEarlyContactOfAHundredThousandKe
     EXPECT_EQ(read_log(), log);
     expect_table_shows_the_log();
     EXPECT_EQ(resets, 0);
+}
+
+// Another program changing a record in place (a name filled in later, a correction from the shared
+// event's server) is read on the runner, and the row changes where it is shown.
+TEST_F(WindowStepsTest, AnotherProgramsCorrectionOfAHundredThousandContactsChangesTheRowInPlace) {
+    write_big_event(100000);
+    start_shown();
+    QTableView* view = app->contact_table;
+    view->selectRow(99990); // the record at position 9
+    const int scrolled = view->verticalScrollBar()->value();
+    int resets = 0;
+    QObject::connect(view->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    Json log = read_log();
+    log[9]["name"] = "ANDI";
+    write_log(QStringLiteral("TEST"), log);
+    const qint64 gap = test_support::longest_event_loop_gap_until([&] {
+        return view->model()->index(99990, 2).data().toString() == QStringLiteral("ANDI") &&
+               !app->steps()->busy();
+    });
+    ASSERT_GE(gap, 0) << "the table never followed the log";
+    EXPECT_LT(gap, longest_allowed_gap_ms);
+    RecordProperty("follow_in_place_gap_ms", static_cast<int>(gap));
+    expect_table_shows_the_log();
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
+    ASSERT_EQ(view->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(view->selectionModel()->selectedRows().front().row(), 99990);
+}
+
+// "Save & Switch Event" onto an event of 100,000 contacts: its log is read after the window paints.
+TEST_F(WindowStepsTest, SwitchingToAnEventOfAHundredThousandContactsKeepsTheWindowResponsive) {
+    write_big_event(100000);
+    Json settings = station_settings();
+    settings["event_name"] = "KECIL";
+    write_settings(settings);
+    write_log(QStringLiteral("KECIL"), Json::array({logger_test::contact("YB1ABC", "20260505", "090000")}));
+    start_shown();
+    app->open_settings_window();
+    auto* window = app->findChild<QWidget*>(QStringLiteral("settings_window"));
+    ASSERT_NE(window, nullptr);
+    window->findChild<QLineEdit*>(QStringLiteral("event_entry"))->setText(QStringLiteral("TEST"));
+    const qint64 gap = watch_action(
+        [window] {
+            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("save_button")), Qt::LeftButton);
+        },
+        [this] { return table().kept_rows().size() == 100000u; });
+    ASSERT_GE(gap, 0) << "the table never showed the event";
+    EXPECT_LT(gap, longest_allowed_gap_ms);
+    RecordProperty("event_switch_gap_ms", static_cast<int>(gap));
+    EXPECT_EQ(app->event_name(), QStringLiteral("TEST"));
+    EXPECT_TRUE(rec.boxes.calls.empty()) << rec.boxes.calls.front();
+    expect_table_shows_the_log();
+}
+
+// Ctrl+Z pressed while removals still run waits for them: pressed twice behind two removals, it
+// brings back those two, the last one removed first, and the log is as it was.
+TEST_F(WindowStepsTest, CtrlZBehindRemovalsStillRunningRestoresThemInTurn) {
+    write_big_event(3000);
+    start_shown();
+    const QByteArray before = workdir.read(QStringLiteral("logs/TEST.json"));
+    app->hapus_log(10);
+    app->hapus_log(20);
+    app->undo_action->trigger();
+    app->undo_action->trigger();
+    ASSERT_TRUE(app->steps()->busy());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !app->steps()->busy(); }, 60000));
+    EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), before);
+    const auto removed = logger::read_removed_contacts(workdir.file(QStringLiteral("logs/TEST.json")));
+    ASSERT_TRUE(removed.ok());
+    EXPECT_TRUE(removed->empty());
+    const BoxCall asked = question(QStringLiteral("Konfirmasi"), QStringLiteral("Hapus data QSO ini?"));
+    const BoxCall removed_box = information(QStringLiteral("Sukses"), QStringLiteral("Data QSO telah dihapus."));
+    EXPECT_EQ(rec.boxes.calls, (std::vector<BoxCall>{asked, asked, removed_box, removed_box}));
+    expect_table_shows_the_log();
 }
 
 // A correction once asked is written whole, also when the window closes while it runs.
