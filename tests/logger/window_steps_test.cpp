@@ -7,14 +7,18 @@
 #include "tests/logger/logger_window_fixture.h"
 #include "tests/support/event_loop_gap.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using common::Json;
 using logger_test::LoggerWindowTest;
@@ -288,6 +292,46 @@ TEST_F(WindowStepsTest, CtrlZBehindRemovalsStillRunningRestoresThemInTurn) {
     const BoxCall removed_box = information(QStringLiteral("Sukses"), QStringLiteral("Data QSO telah dihapus."));
     EXPECT_EQ(rec.boxes.calls, (std::vector<BoxCall>{asked, asked, removed_box, removed_box}));
     expect_table_shows_the_log();
+}
+
+// Another writer appending in place right after a correction was written on the runner, before the
+// window took it (the digital-mode contacts are saved on a thread of their own): the table still
+// reads that record, and the next save keeps it.
+TEST_F(WindowStepsTest, ARecordAppendedBeforeTheWindowTakesACorrectionIsReadAndKept) {
+    write_big_event(3000);
+    start_shown();
+    app->edit_log(5);
+    finish_steps();
+    auto* window = app->findChild<logger::EditWindow*>(QStringLiteral("edit_window"));
+    ASSERT_NE(window, nullptr);
+    window->entry("name")->setText(QStringLiteral("ANDI"));
+    const QByteArray before = workdir.read(QStringLiteral("logs/TEST.json"));
+    QTest::mouseClick(window->simpan_button(), Qt::LeftButton);
+    // The window's thread runs no event until the runner is done with the correction.
+    QDeadlineTimer deadline(30000);
+    while (!(app->steps()->running_label().isEmpty() && workdir.read(QStringLiteral("logs/TEST.json")) != before) &&
+           !deadline.hasExpired()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(deadline.hasExpired());
+    const std::string element = common::to_house_json(
+        Json::array({logger_test::contact("YC9NEW", "20260505", "120000")}));
+    QFile file(workdir.file(QStringLiteral("logs/TEST.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(file.size() - 2)); // "\n]"
+    file.write(",\n" + QByteArray::fromStdString(element.substr(2, element.size() - 4)) + "\n]");
+    file.close();
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return table().kept_rows().size() == 3001u && !app->steps()->busy(); },
+                                20000));
+    expect_table_shows_the_log();
+    type_contact(QStringLiteral("YD1ABC"));
+    click("save_button");
+    const Json log = read_log();
+    ASSERT_EQ(log.size(), 3002u);
+    EXPECT_EQ(log[5]["name"], "ANDI");
+    EXPECT_EQ(log[3000]["call"], "YC9NEW");
+    EXPECT_EQ(log[3001]["call"], "YD1ABC");
 }
 
 // A correction once asked is written whole, also when the window closes while it runs.
