@@ -460,9 +460,10 @@ void ContactListView::take_heights(quint64 generation, int from) {
         return;
     }
     // Only the rows whose names wrap change height, and the header takes those alone; a long list
-    // in steps short enough for the window to go on painting and taking input between them.
-    constexpr qint64 step_ms = 20;
-    constexpr int rows_between_looks = 4096;
+    // in steps short enough for the window to go on painting and taking input between them (a
+    // look at the clock every few hundred rows, since a row's resize is not free on a long list).
+    constexpr qint64 step_ms = 8;
+    constexpr int rows_between_looks = 256;
     QElapsedTimer step;
     step.start();
     const int rows = list_model_->rowCount();
