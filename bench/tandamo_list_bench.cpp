@@ -277,35 +277,39 @@ void BM_CardMakerStepGap(benchmark::State& state) {
         const auto boxed = [&] { return !station.recorders.boxes.calls.empty(); };
         QElapsedTimer since;
         since.start();
+        // The call itself, then the loop until its result is shown.
+        qint64 called = 0;
         qint64 gap = 0;
         switch (step) {
         case Step::reload:
             app.refresh_app_state();
-            gap = std::max(since.elapsed(), station.wait_until([&] { return station.filled(); }));
+            called = since.elapsed();
+            gap = std::max(called, station.wait_until([&] { return station.filled(); }));
             break;
         case Step::batch_start:
             // Asked whether to make the existing cards again; closing the box makes none.
             station.recorders.boxes.choices = {common_ui::MessageBoxes::Answer::closed};
             app.download_qsl_semua();
-            gap = std::max(since.elapsed(), station.wait_until(boxed));
+            called = since.elapsed();
+            gap = std::max(called, station.wait_until(boxed));
             break;
         case Step::marks:
             // As after a run of cards: the marks from the folder's card index.
             static_cast<tandamo::ContactListModel*>(app.contact_list()->model())->cards_written();
             app.contact_list()->viewport()->repaint();
-            gap = std::max(since.elapsed(), station.wait_until([&] {
-                               app.contact_list()->viewport()->repaint();
-                               return station.filled();
-                           }));
+            called = since.elapsed();
+            gap = std::max(called, station.wait_until([&] { return station.filled(); }));
             break;
         case Step::single_card:
             app.download_qsl_spesifik(app.contact_model().contact_at(0));
-            gap = std::max(since.elapsed(), station.wait_until(boxed));
+            called = since.elapsed();
+            gap = std::max(called, station.wait_until(boxed));
             break;
         case Step::publish: {
             app.publish_web();
             // The whole site of every card takes minutes; its start and its stop are what is watched.
-            gap = std::max(since.elapsed(), station.wait_until([&] {
+            called = since.elapsed();
+            gap = std::max(called, station.wait_until([&] {
                                if (!app.steps()->running_label().isEmpty()) {
                                    app.steps()->cancel_running();
                                }

@@ -5,9 +5,24 @@
 
 #include <QFutureWatcher>
 #include <QSize>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace tandamo {
+
+namespace {
+
+// A season's card index holds a hundred thousand cards, whose freeing alone would stop the window
+// for tens of milliseconds: it goes on a worker.
+void let_go(std::optional<CardIndex>& index) {
+    if (index) {
+        auto gone = std::make_shared<CardIndex>(std::move(*index));
+        index.reset();
+        QThreadPool::globalInstance()->start([gone]() mutable { gone.reset(); });
+    }
+}
+
+} // namespace
 
 void ContactListModel::set_contacts(const std::vector<AdifContact>& contacts, const NameIndex& names,
                                     const QString& output_folder) {
@@ -54,7 +69,7 @@ void ContactListModel::reset(AdifContacts contacts, const NameIndex& names, cons
     output_folder_ = output_folder;
     // A mark is looked up only for the rows that are shown, once the index is read.
     made_.assign(rows_.size(), Made::unknown);
-    card_index_.reset();
+    let_go(card_index_);
     endResetModel();
     read_marks();
 }
@@ -80,8 +95,11 @@ void ContactListModel::read_marks() {
 
 void ContactListModel::take_marks(quint64 reading, CardIndex index) {
     if (reading != marks_readings_) {
+        std::optional<CardIndex> stale(std::move(index));
+        let_go(stale);
         return;
     }
+    let_go(card_index_);
     card_index_ = std::move(index);
     marks_pending_ = false;
     std::fill(made_.begin(), made_.end(), Made::unknown);
