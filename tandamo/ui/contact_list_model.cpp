@@ -16,9 +16,10 @@ namespace {
 // for tens of milliseconds: it goes on a worker.
 void let_go(std::optional<CardIndex>& index) {
     if (index) {
+        // The worker holds the only reference: the index is freed there, not here.
         auto gone = std::make_shared<CardIndex>(std::move(*index));
         index.reset();
-        QThreadPool::globalInstance()->start([gone]() mutable { gone.reset(); });
+        QThreadPool::globalInstance()->start([gone = std::move(gone)]() mutable { gone.reset(); });
     }
 }
 
