@@ -10,14 +10,16 @@
 // and over (after the first thousand every datagram is a duplicate and the log stays as it is: the
 // growth is the listener's, the queue's and the saver's own).
 //
-// Threads are counted by name: the logger's own, and apart from them the idle helpers that Qt's
-// raster painting starts (as many as the machine has cores, whatever the load) and the flood's
-// own sender.
+// Threads: every thread of the process but the flood's own sender (which stands for the other
+// program), the most at any tick; among them the helpers of Qt's raster painting, limited as the
+// logger's start-up limits them.
 #include "bench/support/bench_data.h"
 #include "common/house_json.h"
+#include "common/step_runner.h"
 #include "common/ui/services.h"
 #include "logger/ui/digital_status.h"
 #include "logger/ui/logger_app.h"
+#include "logger/ui/paint_threads.h"
 #include "tests/support/wsjtx_datagrams.h"
 
 #include <QApplication>
@@ -54,8 +56,8 @@ int flood_seconds() {
 constexpr const char* sender_thread_name = "flood-sender";
 
 struct Threads {
-    int own = 0;        // the logger's
-    int paint_pool = 0; // Qt's painting helpers
+    int all = 0;        // the process's, the sender's apart
+    int paint_pool = 0; // of them, Qt's painting helpers
 };
 
 Threads thread_count() {
@@ -70,10 +72,12 @@ Threads thread_count() {
         if (qEnvironmentVariableIsSet("FLOOD_THREAD_NAMES")) {
             fprintf(stderr, "thread %s\n", name.constData());
         }
+        if (name == sender_thread_name) {
+            continue;
+        }
+        ++threads.all;
         if (name == "Thread (pooled)") {
             ++threads.paint_pool;
-        } else if (name != sender_thread_name) {
-            ++threads.own;
         }
     }
     return threads;
@@ -133,6 +137,7 @@ private:
 
 void BM_DigitalFlood(benchmark::State& state) {
     const int seconds = flood_seconds();
+    logger::limit_paint_threads();
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
@@ -158,6 +163,10 @@ void BM_DigitalFlood(benchmark::State& state) {
         app->db_file = dir.filePath(QStringLiteral("excent.dat"));
         app->update_digital_context();
         app->show();
+        // The window's own reading of the event at its start is done before anything is measured.
+        while (app->steps()->busy()) {
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
         QApplication::processEvents();
         logger::DigitalPipeline& pipeline = app->findChild<logger::DigitalStatus*>()->pipeline();
         const Threads threads_before = thread_count();
@@ -176,7 +185,7 @@ void BM_DigitalFlood(benchmark::State& state) {
         QObject::connect(&tick, &QTimer::timeout, [&] {
             longest_gap = std::max(longest_gap, since_tick.restart());
             const Threads now = thread_count();
-            most_threads.own = std::max(most_threads.own, now.own);
+            most_threads.all = std::max(most_threads.all, now.all);
             most_threads.paint_pool = std::max(most_threads.paint_pool, now.paint_pool);
         });
         Flood flood(port, datagrams_per_second, state.range(0));
@@ -207,8 +216,8 @@ void BM_DigitalFlood(benchmark::State& state) {
         state.counters["failed"] = static_cast<double>(counts.failed);
         state.counters["unaccounted"] = static_cast<double>(counts.received) - accounted;
         state.counters["longest_gap_ms"] = static_cast<double>(longest_gap);
-        state.counters["threads"] = most_threads.own;
-        state.counters["threads_before"] = threads_before.own;
+        state.counters["threads"] = most_threads.all;
+        state.counters["threads_before"] = threads_before.all;
         state.counters["paint_pool_threads"] = most_threads.paint_pool;
         const double growth = bench_support::peak_resident_mib() - memory_before;
         state.counters["memory_growth_mib"] = growth;

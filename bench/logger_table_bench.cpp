@@ -2,12 +2,14 @@
 // The logger window with a 10,000-contact event: table rebuild from the file, a whole save through
 // the window (log, live ADIF append, table rebuild), and the resident memory with that table; and
 // the window's start on events of 10,000 and 100,000 contacts; the longest stop of its event loop
-// while a whole-file step runs on a 100,000-contact event, and a removal there.
+// while a whole-file step runs on a 100,000-contact event, and a removal there; a whole repaint of
+// the window with Qt's painting helpers as many as cores and as few as the logger keeps.
 #include "common/adif_writer.h"
 #include "common/house_json.h"
 #include "common/step_runner.h"
 #include "common/ui/services.h"
 #include "logger/ui/logger_app.h"
+#include "logger/ui/paint_threads.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +19,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -259,5 +263,26 @@ void BM_RemovalNearTheEnd(benchmark::State& state) {
     state.counters["rows"] = station.app->contact_table->model()->rowCount();
 }
 BENCHMARK(BM_RemovalNearTheEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// A whole repaint of the window on a 10,000-contact event at 1920 x 1080, with Qt's painting pool
+// at its own size (one helper per core: 0) or at the logger's limit (1).
+void BM_WindowPaint(benchmark::State& state) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int qt_default = QThread::idealThreadCount();
+    pool->setMaxThreadCount(state.range(0) == 0 ? qt_default : logger::paint_threads);
+    Station station;
+    station.app->resize(1920, 1080);
+    station.app->show();
+    while (station.app->steps()->busy()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        station.app->repaint();
+    }
+    state.counters["pool_threads"] = pool->maxThreadCount();
+    pool->setMaxThreadCount(qt_default);
+}
+BENCHMARK(BM_WindowPaint)->ArgName("logger_limit")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -89,22 +89,23 @@ bool opens_element(QByteArrayView line) {
 }
 
 // The text of a caller who vouches for its shape, from the element `first` on: found from
-// whichever end is nearer, looking only at where lines begin.
+// whichever end is nearer, looking only at where lines begin. A `suffix` is the text from the ","
+// before the element `first` on (or the closing "\n]"), searched from its end.
 // With `until`, the forward search stops after that element: only the starts up to it are found.
 std::optional<Layout> vouched_layout(const QByteArray& bytes, qsizetype elements, qsizetype first,
-                                     qsizetype until = -1) {
+                                     qsizetype until = -1, bool suffix = false) {
     Layout layout;
     layout.elements = elements;
     layout.first = first;
     if (elements == 0) {
-        return is_empty_log(bytes) ? std::optional(layout) : std::nullopt;
+        return is_empty_log(bytes) && !suffix ? std::optional(layout) : std::nullopt;
     }
-    if (!bytes.startsWith("[\n") || !bytes.endsWith("\n]")) {
+    if ((!suffix && !bytes.startsWith("[\n")) || !bytes.endsWith("\n]") || (suffix && first == 0)) {
         return std::nullopt;
     }
     layout.end = bytes.size() - 2;
     layout.starts.resize(static_cast<size_t>(elements - first));
-    if (elements - first <= first) {
+    if (suffix || elements - first <= first) {
         qsizetype k = elements - 1;
         qsizetype stop = layout.end;
         while (k >= first) {
@@ -114,7 +115,7 @@ std::optional<Layout> vouched_layout(const QByteArray& bytes, qsizetype elements
             }
             if (opens_element(line_at(bytes, at + 1))) {
                 // Elements follow "[" or ",".
-                if (bytes[at - 1] != (k == 0 ? '[' : ',')) {
+                if (at == 0 || bytes[at - 1] != (k == 0 ? '[' : ',')) {
                     return std::nullopt;
                 }
                 layout.starts[static_cast<size_t>(k - first)] = at;
@@ -306,18 +307,30 @@ NewTail build_tail(const QByteArray& bytes, const Layout& layout,
     return tail;
 }
 
-// The log from `offset` on becomes `tail`. Behind the journal of the old end, in place; a change
-// that rewrites most of a big log writes the whole text anew instead (atomically, so that a kill
-// leaves the old or the new log all the same), which costs half the writing.
-Status write_log_change(const QString& log_json, const QByteArray& bytes, qsizetype offset,
+// The log from `offset` on becomes `tail`; `bytes` are its text from `base` on. Behind the journal
+// of the old end, in place; a change that rewrites most of a big log writes the whole text anew
+// instead (atomically, so that a kill leaves the old or the new log all the same), which costs
+// half the writing.
+Status write_log_change(const QString& log_json, const QByteArray& bytes, qsizetype base, qsizetype offset,
                         const QByteArray& tail) {
     constexpr qsizetype big = 1024 * 1024;
-    if (bytes.size() - offset < big || offset > bytes.size() / 2) {
+    const qsizetype size = base + bytes.size();
+    if (size - offset < big || offset > size / 2) {
         return write_log_tail(log_json, offset, tail);
     }
     QByteArray text;
     text.reserve(offset + tail.size());
-    text.append(QByteArrayView(bytes).first(offset)).append(tail);
+    if (base > 0) {
+        QFile file(log_json);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return Status::failure(QStringLiteral("%1: %2").arg(log_json, file.errorString()));
+        }
+        text = file.read(base);
+        if (text.size() != base) {
+            return Status::failure(QStringLiteral("%1: %2").arg(log_json, file.errorString()));
+        }
+    }
+    text.append(QByteArrayView(bytes).sliced(0, offset - base)).append(tail);
     return write_file_atomically(log_json, text);
 }
 
@@ -513,11 +526,22 @@ RecordUpdateOutcome update_records(const RecordUpdateRequest& request) {
         return failed(QCoreApplication::translate("common::Core", "tidak ada perubahan"));
     }
 
-    std::optional<KnownLogText> known = request.known_text ? request.known_text() : std::nullopt;
+    const qsizetype first_index = std::max<qsizetype>(0, order.front()->index);
+    std::optional<KnownLogText> known = request.known_text ? request.known_text(first_index) : std::nullopt;
     QByteArray bytes;
+    qsizetype base = 0;
+    std::optional<Layout> layout;
     if (known) {
         bytes = known->bytes;
-    } else {
+        base = known->base;
+        layout = vouched_layout(bytes, known->elements, std::min(first_index, known->elements), -1, base > 0);
+        if (!layout && base > 0) {
+            // Not the shape vouched for: the whole file is read and checked.
+            known.reset();
+            base = 0;
+        }
+    }
+    if (!known) {
         QFile file(request.log_json);
         if (!file.exists()) {
             RecordUpdateOutcome outcome;
@@ -528,13 +552,10 @@ RecordUpdateOutcome update_records(const RecordUpdateRequest& request) {
             return failed(QStringLiteral("%1: %2").arg(request.log_json, file.errorString()));
         }
         bytes = file.readAll();
+        layout = checked_layout(bytes);
     }
     const bool adif_was_behind = !request.log_adif.isEmpty() && adif_pending(request.log_adif);
 
-    const qsizetype first_index = std::max<qsizetype>(0, order.front()->index);
-    std::optional<Layout> layout =
-        known ? vouched_layout(bytes, known->elements, std::min(first_index, known->elements))
-              : checked_layout(bytes);
     if (layout && !known) {
         // Only the elements from the first change on are needed.
         const qsizetype first = std::min(first_index, layout->elements);
@@ -570,7 +591,8 @@ RecordUpdateOutcome update_records(const RecordUpdateRequest& request) {
             return failed(marked.error());
         }
     }
-    if (const Status written = write_log_change(request.log_json, bytes, tail.offset, tail.text); !written) {
+    if (const Status written = write_log_change(request.log_json, bytes, base, base + tail.offset, tail.text);
+        !written) {
         // The log is as it was; so is the ADIF file, whatever the mark says.
         if (!request.log_adif.isEmpty() && !adif_was_behind) {
             QFile::remove(adif_pending_path(request.log_adif));
@@ -581,8 +603,14 @@ RecordUpdateOutcome update_records(const RecordUpdateRequest& request) {
     RecordUpdateOutcome outcome;
     outcome.kind = Kind::updated;
     outcome.first_index = layout->first;
-    outcome.offset = tail.offset;
+    outcome.offset = base + tail.offset;
     outcome.elements = tail.elements;
+    // The elements after the last change are copied as they stood.
+    qsizetype copied_from = 0;
+    for (const RecordChange* change : order) {
+        copied_from = std::max(copied_from, change->index + (change->expected ? 1 : 0));
+    }
+    outcome.unchanged = std::max<qsizetype>(0, layout->elements - std::max(copied_from, layout->first));
     if (request.log_adif.isEmpty()) {
         outcome.tail = std::move(tail.text);
         return outcome;
@@ -595,8 +623,16 @@ RecordUpdateOutcome update_records(const RecordUpdateRequest& request) {
     } else {
         // The live file did not hold the log's records (or a write failed halfway): it is made
         // again from the whole log as it now is.
-        QByteArray now = bytes.left(tail.offset);
-        now.append(tail.text);
+        QByteArray now;
+        if (base > 0) {
+            QFile file(request.log_json);
+            if (file.open(QIODevice::ReadOnly)) {
+                now = file.readAll();
+            }
+        } else {
+            now = bytes.left(tail.offset);
+            now.append(tail.text);
+        }
         auto records = parse_json(now);
         adif = records ? rebuild_pending_adif(records.value(), request.log_adif, request.station_call)
                        : Status::failure(records.error());

@@ -25,11 +25,14 @@ struct RecordChange {
     std::optional<Json> record;
 };
 
-// The log's text as a caller keeps it, handed over under the event's lock: exactly the file's
-// bytes now, in the house style, holding `elements` objects. Saves its reading of the file.
+// The log's text as a caller knows it, handed over under the event's lock: exactly the file's
+// bytes now from `base` on, in the house style, holding `elements` objects. Saves its reading of
+// the file. A base past 0 is where the "," before the first changed element is (or the closing
+// "\n]" when the change is at the end), so that only the part that changes is read.
 struct KnownLogText {
     QByteArray bytes;
     qsizetype elements = 0;
+    qsizetype base = 0;
 };
 
 struct RecordUpdateRequest {
@@ -38,8 +41,9 @@ struct RecordUpdateRequest {
     QString log_adif;
     AdifStation station_call; // for the ADIF lines
     std::vector<RecordChange> changes;
-    // Called under the event's lock; none, or an empty answer, reads the file.
-    std::function<std::optional<KnownLogText>()> known_text;
+    // Called under the event's lock with the place of the first change; none, or an empty answer,
+    // reads the file.
+    std::function<std::optional<KnownLogText>(qsizetype first_index)> known_text;
     // Called under the lock once the changes are found to fit the log, before anything is written:
     // false refuses the whole update (a duplicate the caller found, say) and nothing is written.
     std::function<bool()> accept;
@@ -56,6 +60,8 @@ struct RecordUpdateOutcome {
     qsizetype offset = 0;
     QByteArray tail;
     qsizetype elements = 0; // of the log after the change
+    // Of the elements the tail ends with, how many were copied as they stood (after the last change).
+    qsizetype unchanged = 0;
 };
 
 // Applies the changes in one write under the event's lock. A log in the house style is written

@@ -4,6 +4,7 @@
 #include "common/ui/theme.h"
 #include "logger/log/import_command.h"
 #include "logger/ui/logger_app.h"
+#include "logger/ui/paint_threads.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
         return logger::import_command(import_file, QDateTime::currentDateTimeUtc(), out, err);
     }
     common_ui::apply_theme(*app);
+    logger::limit_paint_threads();
     logger::LoggerApp window(common_ui::Services::production());
     // The error box has been shown; a settings file that cannot be read ends the program.
     if (!window.startup_ok()) {

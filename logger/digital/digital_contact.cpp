@@ -50,7 +50,7 @@ common::Result<qsizetype> fill_contact_details(const std::vector<DetailsFill>& f
         std::optional<EventLog> parsed; // only for a log in another style
         const auto record_at = [&](qsizetype index) -> std::optional<common::Json> {
             if (rows.house_style()) {
-                return common::house_log_record(rows.bytes(), log.elements, index);
+                return rows.record(index);
             }
             if (!parsed) {
                 parsed = read_event_log(first.log_json);

@@ -456,20 +456,20 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
     // anew, in the house style, atomically.
     LiveAdifCheck adif_check;
     const bool adif_holds_log = adif_check.holds(log_adif, log);
-    const QByteArray& bytes = rows_cache.bytes();
     pieces += "\n]";
     common::Status written = common::Status::success();
     Json whole;
-    const bool tail_only = log.state == EventLog::State::ok && rows_cache.house_style() &&
-                           !log.rows.empty() && bytes.endsWith(QByteArrayLiteral("\n]"));
-    const qsizetype tail_offset = bytes.size() - 2;
+    // A house-style log of records ends with "\n]".
+    const bool tail_only = log.state == EventLog::State::ok && rows_cache.house_style() && !log.rows.empty();
+    const qsizetype tail_offset = rows_cache.size() - 2;
     if (tail_only) {
         written = common::write_log_tail(log_json, tail_offset, pieces);
     } else if (log.state == EventLog::State::missing || log.elements == 0) {
         pieces[0] = '[';
         written = common::write_file_atomically(log_json, pieces);
     } else {
-        auto parsed = common::parse_json(bytes);
+        const auto bytes = rows_cache.read_text();
+        auto parsed = bytes ? common::parse_json(bytes.value()) : common::Result<Json>::failure(bytes.error());
         if (!parsed || !parsed.value().is_array()) {
             outcome.error = parsed
                                 ? QCoreApplication::translate("logger::EventLog", "isi file bukan array JSON")
@@ -512,9 +512,8 @@ ImportOutcome import_adif_file(const QString& file, const QString& log_json, con
         }
     } else {
         if (whole.is_null()) {
-            ContactRowsCache fresh;
-            fresh.reload(log_json);
-            auto all = common::parse_json(fresh.bytes());
+            const auto text = read_log_bytes(log_json);
+            auto all = text ? common::parse_json(text.value()) : common::Result<Json>::failure(text.error());
             adif = all ? common::Status::success() : common::Status::failure(all.error());
             if (all) {
                 whole = std::move(all).value();

@@ -53,7 +53,6 @@ std::vector<SaveOutcome> save_contacts(const std::vector<SaveRequest>& requests,
             return outcomes;
         }
         const ContactRows& log = cache.reload(first.log_json);
-        const QByteArray& bytes = cache.bytes();
         const bool fast = log.state == EventLog::State::ok && cache.house_style() && !log.rows.empty() &&
                           first.adif_check->holds(first.log_adif, log);
         if (fast) {
@@ -99,7 +98,7 @@ std::vector<SaveOutcome> save_contacts(const std::vector<SaveRequest>& requests,
             const std::string text = common::to_house_json(added);
             QByteArray tail(",");
             tail.append(text.data() + 1, static_cast<qsizetype>(text.size()) - 1);
-            const qsizetype old_length = bytes.size();
+            const qsizetype old_length = cache.size();
             const auto fail_added = [&](const QString& error) {
                 for (const size_t i : added_at) {
                     outcomes[i].kind = SaveOutcome::Kind::failed;

@@ -122,7 +122,7 @@ std::optional<Json> read_contact_record(const QString& log_json, qsizetype posit
             return std::nullopt;
         }
         if (rows_cache->house_style()) {
-            return common::house_log_record(rows_cache->bytes(), rows.elements, position);
+            return rows_cache->record(position);
         }
     }
     const EventLog log = read_event_log(log_json);
@@ -186,12 +186,9 @@ EditOutcome edit_contact(const ContactEdit& edit) {
     request.station_call = edit.station_call;
     request.changes = {common::RecordChange{edit.position, edit.before, outcome.record}};
     const ContactRows* rows = nullptr;
-    request.known_text = [&]() -> std::optional<common::KnownLogText> {
+    request.known_text = [&](qsizetype first) -> std::optional<common::KnownLogText> {
         rows = &cache.reload(edit.log_json);
-        if (!cache.house_style()) {
-            return std::nullopt;
-        }
-        return common::KnownLogText{cache.bytes(), rows->elements};
+        return cache.known_text(first);
     };
     request.accept = [&] {
         if (rows == nullptr || rows->state != EventLog::State::ok) {
@@ -210,7 +207,7 @@ EditOutcome edit_contact(const ContactEdit& edit) {
     const common::RecordUpdateOutcome updated = common::update_records(request);
     switch (updated.kind) {
     case common::RecordUpdateOutcome::Kind::updated:
-        outcome.splice = LogSplice{updated.first_index, updated.offset, updated.tail};
+        outcome.splice = LogSplice{updated.first_index, updated.offset, updated.tail, updated.unchanged};
         outcome.kind = EditOutcome::Kind::saved;
         outcome.adif_error = updated.error;
         return outcome;

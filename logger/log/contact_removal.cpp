@@ -54,14 +54,11 @@ RemovedContact removed_of(const Json& entry) {
 }
 
 // Reads the kept rows under the event's lock, for the record update.
-std::function<std::optional<common::KnownLogText>()>
+std::function<std::optional<common::KnownLogText>(qsizetype)>
 known_text_of(ContactRowsCache& cache, const QString& log_json, const ContactRows*& rows) {
-    return [&cache, &rows, log_json]() -> std::optional<common::KnownLogText> {
+    return [&cache, &rows, log_json](qsizetype first) -> std::optional<common::KnownLogText> {
         rows = &cache.reload(log_json);
-        if (!cache.house_style()) {
-            return std::nullopt;
-        }
-        return common::KnownLogText{cache.bytes(), rows->elements};
+        return cache.known_text(first);
     };
 }
 
@@ -165,7 +162,7 @@ RemovalOutcome remove_contact(const QString& log_json, const QString& log_adif, 
     case common::RecordUpdateOutcome::Kind::updated:
         outcome.kind = RemovalOutcome::Kind::removed;
         outcome.error = updated.error;
-        outcome.splice = LogSplice{updated.first_index, updated.offset, updated.tail};
+        outcome.splice = LogSplice{updated.first_index, updated.offset, updated.tail, updated.unchanged};
         return outcome;
     case common::RecordUpdateOutcome::Kind::missing_log:
         outcome.kind = RemovalOutcome::Kind::missing_log;
@@ -255,7 +252,7 @@ RestoreOutcome restore_contact(const QString& log_json, const QString& log_adif,
         return outcome;
     }
     outcome.kind = RestoreOutcome::Kind::restored;
-    outcome.splice = LogSplice{updated.first_index, updated.offset, updated.tail};
+    outcome.splice = LogSplice{updated.first_index, updated.offset, updated.tail, updated.unchanged};
     // Off the list; a kill before this leaves it listed, and a second restore is refused as a
     // duplicate of itself.
     auto lock = common::take_event_lock(log_json);

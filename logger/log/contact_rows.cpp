@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHashFunctions>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -444,6 +445,56 @@ ContactRows unreadable(QString error) {
 
 } // namespace
 
+ContactRow& ContactRow::operator=(const ContactRow& other) {
+    if (this == &other) {
+        return *this;
+    }
+    position = other.position;
+    strings = other.strings;
+    numbers = other.numbers;
+    if (!other.block_) {
+        block_.reset();
+        return *this;
+    }
+    const size_t size = 1 + row_field_count * other.width() + other.end_at(row_field_count - 1);
+    block_ = std::make_unique_for_overwrite<char[]>(size);
+    std::memcpy(block_.get(), other.block_.get(), size);
+    return *this;
+}
+
+void ContactRow::set_values(const std::array<std::string_view, row_field_count>& values) {
+    size_t total = 0;
+    for (const std::string_view v : values) {
+        total += v.size();
+    }
+    const size_t width = total <= 0xffff ? 2 : 4;
+    block_ = std::make_unique_for_overwrite<char[]>(1 + row_field_count * width + total);
+    block_[0] = static_cast<char>(width);
+    char* end = block_.get() + 1;
+    char* text = end + row_field_count * width;
+    std::uint32_t at = 0;
+    for (const std::string_view v : values) {
+        std::memcpy(text + at, v.data(), v.size());
+        at += static_cast<std::uint32_t>(v.size());
+        if (width == 2) {
+            const auto narrow = static_cast<std::uint16_t>(at);
+            std::memcpy(end, &narrow, 2);
+        } else {
+            std::memcpy(end, &at, 4);
+        }
+        end += width;
+    }
+}
+
+bool ContactRow::ends_equal(const ContactRow& other) const {
+    for (size_t i = 0; i < row_field_count; ++i) {
+        if (end_of(i) != other.end_of(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 common::Result<QByteArray> read_log_bytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -522,15 +573,7 @@ ContactRows parse_contact_rows(const QByteArray& bytes, StyleCheck style) {
                     views[static_cast<size_t>(field)] = "-";
                 }
             }
-            size_t total = 0;
-            for (const std::string_view v : views) {
-                total += v.size();
-            }
-            row.texts.reserve(total);
-            for (size_t i = 0; i < row_field_count; ++i) {
-                row.texts.append(views[i]);
-                row.ends[i] = static_cast<std::uint32_t>(row.texts.size());
-            }
+            row.set_values(views);
             result.rows.push_back(std::move(row));
         }
         if (style == StyleCheck::check && exact_text) {
@@ -540,6 +583,46 @@ ContactRows parse_contact_rows(const QByteArray& bytes, StyleCheck style) {
     }
     return result;
 }
+
+namespace {
+
+// What is kept of the file's two ends: enough to see that it only grew, and to append to it.
+constexpr qsizetype edge_bytes = 64 * 1024;
+constexpr qsizetype end_bytes = edge_bytes + 4096;
+// A log bigger than twice this is read and parsed in pieces of about this size, so that neither
+// its whole text nor the whole document is ever held.
+constexpr qsizetype piece_bytes = qsizetype{8} << 20;
+
+// In a house-style text an element, and only an element, begins a line with one indent and "{".
+constexpr std::string_view element_opener = "\n    {";
+constexpr std::string_view piece_split = ",\n    {";
+
+constexpr char house_start[] = "[\n    {\n";
+constexpr char house_end[] = "\n    }\n]";
+
+// Appends where each element of the house-style text `text` begins (the line end before it),
+// `text` standing at `base` of the file.
+void find_starts(std::string_view text, qsizetype base, QList<qsizetype>& starts) {
+    const char* const begin = text.data();
+    const char* at = begin;
+    const char* const end = begin + text.size();
+    while (const void* found = ::memmem(at, static_cast<size_t>(end - at), element_opener.data(),
+                                        element_opener.size())) {
+        const char* f = static_cast<const char*>(found);
+        starts.push_back(base + (f - begin));
+        at = f + 1;
+    }
+}
+
+// ",\n" + the record's house text at one level of indentation + "\n]".
+QByteArray record_tail(const Json& record) {
+    const std::string one = common::to_house_json(Json::array({record}));
+    QByteArray tail(",");
+    tail.append(one.data() + 1, static_cast<qsizetype>(one.size()) - 1);
+    return tail;
+}
+
+} // namespace
 
 std::optional<ContactRowsCache::Stamp> ContactRowsCache::stamp_of(const QString& path) {
     struct stat status {};
@@ -557,23 +640,172 @@ std::optional<ContactRowsCache::Stamp> ContactRowsCache::stamp_of(const QString&
 
 // A stamp proves nothing while the clock that sets file times has not moved past it: a change in
 // the same tick may keep it. A file this program has just written under the event's lock is
-// taken as it wrote it.
+// taken as it wrote it. An untrusted stamp still tells the file's identity, for an append.
 void ContactRowsCache::take_stamp(bool written) {
     stamp_ = rows_.state == EventLog::State::ok ? stamp_of(path_) : std::nullopt;
+    trusted_ = stamp_.has_value();
     if (stamp_ && !written) {
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
         const qint64 now_ns = static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
-        if (std::max(stamp_->modified_ns, stamp_->changed_ns) >= now_ns) {
-            stamp_.reset();
+        trusted_ = std::max(stamp_->modified_ns, stamp_->changed_ns) < now_ns;
+    }
+}
+
+bool ContactRowsCache::read_whole() {
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        rows_ = unreadable(file.errorString());
+        starts_.clear();
+        located_ = false;
+        text_hash_.reset();
+        size_ = 0;
+        head_.clear();
+        end_.clear();
+        return true;
+    }
+    const qint64 size = file.size();
+    // The kept rows go before the new ones are read, so that both are never held.
+    if (lent_base_ == 0) {
+        rows_.rows = std::vector<ContactRow>();
+    }
+    starts_.clear();
+    // A text read again as it was is told by its hash: the rows need not be told to the view.
+    size_t hash = 0;
+    ContactRows read;
+    QList<qsizetype> starts;
+    QByteArray head, end;
+    qsizetype total = 0;
+    bool in_pieces = size > 2 * piece_bytes;
+    if (in_pieces) {
+        // Pieces split at a "," before an element's line: "[" + each piece's elements + "]" is an
+        // array exactly when the whole text is one, of those elements in turn (a split anywhere
+        // else leaves a piece that is no array), and in the house style exactly when it is.
+        read.state = EventLog::State::ok;
+        read.house_style = true;
+        QByteArray buffer; // the file from buffer_at on: the "," that ended the last piece, or its start
+        qsizetype buffer_at = 0;
+        bool first = true;
+        bool at_end = false;
+        while (!at_end) {
+            const qsizetype had = buffer.size();
+            buffer.resize(had + piece_bytes);
+            const qint64 got = file.read(buffer.data() + had, piece_bytes);
+            if (got < 0) {
+                in_pieces = false;
+                break;
+            }
+            buffer.resize(had + static_cast<qsizetype>(got));
+            at_end = got == 0;
+            if (first && head.isEmpty()) {
+                head = buffer.left(edge_bytes);
+            }
+            qsizetype split = buffer.size();
+            if (!at_end) {
+                // Only the bytes read now are looked at: those before held no split.
+                const qsizetype from = std::max<qsizetype>(first ? 0 : 1, had - qsizetype(piece_split.size()));
+                const size_t found = std::string_view(buffer.constData(), static_cast<size_t>(buffer.size()))
+                                         .substr(static_cast<size_t>(from))
+                                         .rfind(piece_split);
+                if (found == std::string_view::npos || (first && from + qsizetype(found) == 0)) {
+                    continue;
+                }
+                split = from + static_cast<qsizetype>(found);
+            }
+            QByteArray text;
+            text.reserve(split + 3 + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+            if (first) {
+                text.append(buffer.constData(), split);
+            } else {
+                text.append('[').append(buffer.constData() + 1, split - 1);
+            }
+            if (!at_end) {
+                text.append("\n]");
+            }
+            ContactRows added = parse_contact_rows(text);
+            if (added.state != EventLog::State::ok || added.elements == 0) {
+                in_pieces = false;
+                break;
+            }
+            if (first) {
+                // Room for the rows of the whole file at the first piece's rate, so that the rows
+                // are not moved while they grow.
+                const double per_row = double(split) / double(std::max<size_t>(added.rows.size(), 1));
+                read.rows.reserve(static_cast<size_t>(double(size) / per_row * 1.05) + 16);
+            }
+            for (ContactRow& row : added.rows) {
+                row.position += read.elements;
+                read.rows.push_back(std::move(row));
+            }
+            read.elements += added.elements;
+            read.house_style = read.house_style && added.house_style;
+            if (read.house_style) {
+                find_starts(std::string_view(text.constData(), static_cast<size_t>(split)), buffer_at, starts);
+            }
+            hash = qHash(QByteArrayView(buffer.constData(), split), hash);
+            buffer.remove(0, split);
+            buffer_at += split;
+            first = false;
+        }
+        total = buffer_at;
+        if (in_pieces) {
+            const qsizetype from = std::max<qsizetype>(0, total - end_bytes);
+            if (!file.seek(from)) {
+                in_pieces = false;
+            } else {
+                end = file.read(total - from);
+                in_pieces = end.size() == total - from;
+            }
         }
     }
+    if (!in_pieces) {
+        file.close();
+        auto bytes = read_log_bytes(path_);
+        if (!bytes) {
+            read = unreadable(bytes.error());
+        } else {
+            read = parse_contact_rows(bytes.value());
+            starts.clear();
+            if (read.state == EventLog::State::ok && read.house_style) {
+                find_starts(std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), 0, starts);
+            }
+            total = bytes->size();
+            hash = qHash(QByteArrayView(bytes.value()), size_t{0});
+            head = bytes->left(edge_bytes);
+            end = bytes->right(end_bytes);
+        }
+    }
+    if (read.state != EventLog::State::ok) {
+        starts.clear();
+        total = 0;
+        head.clear();
+        end.clear();
+    }
+    const bool same = read.state == EventLog::State::ok && rows_.state == EventLog::State::ok &&
+                      text_hash_ == hash && total == size_ && read.elements == rows_.elements &&
+                      head == head_ && end == end_;
+    located_ = read.house_style && starts.size() == read.elements;
+    starts_ = located_ ? std::move(starts) : QList<qsizetype>();
+    if (same) {
+        // A lent copy keeps no rows of what it was lent.
+        if (lent_base_ == 0) {
+            rows_ = std::move(read);
+        }
+        return false;
+    }
+    text_hash_ = read.state == EventLog::State::ok ? std::optional<size_t>(hash) : std::nullopt;
+    rows_ = std::move(read);
+    size_ = total;
+    head_ = std::move(head);
+    end_ = std::move(end);
+    lent_base_ = 0;
+    return true;
 }
 
 const ContactRows& ContactRowsCache::reload(const QString& path) {
     if (path == path_ && stamp_) {
         const std::optional<Stamp> now = stamp_of(path);
-        if (now == stamp_) {
+        if (trusted_ && now == stamp_) {
             return rows_;
         }
         // Another program's save (a second logger, the shared event's mirror) only appends: the
@@ -584,33 +816,28 @@ const ContactRows& ContactRowsCache::reload(const QString& path) {
             return rows_;
         }
     }
-    changed();
-    if (path == path_ && QFile::exists(path)) {
-        if (auto read = read_log_bytes(path); read) {
-            QByteArray bytes = std::move(read).value();
-            if (rows_.state == EventLog::State::ok && (bytes == bytes_ || append_new_records(bytes))) {
-                bytes_ = std::move(bytes);
-            } else {
-                take_whole(std::move(bytes));
-            }
-            take_stamp(false);
-            return rows_;
-        }
+    if (path != path_) {
+        forget();
+        path_ = path;
     }
-    path_ = path;
-    bytes_.clear();
-    stamp_.reset();
-    lent_base_ = 0;
     if (!QFile::exists(path)) {
+        const bool was_missing = rows_.state == EventLog::State::missing && lent_base_ == 0;
         rows_ = ContactRows{};
+        starts_.clear();
+        located_ = false;
+        size_ = 0;
+        head_.clear();
+        end_.clear();
+        stamp_.reset();
+        lent_base_ = 0;
+        if (!was_missing) {
+            changed();
+        }
         return rows_;
     }
-    auto read = read_log_bytes(path);
-    if (!read) {
-        rows_ = unreadable(read.error());
-        return rows_;
+    if (read_whole()) {
+        changed();
     }
-    take_whole(std::move(read).value());
     take_stamp(false);
     return rows_;
 }
@@ -619,57 +846,123 @@ void ContactRowsCache::took_tail(qsizetype offset, const QByteArray& tail) {
     took_splice(rows_.elements, offset, tail);
 }
 
-namespace {
-
-// How many bytes `a` and `b` end with alike, at most `most`.
-qsizetype common_suffix(const char* a_end, const char* b_end, qsizetype most) {
-    constexpr qsizetype block = 4096;
-    qsizetype same = 0;
-    while (same + block <= most && std::memcmp(a_end - same - block, b_end - same - block, block) == 0) {
-        same += block;
+QByteArray ContactRowsCache::read_range(qsizetype from, qsizetype size) const {
+    QFile file(path_);
+    if (size <= 0 || !file.open(QIODevice::ReadOnly) || !file.seek(from)) {
+        return QByteArray();
     }
-    while (same < most && a_end[-same - 1] == b_end[-same - 1]) {
-        ++same;
-    }
-    return same;
+    return file.read(size);
 }
 
-// In a house-style text an element, and only an element, begins a line with one indent and "{".
-constexpr std::string_view element_opener = "\n    {";
+common::Result<QByteArray> ContactRowsCache::read_text() const {
+    return read_log_bytes(path_);
+}
 
-} // namespace
+std::optional<Json> ContactRowsCache::record(qsizetype position) const {
+    const qsizetype n = rows_.elements;
+    if (!house_style() || position < 0 || position >= n) {
+        return std::nullopt;
+    }
+    if (!located_) {
+        const auto text = read_text();
+        return text ? common::house_log_record(text.value(), n, position) : std::nullopt;
+    }
+    const qsizetype begin = starts_[position];
+    const qsizetype stop = position + 1 < n ? starts_[position + 1] - 1 : size_ - 2;
+    const QByteArray piece = read_range(begin, stop - begin);
+    if (piece.size() != stop - begin || !piece.startsWith(QByteArrayView(element_opener.data(), 6))) {
+        return std::nullopt;
+    }
+    auto parsed = common::parse_json(piece);
+    if (!parsed || !parsed->is_object()) {
+        return std::nullopt;
+    }
+    return std::move(parsed).value();
+}
 
-void ContactRowsCache::took_splice(qsizetype first_element, qsizetype offset, const QByteArray& tail) {
+std::optional<common::KnownLogText> ContactRowsCache::known_text(qsizetype first) const {
+    if (!house_style()) {
+        return std::nullopt;
+    }
+    const qsizetype n = rows_.elements;
+    if (first <= 0 || n == 0 || !located_) {
+        auto text = read_text();
+        if (!text) {
+            return std::nullopt;
+        }
+        return common::KnownLogText{std::move(text).value(), n, 0};
+    }
+    const qsizetype base = first < n ? starts_[first] - 1 : size_ - 2;
+    QByteArray bytes = read_range(base, size_ - base);
+    if (bytes.size() != size_ - base) {
+        return std::nullopt;
+    }
+    return common::KnownLogText{std::move(bytes), n, base};
+}
+
+std::optional<QByteArray> ContactRowsCache::house_record_tail(const Json& record) const {
+    if (!house_style() || !head_.startsWith(house_start) || !end_.endsWith(house_end)) {
+        return std::nullopt;
+    }
+    return record_tail(record);
+}
+
+void ContactRowsCache::follow_edges(qsizetype offset, const char* tail, qsizetype tail_size) {
+    const qsizetype new_size = offset + tail_size;
+    const qsizetype end_at = size_ - end_.size(); // where the kept end begins in the old text
+    const QByteArray old_head = head_;
+    if (offset < edge_bytes) {
+        head_.truncate(offset);
+        head_.append(tail, std::min(edge_bytes - offset, tail_size));
+    }
+    const qsizetype want = std::min(end_bytes, new_size);
+    const qsizetype from_tail = std::min(want, tail_size);
+    const qsizetype need = want - from_tail; // of the old text just before offset
+    QByteArray end;
+    end.reserve(want);
+    if (need > 0) {
+        if (offset - need >= end_at) {
+            end.append(end_.constData() + (offset - need - end_at), need);
+        } else if (offset <= old_head.size()) {
+            end.append(old_head.constData() + (offset - need), need);
+        } else {
+            end = read_range(offset - need, need);
+        }
+    }
+    end.append(tail + (tail_size - from_tail), from_tail);
+    end_ = std::move(end);
+    size_ = new_size;
+}
+
+void ContactRowsCache::took_splice(qsizetype first_element, qsizetype offset, const QByteArray& tail,
+                                   qsizetype unchanged) {
     // A lent copy has no rows to take away before its base.
-    if (offset <= 0 || offset > bytes_.size() || first_element > rows_.elements ||
-        first_element < lent_base_) {
+    if (rows_.state != EventLog::State::ok || offset <= 0 || offset > size_ ||
+        first_element > rows_.elements || first_element < lent_base_) {
         forget();
         return;
     }
     // The tail holds the elements from first_element on: "," unless they are the first, their house
     // text at one level of indentation, and "\n]" (or "]" for an empty array). A change of one
-    // record moves the elements after it without changing them: those the old text ended with
-    // keep their rows, and only the elements before them are read.
+    // record moves the elements after it without changing them: those keep their rows, and only
+    // the elements before them are read.
+    const qsizetype n = rows_.elements;
+    const std::string_view text(tail.constData(), static_cast<size_t>(tail.size()));
+    unchanged = std::clamp<qsizetype>(unchanged, 0, n - first_element);
     qsizetype reused = 0;
     qsizetype read_up_to = tail.size();
-    const std::string_view text(tail.constData(), static_cast<size_t>(tail.size()));
-    if (rows_.house_style && static_cast<qsizetype>(rows_.rows.size()) == rows_.elements && text.size() > 2 &&
-        text.substr(text.size() - 2) == "\n]") {
-        const qsizetype same =
-            common_suffix(bytes_.constData() + bytes_.size(), tail.constData() + tail.size(),
-                          std::min(bytes_.size() - offset, tail.size()));
-        // The first element wholly in the part alike, its "," included.
-        const size_t from = text.find(element_opener, static_cast<size_t>(tail.size() - same + 1));
-        if (from != std::string_view::npos) {
-            for (size_t at = from; at != std::string_view::npos; at = text.find(element_opener, at + 1)) {
-                ++reused;
-            }
-            read_up_to = static_cast<qsizetype>(from) - 1;
+    if (unchanged > 0 && located_ && text.size() > 2 && text.substr(text.size() - 2) == "\n]") {
+        const qsizetype moved = size_ - starts_[n - unchanged]; // their text, "\n]" included
+        const qsizetype at = tail.size() - moved;
+        if (at >= 1 && text[static_cast<size_t>(at - 1)] == ',' &&
+            text.substr(static_cast<size_t>(at), element_opener.size()) == element_opener) {
+            reused = unchanged;
+            read_up_to = at - 1;
         }
     }
     const qsizetype skip = tail.startsWith(',') ? 1 : 0;
     QByteArray records;
-    records.reserve(read_up_to + 2 + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+    records.reserve(read_up_to + 3 + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
     records.append('[').append(tail.constData() + skip, std::max<qsizetype>(0, read_up_to - skip));
     if (reused > 0) {
         records.append("\n]");
@@ -679,44 +972,56 @@ void ContactRowsCache::took_splice(qsizetype first_element, qsizetype offset, co
         forget();
         return;
     }
-    std::vector<ContactRow> kept_rows(std::make_move_iterator(rows_.rows.end() - reused),
-                                      std::make_move_iterator(rows_.rows.end()));
-    bytes_.truncate(offset);
-    bytes_.append(tail);
-    const auto kept_end =
-        std::lower_bound(rows_.rows.begin(), rows_.rows.end(), first_element,
-                         [](const ContactRow& row, qsizetype p) { return row.position < p; });
-    rows_.rows.erase(kept_end, rows_.rows.end());
+    const qsizetype moved_to = first_element + added.elements;
+    const qsizetype delta = offset + tail.size() - size_;
+    // Where the elements begin: those before the change as they were, then the new ones, then the
+    // moved ones.
+    QList<qsizetype> starts;
+    if (located_) {
+        starts = starts_.first(first_element);
+        starts.reserve(moved_to + reused);
+        find_starts(text.substr(0, static_cast<size_t>(std::max<qsizetype>(0, read_up_to))), offset, starts);
+        for (qsizetype k = n - reused; k < n; ++k) {
+            starts.push_back(starts_[k] + delta);
+        }
+    }
+    std::vector<ContactRow>& rows = rows_.rows;
+    const auto by_position = [](const ContactRow& row, qsizetype p) { return row.position < p; };
+    const auto reused_from = std::lower_bound(rows.begin(), rows.end(), n - reused, by_position);
+    std::vector<ContactRow> kept_rows(std::make_move_iterator(reused_from), std::make_move_iterator(rows.end()));
+    rows.erase(std::lower_bound(rows.begin(), rows.end(), first_element, by_position), rows.end());
     for (ContactRow& row : added.rows) {
         row.position += first_element;
-        rows_.rows.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
-    const qsizetype moved_to = first_element + added.elements;
-    for (qsizetype i = 0; i < reused; ++i) {
-        kept_rows[static_cast<size_t>(i)].position = moved_to + i;
-        rows_.rows.push_back(std::move(kept_rows[static_cast<size_t>(i)]));
+    for (ContactRow& row : kept_rows) {
+        row.position += moved_to - (n - reused);
+        rows.push_back(std::move(row));
     }
     rows_.elements = moved_to + reused;
-    changed();
     // "[\n]" is how a log whose last elements went ends; it is not the house text of an empty array.
     if (added.elements > 0) {
         rows_.house_style = rows_.house_style && added.house_style;
     }
+    located_ = located_ && rows_.house_style && starts.size() == rows_.elements;
+    starts_ = located_ ? std::move(starts) : QList<qsizetype>();
+    text_hash_.reset();
+    follow_edges(offset, tail.constData(), tail.size());
+    changed();
     take_stamp(true);
 }
 
 void ContactRowsCache::forget() {
     path_.clear();
-    bytes_.clear();
     rows_ = ContactRows{};
+    size_ = 0;
+    head_.clear();
+    end_.clear();
+    starts_.clear();
+    located_ = false;
+    text_hash_.reset();
     stamp_.reset();
-    lent_base_ = 0;
-    changed();
-}
-
-void ContactRowsCache::take_whole(QByteArray bytes) {
-    rows_ = parse_contact_rows(bytes);
-    bytes_ = rows_.state == EventLog::State::ok ? std::move(bytes) : QByteArray();
+    trusted_ = false;
     lent_base_ = 0;
     changed();
 }
@@ -730,12 +1035,18 @@ void ContactRowsCache::changed() {
 ContactRowsCache ContactRowsCache::lend_text() const {
     ContactRowsCache lent;
     lent.path_ = path_;
-    lent.bytes_ = bytes_;
     lent.rows_.state = rows_.state;
     lent.rows_.elements = rows_.elements;
     lent.rows_.house_style = rows_.house_style;
     lent.rows_.error = rows_.error;
+    lent.size_ = size_;
+    lent.head_ = head_;
+    lent.end_ = end_;
+    lent.starts_ = starts_;
+    lent.located_ = located_;
+    lent.text_hash_ = text_hash_;
     lent.stamp_ = stamp_;
+    lent.trusted_ = trusted_;
     lent.generation_ = generation_;
     lent.lent_from_ = generation_;
     lent.lent_base_ = rows_.elements;
@@ -771,8 +1082,14 @@ ContactRowsCache::Absorbed ContactRowsCache::absorb(ContactRowsCache&& lent) {
         rows_ = std::move(lent.rows_);
     }
     path_ = std::move(lent.path_);
-    bytes_ = std::move(lent.bytes_);
+    size_ = lent.size_;
+    head_ = std::move(lent.head_);
+    end_ = std::move(lent.end_);
+    starts_ = std::move(lent.starts_);
+    located_ = lent.located_;
+    text_hash_ = lent.text_hash_;
     stamp_ = lent.stamp_;
+    trusted_ = lent.trusted_;
     lent_base_ = 0;
     changed();
     return kind;
@@ -780,29 +1097,22 @@ ContactRowsCache::Absorbed ContactRowsCache::absorb(ContactRowsCache&& lent) {
 
 // Where the kept text's last element ends: before the blanks and the closing bracket.
 qsizetype ContactRowsCache::kept_end() const {
-    if (rows_.elements == 0 || !bytes_.endsWith(']')) {
+    if (rows_.elements == 0 || !end_.endsWith(']')) {
         return -1;
     }
-    qsizetype kept = bytes_.size() - 1;
-    while (kept > 0 && std::isspace(static_cast<unsigned char>(bytes_[kept - 1]))) {
+    qsizetype kept = end_.size() - 1;
+    while (kept > 0 && std::isspace(static_cast<unsigned char>(end_[kept - 1]))) {
         --kept;
     }
-    return kept;
-}
-
-// The earlier text was "[e1, ..., en" followed by blanks and "]"; when the new text begins with
-// "[e1, ..., en" and a ",", it is valid exactly when "[" and the rest is an array of at least one
-// element, which holds the new records ("[e1, ..., en,]" is not an array).
-bool ContactRowsCache::append_new_records(const QByteArray& bytes) {
-    const qsizetype kept = kept_end();
-    if (kept < 0 || bytes.size() <= kept ||
-        std::memcmp(bytes.constData(), bytes_.constData(), static_cast<size_t>(kept)) != 0) {
-        return false;
+    if (kept == 0 && end_.size() < size_) {
+        return -1; // blanks beyond what is kept
     }
-    return append_rest(kept, bytes.constData() + kept, bytes.size() - kept);
+    return size_ - end_.size() + kept;
 }
 
-// `rest`: the new text from the kept end on, "," and the new records, blanks and "]".
+// `rest`: the new text from the kept end on, "," and the new records, blanks and "]". The earlier
+// text was "[e1, ..., en" followed by blanks and "]"; the new one is valid exactly when "[" and
+// the rest is an array of at least one element ("[e1, ..., en,]" is not an array).
 bool ContactRowsCache::append_rest(qsizetype kept, const char* rest, qsizetype size) {
     if (size < 2 || rest[0] != ',') {
         return false;
@@ -822,8 +1132,15 @@ bool ContactRowsCache::append_rest(qsizetype kept, const char* rest, qsizetype s
     // The earlier text being the house text of its array, the new one is that of the grown array
     // exactly when "[" and the rest is that of the new records.
     rows_.house_style = rows_.house_style && added.house_style;
-    bytes_.truncate(kept);
-    bytes_.append(rest, size);
+    if (located_ && rows_.house_style) {
+        find_starts(std::string_view(rest, static_cast<size_t>(size)), kept, starts_);
+    }
+    located_ = located_ && rows_.house_style && starts_.size() == rows_.elements;
+    if (!located_) {
+        starts_.clear();
+    }
+    text_hash_.reset();
+    follow_edges(kept, rest, size);
     return true;
 }
 
@@ -833,29 +1150,29 @@ bool ContactRowsCache::append_rest(qsizetype kept, const char* rest, qsizetype s
 // an append (a rewrite, a removal, a save rolled back) either makes a new file or moves or changes
 // those bytes.
 bool ContactRowsCache::read_appended(const Stamp& now) {
-    constexpr qsizetype checked = 64 * 1024;
     const qsizetype kept = kept_end();
-    if (kept < 0 || now.device != stamp_->device || now.inode != stamp_->inode || now.size <= bytes_.size()) {
+    if (kept < 0 || now.device != stamp_->device || now.inode != stamp_->inode || now.size <= size_) {
         return false;
     }
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
-    const qsizetype head = std::min(checked, kept);
+    const qsizetype head = std::min(edge_bytes, kept);
     const QByteArray start = file.read(head);
-    if (start.size() != head ||
-        std::memcmp(start.constData(), bytes_.constData(), static_cast<size_t>(head)) != 0) {
+    if (start.size() != head || head_.size() < head ||
+        std::memcmp(start.constData(), head_.constData(), static_cast<size_t>(head)) != 0) {
         return false;
     }
-    const qsizetype from = std::max(head, kept - checked);
-    if (!file.seek(from)) {
+    const qsizetype end_at = size_ - end_.size();
+    const qsizetype from = std::max({head, kept - edge_bytes, end_at});
+    if (from > kept || !file.seek(from)) {
         return false;
     }
     const QByteArray end = file.readAll();
     const qsizetype before = kept - from;
     if (end.size() <= before ||
-        std::memcmp(end.constData(), bytes_.constData() + from, static_cast<size_t>(before)) != 0) {
+        std::memcmp(end.constData(), end_.constData() + (from - end_at), static_cast<size_t>(before)) != 0) {
         return false;
     }
     return append_rest(kept, end.constData() + before, end.size() - before);
@@ -878,20 +1195,11 @@ const ContactRow* find_duplicate_row(const std::vector<ContactRow>& rows, const 
     return nullptr;
 }
 
-namespace {
-constexpr char house_start[] = "[\n    {\n";
-constexpr char house_end[] = "\n    }\n]";
-} // namespace
-
 std::optional<QByteArray> house_record_tail(const QByteArray& bytes, const Json& record) {
     if (!bytes.startsWith(house_start) || !bytes.endsWith(house_end)) {
         return std::nullopt;
     }
-    // "[\n" + the record at one level of indentation + "\n]"
-    const std::string one = common::to_house_json(Json::array({record}));
-    QByteArray tail(",");
-    tail.append(one.data() + 1, static_cast<qsizetype>(one.size()) - 1);
-    return tail;
+    return record_tail(record);
 }
 
 common::Result<QByteArray> append_house_record(const QByteArray& bytes, const Json& record,

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/record_update.h"
 #include "logger/log/event_log.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,19 +28,35 @@ enum class RowField { call, name, prov, operator_, date, band, mode, freq, rst_s
 inline constexpr size_t row_field_count = static_cast<size_t>(RowField::count);
 
 // One record of an event log, read without building the whole document: every value as text, "-"
-// for a missing member. Values stay UTF-8 until a cell is painted, and they share one buffer, so
-// that a big event costs one parse, no conversions and one allocation per record.
+// for a missing member. Values stay UTF-8 until a cell is painted, and they share one block with
+// where each of them ends, so that a big event costs one parse, no conversions, one allocation
+// and about 25 bytes beside the values per record.
 struct ContactRow {
-    qsizetype position = 0;                            // 0-based place in the file's array
-    std::string texts;                                 // the values one after another
-    std::array<std::uint32_t, row_field_count> ends{}; // where each value ends in texts
-    std::uint32_t strings = 0;                         // bit per field whose member is a JSON string
-    std::uint32_t numbers = 0;                         // bit per field whose member is a JSON number
+    qsizetype position = 0;    // 0-based place in the file's array
+    std::uint32_t strings = 0; // bit per field whose member is a JSON string
+    std::uint32_t numbers = 0; // bit per field whose member is a JSON number
+
+    ContactRow() = default;
+    ContactRow(const ContactRow& other) { *this = other; }
+    ContactRow(ContactRow&&) noexcept = default;
+    ContactRow& operator=(const ContactRow& other);
+    ContactRow& operator=(ContactRow&&) noexcept = default;
+
+    // Takes the fields' values, in field order.
+    void set_values(const std::array<std::string_view, row_field_count>& values);
+    // The values one after another, and where the value of a field ends in them.
+    std::string_view values() const {
+        return block_ ? std::string_view(text_start(), end_at(row_field_count - 1)) : std::string_view();
+    }
+    std::uint32_t end_of(size_t field) const { return block_ ? end_at(field) : 0; }
 
     std::string_view value(RowField field) const {
+        if (!block_) {
+            return std::string_view();
+        }
         const auto i = static_cast<size_t>(field);
-        const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
-        return std::string_view(texts).substr(begin, ends[i] - begin);
+        const std::uint32_t begin = i == 0 ? 0 : end_at(i - 1);
+        return std::string_view(text_start() + begin, end_at(i) - begin);
     }
     QString text(RowField field) const {
         const std::string_view v = value(field);
@@ -45,6 +65,29 @@ struct ContactRow {
     bool is_string(RowField field) const { return (strings >> static_cast<int>(field)) & 1u; }
     // A string or a number, as common::text_member reads it.
     bool has_text(RowField field) const { return ((strings | numbers) >> static_cast<int>(field)) & 1u; }
+    bool operator==(const ContactRow& other) const {
+        return position == other.position && strings == other.strings && numbers == other.numbers &&
+               values() == other.values() && ends_equal(other);
+    }
+
+private:
+    // The block: the width of an end (2 or 4 bytes), each field's end in that width, the values.
+    std::size_t width() const { return static_cast<unsigned char>(block_[0]); }
+    const char* text_start() const { return block_.get() + 1 + row_field_count * width(); }
+    std::uint32_t end_at(size_t i) const {
+        const char* at = block_.get() + 1 + i * width();
+        if (width() == 2) {
+            std::uint16_t end;
+            std::memcpy(&end, at, 2);
+            return end;
+        }
+        std::uint32_t end;
+        std::memcpy(&end, at, 4);
+        return end;
+    }
+    bool ends_equal(const ContactRow& other) const;
+
+    std::unique_ptr<char[]> block_;
 };
 
 struct ContactRows {
@@ -69,27 +112,33 @@ common::Result<QByteArray> read_log_bytes(const QString& path);
 
 // Rows read again after every change of the file. A file that only grew by appended records (as a
 // save of another program leaves it) costs the reading and the parse of the new records and a look
-// at the bytes around the kept text's ends; anything else is read whole.
+// at the bytes around the kept text's ends; anything else is read whole, piece by piece, so that
+// the file's text is never held whole beside its parse. What is kept of the text is where each
+// element begins and the bytes at both ends of the file: a change reads what else it needs from
+// the file, under the event's lock.
 // A file as this program last wrote it, under the event's lock, is not read again while its size,
 // times and inode stay as they were then; nor is one read once its time stamps lay in the past.
 class ContactRowsCache {
 public:
     const ContactRows& reload(const QString& path);
     // After this program wrote `tail` over the file read last from `offset` to its end: the kept
-    // bytes and rows follow without reading the file.
+    // rows follow without reading the file.
     void took_tail(qsizetype offset, const QByteArray& tail);
     // After this program wrote `tail` over the file read last from `offset` to its end, the tail
-    // holding the elements from `first_element` on (common::update_records): the kept bytes and
-    // rows follow, those before first_element untouched.
-    void took_splice(qsizetype first_element, qsizetype offset, const QByteArray& tail);
+    // holding the elements from `first_element` on (common::update_records), of which the last
+    // `unchanged` stand as they stood before: the kept rows follow, those before first_element
+    // untouched and those of the unchanged elements only moved.
+    void took_splice(qsizetype first_element, qsizetype offset, const QByteArray& tail, qsizetype unchanged = 0);
     // Whether the file is as this cache last read or wrote it, without reading it.
-    bool unchanged(const QString& path) const { return path == path_ && stamp_ && stamp_of(path) == stamp_; }
+    bool unchanged(const QString& path) const {
+        return path == path_ && stamp_ && trusted_ && stamp_of(path) == stamp_;
+    }
     // The file changed in a way that only a new reading tells.
     void forget();
 
-    // A copy of what this cache keeps but its rows (the text is shared, not copied), for a worker
-    // to read the file through while the rows stay where the window shows them. The copy reads
-    // and writes as this cache would; what it read since is taken back with absorb().
+    // A copy of what this cache keeps but its rows, for a worker to read the file through while
+    // the rows stay where the window shows them. The copy reads and writes as this cache would;
+    // what it read since is taken back with absorb().
     ContactRowsCache lend_text() const;
     enum class Absorbed { refused, same, appended, replaced };
     // Takes what `lent` (made by lend_text() of this cache) read since: nothing (same), the
@@ -99,16 +148,35 @@ public:
     // What absorb(lent) would do; for `appended`, lent.rows() are the new rows.
     Absorbed absorbing(const ContactRowsCache& lent) const;
     const ContactRows& rows() const { return rows_; }
-    // The file's content at the last reload; empty unless its rows are ok.
-    const QByteArray& bytes() const { return bytes_; }
-    // Whether bytes() are exactly the house-style text of their array.
+    // A new number after every change of what is kept (a reading that found the same rows keeps it).
+    quint64 generation() const { return generation_; }
+    // The file's length at the last reading or write; 0 unless its rows are ok.
+    qsizetype size() const { return size_; }
+    // Whether the file's text is exactly the house-style text of its array.
     bool house_style() const { return rows_.state == EventLog::State::ok && rows_.house_style; }
 
+    // The rest is read from the file, which must be as this cache last read or wrote it (the
+    // caller holds the event's lock and found it so with reload()).
+    // The whole text.
+    common::Result<QByteArray> read_text() const;
+    // The element at `position` of a house-style log, read alone; none when it is no object, is
+    // not there, or the file does not hold what was kept.
+    std::optional<Json> record(qsizetype position) const;
+    // For common::update_records of a change from `first` on: the file's text from the element
+    // `first` on (all of it for the first element). None unless the log is in the house style.
+    std::optional<common::KnownLogText> known_text(qsizetype first) const;
+    // What goes in place of the last two bytes ("\n]") of a house-style log that holds at least one
+    // record, so that it holds `record` too (house_record_tail); none for any other log.
+    std::optional<QByteArray> house_record_tail(const Json& record) const;
+
 private:
-    bool append_new_records(const QByteArray& bytes);
     bool append_rest(qsizetype kept, const char* rest, qsizetype size);
     qsizetype kept_end() const;
-    void take_whole(QByteArray bytes);
+    // Reads the file at path_ whole; false, with nothing changed, when its rows are the kept ones.
+    bool read_whole();
+    // The kept ends after the text from `offset` on became `tail`.
+    void follow_edges(qsizetype offset, const char* tail, qsizetype tail_size);
+    QByteArray read_range(qsizetype from, qsizetype size) const;
 
     // What stat() says of the file, to see that it did not change.
     struct Stamp {
@@ -124,9 +192,16 @@ private:
     void changed();
 
     QString path_;
-    QByteArray bytes_;
     ContactRows rows_;
+    qsizetype size_ = 0;
+    QByteArray head_, end_; // the file's first and last bytes, at most edge_bytes (+ a little) each
+    // Of a house-style log: where each element's line begins (the line end before it), when every
+    // element was found there; else empty.
+    QList<qsizetype> starts_;
+    bool located_ = false;
+    std::optional<size_t> text_hash_; // of the text as last read whole, until it changes
     std::optional<Stamp> stamp_; // none: read the file at the next reload
+    bool trusted_ = false;       // the stamp proves the file unchanged while it stays
     quint64 generation_ = 0;
     // Of a lent copy: the generation it was lent at, and how many elements it keeps no rows of.
     quint64 lent_from_ = 0;
@@ -140,10 +215,11 @@ struct LogSplice {
     qsizetype first_index = 0;
     qsizetype offset = 0;
     QByteArray tail;
+    qsizetype unchanged = 0; // elements at the tail's end that stand as they stood
 
     void apply_to(ContactRowsCache& cache) const {
         if (offset > 0) {
-            cache.took_splice(first_index, offset, tail);
+            cache.took_splice(first_index, offset, tail, unchanged);
         } else {
             cache.forget();
         }

@@ -173,7 +173,6 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     ContactRowsCache fresh;
     ContactRowsCache& cache = request.rows_cache != nullptr ? *request.rows_cache : fresh;
     const ContactRows& log = cache.reload(request.log_json);
-    const QByteArray& bytes = cache.bytes();
     const QDateTime utc = request.utc.toUTC();
     const QString date = yyyymmdd(utc.date());
     const StationValues station = save_station_values(request, settings);
@@ -206,13 +205,13 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
     const bool adif_holds_log = adif_check.holds(request.log_adif, log);
 
     const bool ok = log.state == EventLog::State::ok;
-    const qsizetype old_length = bytes.size();
+    const qsizetype old_length = cache.size();
     const common::AdifStation station_call = common::adif_station(settings);
     // Whether the log ends with a record of its own text, so that the record goes in over the
     // closing bracket; else the whole array is written again.
-    const std::optional<QByteArray> tail =
-        ok && cache.house_style() ? house_record_tail(bytes, outcome.record) : std::nullopt;
+    const std::optional<QByteArray> tail = ok ? cache.house_record_tail(outcome.record) : std::nullopt;
     std::optional<QByteArray> written_whole;
+    QByteArray bytes; // the log's old text, read only when it is written whole
     if (tail) {
         if (const Status written = common::write_log_tail(request.log_json, old_length - 2, *tail);
             !written) {
@@ -223,7 +222,16 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         }
         cache.took_tail(old_length - 2, *tail);
     } else {
-        auto text = append_house_record(ok ? bytes : QByteArray(), outcome.record, ok && cache.house_style());
+        if (ok) {
+            auto old = cache.read_text();
+            if (!old) {
+                outcome.kind = SaveOutcome::Kind::failed;
+                outcome.error = old.error();
+                return outcome;
+            }
+            bytes = std::move(old).value();
+        }
+        auto text = append_house_record(bytes, outcome.record, ok && cache.house_style());
         if (!text) {
             outcome.kind = SaveOutcome::Kind::failed;
             outcome.error = text.error();
@@ -236,13 +244,18 @@ SaveOutcome save_contact(const SaveRequest& request, const Json& settings) {
         }
         written_whole = std::move(text).value();
     }
-    // Read only when the live file no longer holds the log's records.
-    const auto new_text = [&]() -> const QByteArray& {
-        return written_whole ? *written_whole : cache.bytes();
+    // The log's new text is read only when the live file no longer holds the log's records.
+    const auto rebuilt = [&]() -> Status {
+        if (written_whole) {
+            return rebuild_adif_from_text(*written_whole, request.log_adif, station_call);
+        }
+        const auto text = cache.read_text();
+        return text ? rebuild_adif_from_text(text.value(), request.log_adif, station_call)
+                    : Status::failure(text.error());
     };
     const Status appended = adif_holds_log
                                 ? common::export_to_adif(outcome.record, request.log_adif, station_call)
-                                : rebuild_adif_from_text(new_text(), request.log_adif, station_call);
+                                : rebuilt();
     if (!appended) {
         // Without its ADIF line the contact is not saved: the log goes back to what it was, so that
         // the form, still as typed, can be saved again instead of being refused as a duplicate.

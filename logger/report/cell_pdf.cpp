@@ -13,6 +13,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <hpdf.h>
+#include <hpdf_doc.h>
 #include <hpdf_objects.h>
 #include <hpdf_pages.h>
 #include <hpdf_streams.h>
@@ -85,6 +86,13 @@ HPDF_UINT32 size_of_spooled(HPDF_Stream stream) {
     return spooled(stream).size;
 }
 
+// libharu adds a filter list to a content stream as it writes it; once written it is of no more
+// use, and dropping it keeps the writing of a document of many pages from growing by one a page.
+HPDF_STATUS drop_filter_list(HPDF_Dict contents) {
+    HPDF_Dict_RemoveElement(contents, "Filter");
+    return HPDF_OK;
+}
+
 // An unnamed file in `folder`, or one whose name is gone as soon as it is open.
 int open_spool(const QString& folder) {
     const QByteArray path = QFile::encodeName(folder);
@@ -106,6 +114,9 @@ struct CellPdf::Impl {
     HPDF_Page page = nullptr;
     std::array<HPDF_Font, 3> core_fonts{};
     std::array<HPDF_Font, 3> unicode_faces{};
+    // The one resource dictionary of every page, and its font dictionary.
+    HPDF_Dict resources = nullptr;
+    HPDF_Dict fonts_used = nullptr;
     std::function<UnicodeFonts()> find_fonts;
     std::optional<UnicodeFonts> fonts;          // asked once
     std::unordered_map<char32_t, char> winansi; // code point to byte, from libharu's own table
@@ -168,6 +179,47 @@ struct CellPdf::Impl {
         // Nothing is written to a finished page; a reader takes no writes should anything try.
         attr->contents->stream = reader;
         attr->stream = reader;
+        attr->contents->after_write_fn = drop_filter_list;
+    }
+
+    // libharu gives each page a resource dictionary of its own, with its own procedure sets and font names,
+    // and its own media box: a few kilobytes a page that a logbook of tens of thousands of pages holds until
+    // it is written. Every page here is of one size and draws from the same few fonts, so the pages share
+    // one resource dictionary, and the size is set once at the root of the page tree, which every page
+    // inherits.
+    bool share_page_resources() {
+        HPDF_MMgr mmgr = doc->mmgr;
+        resources = HPDF_Dict_New(mmgr);
+        if (resources == nullptr || HPDF_Xref_Add(doc->xref, resources) != HPDF_OK) {
+            return false;
+        }
+        HPDF_Array procedure_sets = HPDF_Array_New(mmgr);
+        if (procedure_sets == nullptr || HPDF_Dict_Add(resources, "ProcSet", procedure_sets) != HPDF_OK) {
+            return false;
+        }
+        for (const char* name : {"PDF", "Text", "ImageB", "ImageC", "ImageI"}) {
+            if (HPDF_Array_AddName(procedure_sets, name) != HPDF_OK) {
+                return false;
+            }
+        }
+        fonts_used = HPDF_Dict_New(mmgr);
+        if (fonts_used == nullptr || HPDF_Dict_Add(resources, "Font", fonts_used) != HPDF_OK) {
+            return false;
+        }
+        const HPDF_Box box{0, 0, static_cast<HPDF_REAL>(pt(CellPdf::page_width)),
+                           static_cast<HPDF_REAL>(pt(CellPdf::page_height))};
+        HPDF_Array media_box = HPDF_Box_Array_New(mmgr, box);
+        return media_box != nullptr && HPDF_Dict_Add(doc->root_pages, "MediaBox", media_box) == HPDF_OK;
+    }
+    // The new page takes the shared resources in place of its own (which go), and the inherited size.
+    bool use_shared_resources() {
+        if (HPDF_Dict_Add(page, "Resources", resources) != HPDF_OK ||
+            HPDF_Dict_RemoveElement(page, "MediaBox") != HPDF_OK) {
+            return false;
+        }
+        // Where libharu names the fonts a page uses: one list of names for the whole document.
+        static_cast<HPDF_PageAttr>(page->attr)->fonts = fonts_used;
+        return true;
     }
 
     static long long units(double points) { return std::llround(points * 10000.0); }
@@ -241,6 +293,17 @@ struct CellPdf::Impl {
         if (impl->error == HPDF_OK) {
             impl->error = code;
             impl->error_detail = detail;
+        }
+    }
+
+    // libharu's internal calls only note a failure in the document, without telling the handler.
+    void take_document_error() {
+        if (error == HPDF_OK) {
+            error = HPDF_GetError(doc);
+            error_detail = HPDF_GetErrorDetail(doc);
+            if (error == HPDF_OK) {
+                error = HPDF_INVALID_OBJECT;
+            }
         }
     }
 
@@ -326,6 +389,10 @@ CellPdf::CellPdf(std::function<UnicodeFonts()> unicode_fonts) : impl_(std::make_
     // One page list holds at most 8191 pages; a tree of lists of this many holds any logbook.
     HPDF_SetPagesConfiguration(impl_->doc, pages_per_node);
     HPDF_UseUTFEncodings(impl_->doc);
+    if (!impl_->share_page_resources()) {
+        impl_->take_document_error();
+        return;
+    }
     const char* faces[] = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique"};
     for (size_t i = 0; i < impl_->core_fonts.size(); ++i) {
         impl_->core_fonts[i] = HPDF_GetFont(impl_->doc, faces[i], "WinAnsiEncoding");
@@ -361,8 +428,10 @@ void CellPdf::add_page() {
     if (impl_->page == nullptr) {
         return;
     }
-    HPDF_Page_SetWidth(impl_->page, static_cast<HPDF_REAL>(pt(page_width)));
-    HPDF_Page_SetHeight(impl_->page, static_cast<HPDF_REAL>(pt(page_height)));
+    if (!impl_->use_shared_resources()) {
+        impl_->take_document_error();
+        return;
+    }
     HPDF_Page_SetLineWidth(impl_->page, static_cast<HPDF_REAL>(pt(line_width)));
     impl_->page_font = nullptr;
     impl_->page_size = 0;

@@ -159,10 +159,9 @@ void ContactTableModel::follow_file(const QString& path) {
     }
     // Read again; the rows are told to the view only when the file did change, so that a view
     // keeps its place and selection over a file that only looks newer than its last reading.
-    const QByteArray before = cache_.bytes();
-    const EventLog::State state = cache_.rows().state;
+    const quint64 before = cache_.generation();
     cache_.reload(path);
-    if (cache_.bytes() != before || cache_.rows().state != state) {
+    if (cache_.generation() != before) {
         reset_with([] {});
     }
 }
@@ -332,7 +331,7 @@ void ContactTableModel::set_kept_aside(const common::Json& records, QStringList 
     std::vector<ContactRow> kept = parse_contact_rows(common::to_house_json_bytes(records)).rows;
     if (kept.size() == kept_.size() && reasons == kept_reasons_ &&
         std::equal(kept.begin(), kept.end(), kept_.begin(),
-                   [](const ContactRow& a, const ContactRow& b) { return a.texts == b.texts; })) {
+                   [](const ContactRow& a, const ContactRow& b) { return a.values() == b.values(); })) {
         return;
     }
     reset_with([&] {

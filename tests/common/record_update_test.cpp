@@ -71,7 +71,7 @@ protected:
         request.station_call = station;
         request.changes = std::move(changes);
         if (known) {
-            request.known_text = [this]() -> std::optional<common::KnownLogText> {
+            request.known_text = [this](qsizetype) -> std::optional<common::KnownLogText> {
                 const QByteArray bytes = workdir.read(log_json);
                 const auto parsed = common::parse_json(bytes);
                 return common::KnownLogText{bytes, static_cast<qsizetype>(parsed->size())};

@@ -199,7 +199,11 @@ TEST_F(ContactEditTest, KeptRowsFollowTheCorrection) {
         records[static_cast<size_t>(position)]["call"] = values.call.toStdString();
         records[static_cast<size_t>(position)]["name"] = values.name.toStdString();
         EXPECT_TRUE(cache.unchanged(log_json));
-        EXPECT_EQ(cache.bytes(), workdir.read(log_json));
+        EXPECT_EQ(cache.size(), workdir.read(log_json).size());
+        // Every record is read alone where the kept rows say it begins.
+        for (size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(cache.record(qsizetype(i)), records[i]) << i;
+        }
         ASSERT_EQ(cache.rows().rows.size(), 50u);
         EXPECT_EQ(cache.rows().rows[static_cast<size_t>(position)].text(logger::RowField::call), values.call);
         EXPECT_EQ(cache.rows().rows[49].position, 49);
@@ -210,8 +214,7 @@ TEST_F(ContactEditTest, KeptRowsFollowTheCorrection) {
         for (size_t i = 0; i < read.size(); ++i) {
             const logger::ContactRow& kept = cache.rows().rows[i];
             EXPECT_EQ(kept.position, read[i].position);
-            EXPECT_EQ(kept.texts, read[i].texts) << i;
-            EXPECT_EQ(kept.ends, read[i].ends) << i;
+            EXPECT_TRUE(kept == read[i]) << i;
         }
         EXPECT_EQ(cache.rows().house_style, fresh.rows().house_style);
         EXPECT_EQ(workdir.read(log_adif), adif_of(records));

@@ -4,6 +4,7 @@
 #include "tests/support/temp_workdir.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -410,7 +411,11 @@ TEST_F(ContactRowsCacheTest, RowsAfterAnotherProgramsChangeEqualAFreshRead) {
         EXPECT_EQ(kept.elements, fresh.elements);
         EXPECT_EQ(summary(kept), summary(fresh));
         EXPECT_EQ(kept.house_style, fresh.house_style);
-        EXPECT_EQ(cache.bytes(), bytes);
+        EXPECT_EQ(cache.size(), bytes.size());
+        const Json parsed = Json::parse(bytes.toStdString());
+        for (const qsizetype k : {qsizetype{0}, kept.elements / 2, kept.elements - 1}) {
+            EXPECT_EQ(cache.record(k), parsed[size_t(k)]) << k;
+        }
 
         logger::ContactRowsCache lent = followed.lend_text();
         EXPECT_TRUE(lent.rows().rows.empty());
@@ -419,8 +424,71 @@ TEST_F(ContactRowsCacheTest, RowsAfterAnotherProgramsChangeEqualAFreshRead) {
         EXPECT_EQ(followed.rows().elements, fresh.elements);
         EXPECT_EQ(summary(followed.rows()), summary(fresh));
         EXPECT_EQ(followed.rows().house_style, fresh.house_style);
-        EXPECT_EQ(followed.bytes(), bytes);
+        EXPECT_EQ(followed.size(), bytes.size());
+        EXPECT_EQ(followed.record(fresh.elements - 1), parsed.back());
     }
+}
+
+// A log too big to be held whole beside its parse is read in pieces split where an element's line
+// begins: whatever the text, the rows, the style and the errors are those of one parse of it.
+TEST_F(ContactRowsCacheTest, ABigLogReadInPiecesReadsAsOneParse) {
+    Json records = Json::array();
+    while (records.size() < 90000) {
+        records.push_back(record(int(records.size())));
+    }
+    const QByteArray house = common::to_house_json_bytes(records);
+    ASSERT_GT(house.size(), 17 << 20) << "big enough for several pieces";
+    QByteArray nested = "[\n    [" + house.mid(1, house.size() - 2) + "]\n]";
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"house style", house},
+        {"elements' lines inside one nested array", nested},
+        {"closing bracket missing", house.chopped(1)},
+        {"text after the array", house + " x"},
+        {"a comma too many at the end", QByteArray(house).insert(house.size() - 2, ",")},
+        {"one line", QByteArray::fromStdString(records.dump())},
+        {"member names twice", QByteArray(house).replace("\"band\": \"40M\"", "\"band\": \"40M\",\n        \"band\": \"2M\"")},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        write(bytes);
+        const ContactRows& cached = reload();
+        const ContactRows fresh = logger::parse_contact_rows(bytes);
+        EXPECT_EQ(cached.state, fresh.state);
+        EXPECT_EQ(cached.error, fresh.error);
+        EXPECT_EQ(cached.elements, fresh.elements);
+        EXPECT_EQ(cached.house_style, fresh.house_style);
+        EXPECT_TRUE(cached.rows == fresh.rows);
+        if (fresh.house_style) {
+            EXPECT_EQ(cache.size(), bytes.size());
+            for (const qsizetype k : {qsizetype{0}, qsizetype{45000}, qsizetype{89999}}) {
+                EXPECT_EQ(cache.record(k), records[size_t(k)]) << k;
+            }
+        }
+    }
+}
+
+// A file whose time stamps prove nothing (they lie ahead of the clock) is read again whole; found as
+// it was, the rows stay as they were told to the view, in the cache and in a lent copy alike.
+TEST_F(ContactRowsCacheTest, AFileReadAgainAsItWasIsNoChange) {
+    write(common::to_house_json_bytes(Json::array({record(0), record(1)})));
+    QFile file(workdir.file(QStringLiteral("log.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+    file.close();
+    reload();
+    EXPECT_FALSE(cache.unchanged(QStringLiteral("log.json")));
+    const quint64 generation = cache.generation();
+    logger::ContactRowsCache lent = cache.lend_text();
+    lent.reload(QStringLiteral("log.json"));
+    EXPECT_EQ(cache.absorbing(lent), logger::ContactRowsCache::Absorbed::same);
+    reload();
+    EXPECT_EQ(cache.generation(), generation);
+    EXPECT_EQ(cache.rows().rows.size(), 2u);
+
+    write(common::to_house_json_bytes(Json::array({record(0), record(2)})));
+    reload();
+    EXPECT_NE(cache.generation(), generation) << "a record changed in place";
+    EXPECT_EQ(cache.rows().rows[1].text(RowField::call), QStringLiteral("YB2"));
 }
 
 // A lent copy's reading is refused by a lender that changed after the lending: it would take back
@@ -433,7 +501,7 @@ TEST_F(ContactRowsCacheTest, ALenderThatChangedMeanwhileRefusesTheLentReading) {
     write(common::to_house_json_bytes(two));
     lent.reload(workdir.file(QStringLiteral("log.json")));
     const QByteArray tail = common::to_house_json_bytes(Json::array({record(0), record(1), record(2)}));
-    cache.took_tail(cache.bytes().size() - 2, tail.mid(cache.bytes().size() - 2));
+    cache.took_tail(cache.size() - 2, tail.mid(cache.size() - 2));
     ASSERT_EQ(cache.rows().rows.size(), 3u);
     EXPECT_EQ(cache.absorb(std::move(lent)), logger::ContactRowsCache::Absorbed::refused);
     EXPECT_EQ(cache.rows().rows.size(), 3u);

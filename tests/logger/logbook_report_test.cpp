@@ -329,6 +329,47 @@ TEST_F(LogbookReportTest, MorePagesThanOnePageListHoldsMakeAValidPdf) {
     EXPECT_THAT(page_text(path, pages), HasSubstr(std::to_string(pages)));
 }
 
+// All pages draw from one set of fonts and one page size: a face first used on a later page prints
+// there as on the first, and every page keeps the size.
+TEST_F(LogbookReportTest, FacesFirstUsedOnLaterPagesPrintThereAndEveryPageKeepsItsSize) {
+    struct Line {
+        logger::FontStyle style;
+        const char* text;
+    };
+    const std::vector<std::vector<Line>> pages = {
+        {{logger::FontStyle::bold, "FIRST"}},
+        {{logger::FontStyle::regular, "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd"},
+         {logger::FontStyle::bold, "SECOND"}},
+        {{logger::FontStyle::italic, "THIRD"}, {logger::FontStyle::regular, "FOURTH"}},
+    };
+    logger::CellPdf pdf;
+    QDir().mkpath(workdir.file("out"));
+    pdf.spool_pages_to(workdir.file("out"));
+    for (const auto& lines : pages) {
+        pdf.add_page();
+        for (const Line& line : lines) {
+            pdf.set_font(line.style, 10);
+            pdf.cell(60, 8, QString::fromUtf8(line.text), logger::Border::all, logger::Align::left);
+            pdf.line_break(8);
+        }
+    }
+    const QString path = workdir.file("out/faces.pdf");
+    const common::Status written = pdf.finish_to_file(path);
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+
+    const QString sizes =
+        poppler(QStringLiteral("pdfinfo"),
+                {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("3"), path});
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_THAT(sizes.toStdString(),
+                    HasSubstr("Page    " + std::to_string(page) + " size:  841.89 x 595.276 pts (A4)"));
+        for (const auto& lines = pages[static_cast<size_t>(page - 1)]; const Line& line : lines) {
+            EXPECT_THAT(page_text(path, page), HasSubstr(line.text));
+        }
+    }
+}
+
 // A log of more than one piece is read a piece at a time (a season's log is never in memory
 // whole) and prints as the same log read whole; a log that breaks after its first piece fails as
 // the whole reading does, with nothing written.
