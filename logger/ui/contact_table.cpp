@@ -342,7 +342,7 @@ void ContactTableModel::set_kept_aside(const common::Json& records, QStringList 
     std::vector<ContactRow> kept = parse_contact_rows(common::to_house_json_bytes(records)).rows;
     if (kept.size() == kept_.size() && reasons == kept_reasons_ &&
         std::equal(kept.begin(), kept.end(), kept_.begin(),
-                   [](const ContactRow& a, const ContactRow& b) { return a.texts == b.texts; })) {
+                   [](const ContactRow& a, const ContactRow& b) { return a.values() == b.values(); })) {
         return;
     }
     reset_with([&] {

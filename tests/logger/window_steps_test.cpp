@@ -63,7 +63,7 @@ protected:
         ASSERT_EQ(kept.size(), fresh.rows.size());
         EXPECT_EQ(app->contact_table->model()->rowCount(), static_cast<int>(fresh.rows.size()));
         for (size_t i = 0; i < kept.size(); ++i) {
-            if (kept[i].position != fresh.rows[i].position || kept[i].texts != fresh.rows[i].texts) {
+            if (kept[i].position != fresh.rows[i].position || kept[i].values() != fresh.rows[i].values()) {
                 ADD_FAILURE() << "row " << i << " differs from the file";
                 return;
             }
