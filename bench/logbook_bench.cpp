@@ -15,7 +15,7 @@ namespace {
 
 using common::Json;
 
-// The logbook of a 10,000- or 100,000-contact event, read from its log file and written to
+// The logbook of a 10,000-, 100,000- or 1,000,000-contact event, read from its log file and written to
 // "laporan". Some names are long enough to be cut and narrowed, and some need the embedded Unicode
 // font. Argument 2: 1 reads the log through rows kept from an earlier reading, as the window's
 // table keeps them; 0 reads it afresh. peak_mb: the process's peak resident memory during a

@@ -7,8 +7,11 @@
 #include "logger/log/contact_rows.h"
 #include "tandamo/cards/name_lookup.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <simdjson.h>
@@ -56,6 +59,50 @@ void BM_LoggerRows(benchmark::State& state) {
     }
 }
 
+// A figure of /proc/self/status, in kilobytes.
+double status_kb(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toDouble();
+        }
+    }
+    return 0;
+}
+
+size_t heap_in_use() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// What the logger's kept rows cost per contact: the heap they hold once read, and how far the
+// resident memory rose while they were read (the text, its parse and the rows at once).
+void BM_LoggerRowsHeld(benchmark::State& state) {
+    const auto count = double(state.range(0));
+    const QString path = log_of(int(state.range(0)));
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = heap_in_use();
+        // "5" resets the peak resident size to the current one.
+        if (QFile clear(QStringLiteral("/proc/self/clear_refs")); clear.open(QIODevice::WriteOnly)) {
+            clear.write("5");
+        }
+        const double resident_before = status_kb("VmRSS:");
+        auto rows = std::make_unique<logger::ContactRowsCache>();
+        if (rows->reload(path).state != logger::EventLog::State::ok) {
+            state.SkipWithError("log not read");
+            break;
+        }
+        state.counters["held_bytes_per_contact"] = double(heap_in_use() - before) / count;
+        state.counters["peak_rise_bytes_per_contact"] = (status_kb("VmHWM:") - resident_before) * 1024 / count;
+        QFile file(path);
+        state.counters["file_bytes_per_contact"] = double(file.size()) / count;
+    }
+}
+
 void BM_EventContacts(benchmark::State& state) {
     const QString path = log_of(int(state.range(0)));
     for (auto _ : state) {
@@ -82,6 +129,7 @@ void BM_CardMakerNames(benchmark::State& state) {
 
 BENCHMARK(BM_SimdjsonParse)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoggerRows)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoggerRowsHeld)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EventContacts)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CardMakerNames)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHashFunctions>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -444,6 +445,56 @@ ContactRows unreadable(QString error) {
 
 } // namespace
 
+ContactRow& ContactRow::operator=(const ContactRow& other) {
+    if (this == &other) {
+        return *this;
+    }
+    position = other.position;
+    strings = other.strings;
+    numbers = other.numbers;
+    if (!other.block_) {
+        block_.reset();
+        return *this;
+    }
+    const size_t size = 1 + row_field_count * other.width() + other.end_at(row_field_count - 1);
+    block_ = std::make_unique_for_overwrite<char[]>(size);
+    std::memcpy(block_.get(), other.block_.get(), size);
+    return *this;
+}
+
+void ContactRow::set_values(const std::array<std::string_view, row_field_count>& values) {
+    size_t total = 0;
+    for (const std::string_view v : values) {
+        total += v.size();
+    }
+    const size_t width = total <= 0xffff ? 2 : 4;
+    block_ = std::make_unique_for_overwrite<char[]>(1 + row_field_count * width + total);
+    block_[0] = static_cast<char>(width);
+    char* end = block_.get() + 1;
+    char* text = end + row_field_count * width;
+    std::uint32_t at = 0;
+    for (const std::string_view v : values) {
+        std::memcpy(text + at, v.data(), v.size());
+        at += static_cast<std::uint32_t>(v.size());
+        if (width == 2) {
+            const auto narrow = static_cast<std::uint16_t>(at);
+            std::memcpy(end, &narrow, 2);
+        } else {
+            std::memcpy(end, &at, 4);
+        }
+        end += width;
+    }
+}
+
+bool ContactRow::ends_equal(const ContactRow& other) const {
+    for (size_t i = 0; i < row_field_count; ++i) {
+        if (end_of(i) != other.end_of(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 common::Result<QByteArray> read_log_bytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -522,15 +573,7 @@ ContactRows parse_contact_rows(const QByteArray& bytes, StyleCheck style) {
                     views[static_cast<size_t>(field)] = "-";
                 }
             }
-            size_t total = 0;
-            for (const std::string_view v : views) {
-                total += v.size();
-            }
-            row.texts.reserve(total);
-            for (size_t i = 0; i < row_field_count; ++i) {
-                row.texts.append(views[i]);
-                row.ends[i] = static_cast<std::uint32_t>(row.texts.size());
-            }
+            row.set_values(views);
             result.rows.push_back(std::move(row));
         }
         if (style == StyleCheck::check && exact_text) {
@@ -597,10 +640,11 @@ std::optional<ContactRowsCache::Stamp> ContactRowsCache::stamp_of(const QString&
 
 // A stamp proves nothing while the clock that sets file times has not moved past it: a change in
 // the same tick may keep it. A file this program has just written under the event's lock is
-// taken as it wrote it. An untrusted stamp still tells the file's identity, for an append.
+// taken as it wrote it, unless its length says that another wrote since (a window takes its step's
+// write a while after). An untrusted stamp still tells the file's identity, for an append.
 void ContactRowsCache::take_stamp(bool written) {
     stamp_ = rows_.state == EventLog::State::ok ? stamp_of(path_) : std::nullopt;
-    trusted_ = stamp_.has_value();
+    trusted_ = stamp_.has_value() && stamp_->size == size_;
     if (stamp_ && !written) {
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
@@ -615,18 +659,20 @@ bool ContactRowsCache::read_whole() {
         rows_ = unreadable(file.errorString());
         starts_.clear();
         located_ = false;
+        text_hash_.reset();
         size_ = 0;
         head_.clear();
         end_.clear();
         return true;
     }
     const qint64 size = file.size();
-    // Rows of another length cannot be the kept ones: they go before the new ones are read.
-    const bool may_be_same = rows_.state == EventLog::State::ok && size == size_ && lent_base_ == 0;
-    if (!may_be_same) {
-        rows_ = ContactRows{};
-        starts_.clear();
+    // The kept rows go before the new ones are read, so that both are never held.
+    if (lent_base_ == 0) {
+        rows_.rows = std::vector<ContactRow>();
     }
+    starts_.clear();
+    // A text read again as it was is told by its hash: the rows need not be told to the view.
+    size_t hash = 0;
     ContactRows read;
     QList<qsizetype> starts;
     QByteArray head, end;
@@ -697,6 +743,7 @@ bool ContactRowsCache::read_whole() {
             if (read.house_style) {
                 find_starts(std::string_view(text.constData(), static_cast<size_t>(split)), buffer_at, starts);
             }
+            hash = qHash(QByteArrayView(buffer.constData(), split), hash);
             buffer.remove(0, split);
             buffer_at += split;
             first = false;
@@ -724,6 +771,7 @@ bool ContactRowsCache::read_whole() {
                 find_starts(std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), 0, starts);
             }
             total = bytes->size();
+            hash = qHash(QByteArrayView(bytes.value()), size_t{0});
             head = bytes->left(edge_bytes);
             end = bytes->right(end_bytes);
         }
@@ -734,15 +782,20 @@ bool ContactRowsCache::read_whole() {
         head.clear();
         end.clear();
     }
-    const bool same = may_be_same && read.state == rows_.state && read.elements == rows_.elements &&
-                      read.house_style == rows_.house_style && total == size_ && head == head_ &&
-                      end == end_ && read.rows == rows_.rows;
+    const bool same = read.state == EventLog::State::ok && rows_.state == EventLog::State::ok &&
+                      text_hash_ == hash && total == size_ && read.elements == rows_.elements &&
+                      head == head_ && end == end_;
+    located_ = read.house_style && starts.size() == read.elements;
+    starts_ = located_ ? std::move(starts) : QList<qsizetype>();
     if (same) {
+        // A lent copy keeps no rows of what it was lent.
+        if (lent_base_ == 0) {
+            rows_ = std::move(read);
+        }
         return false;
     }
+    text_hash_ = read.state == EventLog::State::ok ? std::optional<size_t>(hash) : std::nullopt;
     rows_ = std::move(read);
-    located_ = rows_.house_style && starts.size() == rows_.elements;
-    starts_ = located_ ? std::move(starts) : QList<qsizetype>();
     size_ = total;
     head_ = std::move(head);
     end_ = std::move(end);
@@ -953,6 +1006,7 @@ void ContactRowsCache::took_splice(qsizetype first_element, qsizetype offset, co
     }
     located_ = located_ && rows_.house_style && starts.size() == rows_.elements;
     starts_ = located_ ? std::move(starts) : QList<qsizetype>();
+    text_hash_.reset();
     follow_edges(offset, tail.constData(), tail.size());
     changed();
     take_stamp(true);
@@ -966,6 +1020,7 @@ void ContactRowsCache::forget() {
     end_.clear();
     starts_.clear();
     located_ = false;
+    text_hash_.reset();
     stamp_.reset();
     trusted_ = false;
     lent_base_ = 0;
@@ -990,6 +1045,7 @@ ContactRowsCache ContactRowsCache::lend_text() const {
     lent.end_ = end_;
     lent.starts_ = starts_;
     lent.located_ = located_;
+    lent.text_hash_ = text_hash_;
     lent.stamp_ = stamp_;
     lent.trusted_ = trusted_;
     lent.generation_ = generation_;
@@ -1032,6 +1088,7 @@ ContactRowsCache::Absorbed ContactRowsCache::absorb(ContactRowsCache&& lent) {
     end_ = std::move(lent.end_);
     starts_ = std::move(lent.starts_);
     located_ = lent.located_;
+    text_hash_ = lent.text_hash_;
     stamp_ = lent.stamp_;
     trusted_ = lent.trusted_;
     lent_base_ = 0;
@@ -1083,6 +1140,7 @@ bool ContactRowsCache::append_rest(qsizetype kept, const char* rest, qsizetype s
     if (!located_) {
         starts_.clear();
     }
+    text_hash_.reset();
     follow_edges(kept, rest, size);
     return true;
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,19 +28,35 @@ enum class RowField { call, name, prov, operator_, date, band, mode, freq, rst_s
 inline constexpr size_t row_field_count = static_cast<size_t>(RowField::count);
 
 // One record of an event log, read without building the whole document: every value as text, "-"
-// for a missing member. Values stay UTF-8 until a cell is painted, and they share one buffer, so
-// that a big event costs one parse, no conversions and one allocation per record.
+// for a missing member. Values stay UTF-8 until a cell is painted, and they share one block with
+// where each of them ends, so that a big event costs one parse, no conversions, one allocation
+// and about 25 bytes beside the values per record.
 struct ContactRow {
-    qsizetype position = 0;                            // 0-based place in the file's array
-    std::string texts;                                 // the values one after another
-    std::array<std::uint32_t, row_field_count> ends{}; // where each value ends in texts
-    std::uint32_t strings = 0;                         // bit per field whose member is a JSON string
-    std::uint32_t numbers = 0;                         // bit per field whose member is a JSON number
+    qsizetype position = 0;    // 0-based place in the file's array
+    std::uint32_t strings = 0; // bit per field whose member is a JSON string
+    std::uint32_t numbers = 0; // bit per field whose member is a JSON number
+
+    ContactRow() = default;
+    ContactRow(const ContactRow& other) { *this = other; }
+    ContactRow(ContactRow&&) noexcept = default;
+    ContactRow& operator=(const ContactRow& other);
+    ContactRow& operator=(ContactRow&&) noexcept = default;
+
+    // Takes the fields' values, in field order.
+    void set_values(const std::array<std::string_view, row_field_count>& values);
+    // The values one after another, and where the value of a field ends in them.
+    std::string_view values() const {
+        return block_ ? std::string_view(text_start(), end_at(row_field_count - 1)) : std::string_view();
+    }
+    std::uint32_t end_of(size_t field) const { return block_ ? end_at(field) : 0; }
 
     std::string_view value(RowField field) const {
+        if (!block_) {
+            return std::string_view();
+        }
         const auto i = static_cast<size_t>(field);
-        const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
-        return std::string_view(texts).substr(begin, ends[i] - begin);
+        const std::uint32_t begin = i == 0 ? 0 : end_at(i - 1);
+        return std::string_view(text_start() + begin, end_at(i) - begin);
     }
     QString text(RowField field) const {
         const std::string_view v = value(field);
@@ -47,7 +65,29 @@ struct ContactRow {
     bool is_string(RowField field) const { return (strings >> static_cast<int>(field)) & 1u; }
     // A string or a number, as common::text_member reads it.
     bool has_text(RowField field) const { return ((strings | numbers) >> static_cast<int>(field)) & 1u; }
-    bool operator==(const ContactRow&) const = default;
+    bool operator==(const ContactRow& other) const {
+        return position == other.position && strings == other.strings && numbers == other.numbers &&
+               values() == other.values() && ends_equal(other);
+    }
+
+private:
+    // The block: the width of an end (2 or 4 bytes), each field's end in that width, the values.
+    std::size_t width() const { return static_cast<unsigned char>(block_[0]); }
+    const char* text_start() const { return block_.get() + 1 + row_field_count * width(); }
+    std::uint32_t end_at(size_t i) const {
+        const char* at = block_.get() + 1 + i * width();
+        if (width() == 2) {
+            std::uint16_t end;
+            std::memcpy(&end, at, 2);
+            return end;
+        }
+        std::uint32_t end;
+        std::memcpy(&end, at, 4);
+        return end;
+    }
+    bool ends_equal(const ContactRow& other) const;
+
+    std::unique_ptr<char[]> block_;
 };
 
 struct ContactRows {
@@ -159,6 +199,7 @@ private:
     // element was found there; else empty.
     QList<qsizetype> starts_;
     bool located_ = false;
+    std::optional<size_t> text_hash_; // of the text as last read whole, until it changes
     std::optional<Stamp> stamp_; // none: read the file at the next reload
     bool trusted_ = false;       // the stamp proves the file unchanged while it stays
     quint64 generation_ = 0;

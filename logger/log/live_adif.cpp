@@ -22,43 +22,97 @@ QString written_value(const ContactRow& row, RowField field) {
 
 } // namespace
 
-AdifTally tally_adif_text(const QByteArray& text) {
-    // Fields by their declared length: a value that holds "<EOR>" is no record end.
+namespace {
+
+struct TallyState {
     AdifTally tally;
     bool header = false;
-    qsizetype last_end = -1;
+    qsizetype last_end = -1; // in the text tallied last
     QString call, date, time;
     // A field whose length reaches past the end: a line appended after it would be read into it.
     bool cut = false;
+};
+
+// Tallies `text` into `state`, fields by their declared length: a value that holds "<EOR>" is no
+// record end. Of a piece of the file that is not its `last`, only what comes before the last record
+// end counts whose fields all ended within the piece: the rest is tallied again with the next piece.
+// Gives where that record end is in `text` (0 when there is none).
+qsizetype tally_into(QByteArrayView text, TallyState& state, bool last) {
+    TallyState at_safe_end = state;
+    qsizetype safe_end = 0;
     common::AdifScanner scanner(text);
     for (common::AdifScanner::Item item; (item = scanner.next()) != common::AdifScanner::Item::end;) {
         if (item == common::AdifScanner::Item::field) {
-            cut = cut || scanner.value_cut();
+            if (scanner.value_cut() && !last) {
+                break; // its length may be right: the rest of it is in the next piece
+            }
+            state.cut = state.cut || scanner.value_cut();
             const QByteArrayView name = scanner.name();
-            QString* value = common::AdifScanner::name_is(name, "CALL")       ? &call
-                             : common::AdifScanner::name_is(name, "QSO_DATE") ? &date
-                             : common::AdifScanner::name_is(name, "TIME_ON")  ? &time
+            QString* value = common::AdifScanner::name_is(name, "CALL")       ? &state.call
+                             : common::AdifScanner::name_is(name, "QSO_DATE") ? &state.date
+                             : common::AdifScanner::name_is(name, "TIME_ON")  ? &state.time
                                                                               : nullptr;
             if (value != nullptr) {
                 *value = common::adif_value_text(scanner.value());
             }
         } else if (item == common::AdifScanner::Item::end_of_header) {
-            header = header || tally.records == 0;
+            state.header = state.header || state.tally.records == 0;
         } else {
-            ++tally.records;
-            last_end = scanner.position();
-            tally.last_call = std::exchange(call, QString());
-            tally.last_date = std::exchange(date, QString());
-            tally.last_time = std::exchange(time, QString());
+            ++state.tally.records;
+            state.last_end = scanner.position();
+            state.tally.last_call = std::exchange(state.call, QString());
+            state.tally.last_date = std::exchange(state.date, QString());
+            state.tally.last_time = std::exchange(state.time, QString());
+            if (!last) {
+                at_safe_end = state;
+                safe_end = scanner.position();
+            }
         }
     }
+    if (!last) {
+        state = std::move(at_safe_end);
+    }
+    return safe_end;
+}
+
+// The tally once `text`, the file from just after the last record end tallied before (or all of
+// it), has been tallied as the last piece.
+AdifTally finished(TallyState& state, QByteArrayView text) {
+    AdifTally& tally = state.tally;
     if (tally.records == 0) {
-        tally.clean = !cut && (text.isEmpty() || text.trimmed().endsWith(QByteArrayLiteral("<EOH>")));
+        tally.clean = !state.cut && (text.isEmpty() || text.trimmed().endsWith(QByteArrayView("<EOH>")));
         return tally;
     }
-    const QByteArrayView rest = QByteArrayView(text).sliced(last_end);
-    tally.clean = header && !cut && (rest == "\n" || rest == "\r\n");
+    const QByteArrayView rest = text.sliced(std::max<qsizetype>(0, state.last_end));
+    tally.clean = state.header && !state.cut && (rest == "\n" || rest == "\r\n");
     return tally;
+}
+
+} // namespace
+
+AdifTally tally_adif_file(QFile& file) {
+    constexpr qsizetype piece_bytes = qsizetype{4} << 20;
+    TallyState state;
+    QByteArray buffer; // from just after the last record end tallied on
+    while (true) {
+        // A piece without a record end is read again with the next: those grow with it.
+        const QByteArray more = file.read(std::max(piece_bytes, buffer.size()));
+        if (more.isEmpty()) {
+            break;
+        }
+        buffer.append(more);
+        const qsizetype safe_end = tally_into(buffer, state, false);
+        buffer.remove(0, safe_end);
+    }
+    state.last_end = 0;
+    tally_into(buffer, state, true);
+    return finished(state, buffer);
+}
+
+AdifTally tally_adif_text(const QByteArray& text) {
+    TallyState state;
+    tally_into(text, state, true);
+    return finished(state, text);
 }
 
 bool LiveAdifCheck::is_current(const QString& adif) const {
@@ -122,7 +176,7 @@ bool LiveAdifCheck::holds(const QString& adif, const ContactRows& log) {
         }
         if (!tally_appended(file)) {
             file.seek(0);
-            tally_ = tally_adif_text(file.readAll());
+            tally_ = tally_adif_file(file);
         }
         stamp(adif);
     }

@@ -26,6 +26,9 @@ struct AdifTally {
     QString last_time;
 };
 AdifTally tally_adif_text(const QByteArray& text);
+// The tally of the file from its current place on, the same as of its text, read in pieces so that
+// a big live file is never held whole.
+AdifTally tally_adif_file(QFile& file);
 
 // The log is the master record; a kill between the log write and the ADIF line (or the reverse,
 // in a removal) leaves the live file one record off. This tells whether the live file still holds

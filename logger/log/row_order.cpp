@@ -134,18 +134,18 @@ bool row_matches(const ContactRow& row, std::string_view folded) {
     // call, name, prov, operator, date, band and mode lie one after another in the row's text; a
     // match must not run over from one into the next.
     static_assert(static_cast<int>(RowField::call) == 0 && static_cast<int>(RowField::mode) == 6);
-    const size_t searched = row.ends[static_cast<size_t>(RowField::mode)];
-    const char* text = row.texts.data();
+    const size_t searched = row.end_of(static_cast<size_t>(RowField::mode));
+    const char* text = row.values().data();
     const char first = folded[0], first_upper = upper(first);
     size_t field = 0;
     for (size_t at = 0; at + folded.size() <= searched; ++at) {
         if (text[at] != first && text[at] != first_upper) {
             continue;
         }
-        while (row.ends[field] <= at) {
+        while (row.end_of(field) <= at) {
             ++field;
         }
-        if (at + folded.size() > row.ends[field]) {
+        if (at + folded.size() > row.end_of(field)) {
             continue;
         }
         size_t i = 1;

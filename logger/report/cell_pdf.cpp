@@ -86,6 +86,13 @@ HPDF_UINT32 size_of_spooled(HPDF_Stream stream) {
     return spooled(stream).size;
 }
 
+// libharu adds a filter list to a content stream as it writes it; once written it is of no more
+// use, and dropping it keeps the writing of a document of many pages from growing by one a page.
+HPDF_STATUS drop_filter_list(HPDF_Dict contents) {
+    HPDF_Dict_RemoveElement(contents, "Filter");
+    return HPDF_OK;
+}
+
 // An unnamed file in `folder`, or one whose name is gone as soon as it is open.
 int open_spool(const QString& folder) {
     const QByteArray path = QFile::encodeName(folder);
@@ -172,6 +179,7 @@ struct CellPdf::Impl {
         // Nothing is written to a finished page; a reader takes no writes should anything try.
         attr->contents->stream = reader;
         attr->stream = reader;
+        attr->contents->after_write_fn = drop_filter_list;
     }
 
     // libharu gives each page a resource dictionary of its own, with its own procedure sets and font names,

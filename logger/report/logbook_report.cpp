@@ -186,9 +186,9 @@ private:
     const Json& settings_;
 };
 
-// How much of the log one piece reads: some 2,500 records. Reading a piece takes some fifteen times
+// How much of the log one piece reads: some 600 records. Reading a piece takes some fifteen times
 // its size for a moment, beside the pages made so far.
-constexpr qint64 piece_bytes = 1024 * 1024;
+constexpr qint64 piece_bytes = 256 * 1024;
 
 enum class PieceReading { done, stopped, not_in_pieces };
 

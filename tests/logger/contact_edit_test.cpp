@@ -214,8 +214,7 @@ TEST_F(ContactEditTest, KeptRowsFollowTheCorrection) {
         for (size_t i = 0; i < read.size(); ++i) {
             const logger::ContactRow& kept = cache.rows().rows[i];
             EXPECT_EQ(kept.position, read[i].position);
-            EXPECT_EQ(kept.texts, read[i].texts) << i;
-            EXPECT_EQ(kept.ends, read[i].ends) << i;
+            EXPECT_TRUE(kept == read[i]) << i;
         }
         EXPECT_EQ(cache.rows().house_style, fresh.rows().house_style);
         EXPECT_EQ(workdir.read(log_adif), adif_of(records));

@@ -4,6 +4,7 @@
 #include "tests/support/temp_workdir.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -464,6 +465,30 @@ TEST_F(ContactRowsCacheTest, ABigLogReadInPiecesReadsAsOneParse) {
             }
         }
     }
+}
+
+// A file whose time stamps prove nothing (they lie ahead of the clock) is read again whole; found as
+// it was, the rows stay as they were told to the view, in the cache and in a lent copy alike.
+TEST_F(ContactRowsCacheTest, AFileReadAgainAsItWasIsNoChange) {
+    write(common::to_house_json_bytes(Json::array({record(0), record(1)})));
+    QFile file(workdir.file(QStringLiteral("log.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+    file.close();
+    reload();
+    EXPECT_FALSE(cache.unchanged(QStringLiteral("log.json")));
+    const quint64 generation = cache.generation();
+    logger::ContactRowsCache lent = cache.lend_text();
+    lent.reload(QStringLiteral("log.json"));
+    EXPECT_EQ(cache.absorbing(lent), logger::ContactRowsCache::Absorbed::same);
+    reload();
+    EXPECT_EQ(cache.generation(), generation);
+    EXPECT_EQ(cache.rows().rows.size(), 2u);
+
+    write(common::to_house_json_bytes(Json::array({record(0), record(2)})));
+    reload();
+    EXPECT_NE(cache.generation(), generation) << "a record changed in place";
+    EXPECT_EQ(cache.rows().rows[1].text(RowField::call), QStringLiteral("YB2"));
 }
 
 // A lent copy's reading is refused by a lender that changed after the lending: it would take back

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QTimeZone>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using common::Json;
@@ -56,6 +57,45 @@ TEST(AdifTally, CountsRecordLinesAndSeesAHalfLine) {
         const logger::AdifTally t = logger::tally_adif_text(c.text);
         EXPECT_EQ(t.records, c.records);
         EXPECT_EQ(t.clean, c.clean);
+    }
+}
+
+// A live file bigger than the pieces it is read in tallies as its whole text does, also where a
+// piece ends inside a value that holds "<EOR>" or inside a line cut short.
+TEST(AdifTally, AFileReadInPiecesTalliesAsItsText) {
+    Json records = Json::array();
+    for (int i = 0; i < 80000; ++i) {
+        records.push_back(contact(("YB" + std::to_string(i)).c_str(), "090000"));
+    }
+    const QByteArray many = QByteArray::fromStdString(adif_of(records));
+    ASSERT_GT(many.size(), 8 << 20) << "more than two pieces";
+    // A value of 6 MB holding record ends reaches over a piece's end.
+    QByteArray tricky = QByteArray::fromStdString(common::adif_header());
+    const QByteArray value = QByteArray("<EOR>\n<call:3>BAD <EOR>\n").repeated(250000);
+    tricky += "<call:6>YB1ABC <comment:" + QByteArray::number(value.size()) + ">" + value + " <EOR>\n";
+    tricky += many.mid(many.indexOf("<EOH>") + 6);
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"many records", many},
+        {"a long value holding record ends", tricky},
+        {"a half line at the end", many + "<call:6>YB3"},
+        {"a length longer than the rest", many + "<call:6>YB3ABC <band:40>20M <EOR>\n"},
+        {"no record end at all", "ADIF\n<EOH>\n" + QByteArray(9 << 20, 'x')},
+    };
+    QTemporaryDir dir;
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        QFile file(dir.filePath(QStringLiteral("live.adi")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const logger::AdifTally read = logger::tally_adif_file(file);
+        const logger::AdifTally whole = logger::tally_adif_text(text);
+        EXPECT_EQ(read.records, whole.records);
+        EXPECT_EQ(read.clean, whole.clean);
+        EXPECT_EQ(read.last_call, whole.last_call);
+        EXPECT_EQ(read.last_date, whole.last_date);
+        EXPECT_EQ(read.last_time, whole.last_time);
     }
 }
 
