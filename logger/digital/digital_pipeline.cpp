@@ -51,7 +51,7 @@ QString contact_text(const SaveRequest& request) {
 struct DigitalPipeline::Shared {
     explicit Shared(QObject* receiver) : receiver(receiver) {}
 
-    void arrive(const WsjtxQsoLogged& qso);
+    void arrive(const QByteArray& datagram);
     void run_saver();
     void save(const std::vector<WsjtxQsoLogged>& batch, const DigitalSaveContext& context);
     void fill(const std::deque<Fill>& answers);
@@ -62,7 +62,8 @@ struct DigitalPipeline::Shared {
     QObject* const receiver; // the pipeline, on the window's thread
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<WsjtxQsoLogged> arrivals;
+    std::deque<QByteArray> arrivals; // datagrams of contacts
+    qsizetype arrival_bytes = 0;
     qsizetype in_flight = 0; // taken from arrivals and being saved
     std::deque<Fill> fills;
     std::shared_ptr<const DigitalSaveContext> context = std::make_shared<DigitalSaveContext>();
@@ -86,13 +87,15 @@ struct DigitalPipeline::Shared {
     std::set<QString> awaiting_server;                      // callsigns of records sent with "-"
 };
 
-void DigitalPipeline::Shared::arrive(const WsjtxQsoLogged& qso) {
+void DigitalPipeline::Shared::arrive(const QByteArray& datagram) {
     std::lock_guard lock(mutex);
-    if (static_cast<qsizetype>(arrivals.size()) >= queue_capacity) {
+    if (static_cast<qsizetype>(arrivals.size()) >= queue_capacity ||
+        arrival_bytes + datagram.size() > queue_bytes) {
         ++queue_full;
         return;
     }
-    arrivals.push_back(qso);
+    arrivals.push_back(datagram);
+    arrival_bytes += datagram.size();
     wake.notify_one();
 }
 
@@ -104,17 +107,25 @@ void DigitalPipeline::Shared::run_saver() {
             if (stopping && Clock::now() > drain_until) {
                 queue_full += arrivals.size();
                 arrivals.clear();
+                arrival_bytes = 0;
                 return;
             }
             // Whatever waits goes in one save, so that a burst costs about what one contact does.
-            std::vector<WsjtxQsoLogged> batch;
-            while (!arrivals.empty() && static_cast<qsizetype>(batch.size()) < batch_limit) {
-                batch.push_back(std::move(arrivals.front()));
+            std::vector<QByteArray> datagrams;
+            while (!arrivals.empty() && static_cast<qsizetype>(datagrams.size()) < batch_limit) {
+                arrival_bytes -= arrivals.front().size();
+                datagrams.push_back(std::move(arrivals.front()));
                 arrivals.pop_front();
             }
             const std::shared_ptr<const DigitalSaveContext> now = context;
-            in_flight = static_cast<qsizetype>(batch.size());
+            in_flight = static_cast<qsizetype>(datagrams.size());
             lock.unlock();
+            // Each one read well on the socket's thread already.
+            std::vector<WsjtxQsoLogged> batch;
+            batch.reserve(datagrams.size());
+            for (const QByteArray& datagram : datagrams) {
+                batch.push_back(read_wsjtx_message(datagram).qso);
+            }
             save(batch, *now);
             lock.lock();
             in_flight = 0;
@@ -301,7 +312,8 @@ DigitalPipeline::DigitalPipeline(QObject* parent)
     listener_->moveToThread(socket_thread_);
     connect(
         listener_, &WsjtxListener::qso_logged, listener_,
-        [shared = shared_](const WsjtxQsoLogged& qso) { shared->arrive(qso); }, Qt::DirectConnection);
+        [shared = shared_](const WsjtxQsoLogged&, const QByteArray& datagram) { shared->arrive(datagram); },
+        Qt::DirectConnection);
     socket_thread_->start();
 }
 

@@ -74,15 +74,19 @@ struct DigitalNews {
 };
 
 // Contacts from the digital-mode program, off the window's thread. The socket has a thread of its
-// own, which reads and parses every datagram as it comes and queues the contacts in arrival order.
+// own, which reads and parses every datagram as it comes and queues the contacts in arrival order,
+// each as the datagram it came in: one block of its own size, where the parsed contact is a dozen
+// strings and costs several times that.
 // A second thread saves them in that order, each at once with the cache's name and province (or
 // "-"), and asks the registry on a small pool for callsigns the cache does not hold; an answer
 // fills the name and province into the saved record. Everything is counted.
 class DigitalPipeline final : public QObject {
     Q_OBJECT
 public:
-    // Contacts waiting beyond this are dropped and counted.
+    // Contacts waiting beyond this many, or beyond this many bytes of their datagrams (a valid one
+    // may carry 64 KB of text), are dropped and counted.
     static constexpr qsizetype queue_capacity = 5000;
+    static constexpr qsizetype queue_bytes = 4 * 1024 * 1024;
 
     explicit DigitalPipeline(QObject* parent = nullptr);
     // Saves the contacts still waiting (for a few seconds at most), then stops.

@@ -179,7 +179,7 @@ void WsjtxListener::read_pending() {
         case WsjtxMessage::Kind::other:
             break;
         case WsjtxMessage::Kind::qso_logged:
-            emit qso_logged(message.qso);
+            emit qso_logged(message.qso, datagram.data());
             break;
         }
     }

@@ -65,7 +65,8 @@ public:
     qint64 receive_buffer() const { return receive_buffer_; }
 
 signals:
-    void qso_logged(const logger::WsjtxQsoLogged& qso);
+    // `datagram`: the bytes it came in, which hold it in the least memory (see DigitalPipeline).
+    void qso_logged(const logger::WsjtxQsoLogged& qso, const QByteArray& datagram);
 
 private:
     void read_pending();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "common/event_lock.h"
 #include "logger/log/live_adif.h"
 #include "logger/lookup/callsign_cache.h"
 #include "logger/ui/digital_status.h"
@@ -11,8 +12,10 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QUdpSocket>
 #include <algorithm>
+#include <optional>
 #include <sys/stat.h>
 
 using common::Json;
@@ -199,6 +202,38 @@ TEST_F(DigitalWindowTest, ABurstOfTwoThousandIsSavedOnceEachInArrivalOrderAndCou
     }
     EXPECT_EQ(read_log().size(), burst.size());
     EXPECT_TRUE(rec.boxes.calls.empty());
+}
+
+// A valid datagram may carry tens of kilobytes of text: what waits behind a save that cannot go on
+// is bounded by its bytes too, and every datagram is saved or counted.
+TEST_F(DigitalWindowTest, ContactsWaitingBehindAHeldEventAreBoundedByTheirBytesAndAllCounted) {
+    start_listening();
+    common::set_event_lock_wait_for_testing(60000);
+    const auto restore = qScopeGuard([] { common::set_event_lock_wait_for_testing(-1); });
+    logger::DigitalPipeline& pipeline = app->findChild<logger::DigitalStatus*>()->pipeline();
+    // Another program holds the event, so that the first contact's save waits and the rest queue.
+    std::optional<common::Result<common::FileLock>> held(common::take_event_lock(app->log_json));
+    ASSERT_TRUE(held->ok()) << held->error().toStdString();
+    constexpr quint64 sent = 150;
+    for (quint64 i = 0; i < sent; ++i) {
+        logger::WsjtxQsoLogged qso = sample_qso(QStringLiteral("YC%1ZZ").arg(i, 4, 10, QLatin1Char('0')));
+        qso.comments = QString(50000, QLatin1Char('x'));
+        send(qso_logged_datagram(qso));
+        // One at a time, so that a small system buffer drops none of them.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pipeline.counts().received == i + 1; }, 10000));
+    }
+    const logger::DigitalCounts waiting = pipeline.counts();
+    // 150 of 50 KB are more than the bytes allowed: the rest are dropped, and counted.
+    EXPECT_GT(waiting.queue_full, 0u);
+    EXPECT_LT(waiting.waiting, sent);
+    EXPECT_EQ(waiting.waiting + waiting.queue_full, sent);
+
+    held.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pipeline.counts().waiting == 0; }, 60000));
+    const logger::DigitalCounts done = pipeline.counts();
+    EXPECT_EQ(done.saved, waiting.waiting);
+    EXPECT_EQ(done.failed, 0u);
+    EXPECT_EQ(read_log().size(), waiting.waiting);
 }
 
 TEST_F(DigitalWindowTest, ARegistryThatDoesNotAnswerDelaysNoSaveAndItsNamesComeWhenItIsBack) {
