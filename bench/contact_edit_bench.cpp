@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A correction of one contact of a 100,000-contact event, as the edit window's "Simpan" makes it:
-// through the table's kept rows, the record written in its place behind the log's journal, the
+// through a lending of the table's kept rows, the record written in its place behind the log's journal, the
 // live ADIF file following from its line, and the table's row changed in place. Of one of the last
 // 100 contacts, and of one of the first 100 (the whole log after it moves).
 #include "bench/support/bench_data.h"
@@ -47,8 +47,12 @@ void BM_CorrectContact(benchmark::State& state) {
         edit.values.call = QStringLiteral("YC9Z%1").arg(n);
         edit.values.name = names[n % 2];
         edit.bands = {QStringLiteral("40M")};
-        const logger::EditOutcome outcome = table.edit(edit);
-        if (outcome.kind != logger::EditOutcome::Kind::saved || !outcome.adif_error.isEmpty()) {
+        // As the window's runner makes it: written through a lending of the rows, then taken back.
+        logger::ContactRowsCache lent = table.lend_rows();
+        edit.rows_cache = &lent;
+        const logger::EditOutcome outcome = logger::edit_contact(edit);
+        const bool taken = table.take_edit(std::move(lent), outcome, log_json);
+        if (!taken || outcome.kind != logger::EditOutcome::Kind::saved || !outcome.adif_error.isEmpty()) {
             state.SkipWithError(("correction failed: " + std::to_string(static_cast<int>(outcome.kind)) +
                                  " " + outcome.error.toStdString() + outcome.adif_error.toStdString())
                                     .c_str());

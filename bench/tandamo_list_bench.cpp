@@ -5,22 +5,29 @@
 // A million contacts are measured with the program itself: scripts/time-list.
 #include "bench/support/bench_data.h"
 #include "common/adif_writer.h"
+#include "common/step_runner.h"
 #include "common/ui/services.h"
 #include "logger/log/contact_record.h"
 #include "logger/log/event_log.h"
 #include "tandamo/cards/adif_reader.h"
+#include "tandamo/cards/card_index.h"
 #include "tandamo/cards/name_lookup.h"
+#include "tandamo/cards/station_cards.h"
 #include "tandamo/ui/contact_list_model.h"
 #include "tandamo/ui/contact_list_view.h"
 #include "tandamo/ui/logger_app.h"
+#include "tests/support/event_loop_gap.h"
+#include "tests/support/recorders.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -203,5 +210,125 @@ void BM_CardMakerStart(benchmark::State& state) {
     QDir::setCurrent(previous);
 }
 BENCHMARK(BM_CardMakerStart)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+// The longest stop of the card maker's event loop while one of its steps runs on a 100,000-contact
+// event whose every contact already has its card (an empty file the card index lists), from the
+// step's start until its result is shown. Counter longest_gap_ms; the budget is 50 ms.
+enum class Step { reload, batch_start, marks, single_card, publish };
+
+struct StepStation {
+    explicit StepStation(int count) : files(event_files(count)) {
+        previous = QDir::currentPath();
+        QDir::setCurrent(files.dir.path());
+        for (const char* style : {"Regular", "Bold"}) {
+            const QString from =
+                QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-%1.ttf").arg(style);
+            QFile::copy(from, files.dir.filePath(style == QLatin1String("Bold") ? "arialbd.ttf" : "arial.ttf"));
+        }
+        const QString output = files.dir.filePath(QStringLiteral("qsl_output"));
+        if (!QFileInfo::exists(QDir(output).filePath(tandamo::CardIndex::file_name()))) {
+            QDir().mkpath(output);
+            const tandamo::AdifContacts contacts = tandamo::read_adif_file(files.adif);
+            tandamo::CardIndex::Written cards;
+            for (const tandamo::CardPlan& plan :
+                 tandamo::plan_all_cards(contacts, common::Json{{"event_name", "HUT_RI_81"}})) {
+                QFile card(QDir(output).filePath(plan.file_name));
+                if (!card.open(QIODevice::WriteOnly)) {
+                    qFatal("cannot write a card fixture");
+                }
+                cards.emplace_back(plan.file_name, tandamo::card_contact_keys(contacts, plan));
+            }
+            if (!tandamo::CardIndex::record(output, cards)) {
+                qFatal("cannot write the card index fixture");
+            }
+        }
+        window = std::make_unique<tandamo::LoggerApp>(recorders.services());
+        window->resize(1150, 650);
+        window->show();
+        wait_until([&] { return filled(); });
+    }
+    ~StepStation() {
+        window.reset();
+        QDir::setCurrent(previous);
+    }
+    bool filled() const {
+        return !window->list_loading() && !window->contact_model().names_pending() &&
+               !window->contact_model().marks_pending() && !window->contact_list()->fitting_rows();
+    }
+    // The longest gap of the event loop until `done` holds.
+    static qint64 wait_until(const std::function<bool()>& done) {
+        return test_support::longest_event_loop_gap_until(done, 600000);
+    }
+
+    const EventFiles& files;
+    QString previous;
+    test_support::Recorders recorders;
+    std::unique_ptr<tandamo::LoggerApp> window;
+};
+
+void BM_CardMakerStepGap(benchmark::State& state) {
+    const auto step = Step(state.range(0));
+    StepStation station(int(state.range(1)));
+    tandamo::LoggerApp& app = *station.window;
+    qint64 longest = 0;
+    for (auto _ : state) {
+        station.recorders.boxes.calls.clear();
+        const auto boxed = [&] { return !station.recorders.boxes.calls.empty(); };
+        QElapsedTimer since;
+        since.start();
+        // The call itself, then the loop until its result is shown.
+        qint64 called = 0;
+        qint64 gap = 0;
+        switch (step) {
+        case Step::reload:
+            app.refresh_app_state();
+            called = since.elapsed();
+            gap = std::max(called, station.wait_until([&] { return station.filled(); }));
+            break;
+        case Step::batch_start:
+            // Asked whether to make the existing cards again; closing the box makes none.
+            station.recorders.boxes.choices = {common_ui::MessageBoxes::Answer::closed};
+            app.download_qsl_semua();
+            called = since.elapsed();
+            gap = std::max(called, station.wait_until(boxed));
+            break;
+        case Step::marks:
+            // As after a run of cards: the marks from the folder's card index.
+            static_cast<tandamo::ContactListModel*>(app.contact_list()->model())->cards_written();
+            app.contact_list()->viewport()->repaint();
+            called = since.elapsed();
+            gap = std::max(called, station.wait_until([&] { return station.filled(); }));
+            break;
+        case Step::single_card:
+            app.download_qsl_spesifik(app.contact_model().contact_at(0));
+            called = since.elapsed();
+            gap = std::max(called, station.wait_until(boxed));
+            break;
+        case Step::publish: {
+            app.publish_web();
+            // The whole site of every card takes minutes; its start and its stop are what is watched.
+            called = since.elapsed();
+            gap = std::max(called, station.wait_until([&] {
+                               if (!app.steps()->running_label().isEmpty()) {
+                                   app.steps()->cancel_running();
+                               }
+                               return boxed();
+                           }));
+            break;
+        }
+        }
+        longest = std::max(longest, gap);
+    }
+    state.counters["longest_gap_ms"] = double(longest);
+}
+BENCHMARK(BM_CardMakerStepGap)
+    ->ArgsProduct({{int(Step::reload), int(Step::batch_start), int(Step::marks), int(Step::single_card),
+                    int(Step::publish)},
+                   {100000}})
+    ->ArgNames({"step", "contacts"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace

@@ -1114,6 +1114,18 @@ Use YYYYMMDD HHMMSS or HHMMSS (UTC), not later than now.</translation>
         <source>Import ADIF sebelumnya masih dikirim ke server.</source>
         <translation>The previous ADIF import is still being sent to the server.</translation>
     </message>
+    <message>
+        <source>Mengembalikan QSO...</source>
+        <translation>Restoring the QSO...</translation>
+    </message>
+    <message>
+        <source>Membaca log...</source>
+        <translation>Reading the log...</translation>
+    </message>
+    <message>
+        <source>Menyimpan perubahan...</source>
+        <translation>Saving the changes...</translation>
+    </message>
 </context>
 <context>
     <name>logger::RemovedWindow</name>

@@ -45,7 +45,9 @@ struct ContactEdit {
     ContactRecord values;   // as typed in the edit window
     QStringList bands;      // allowed, upper case
     // Rows kept from an earlier reading: the log is read through them, and they are left as they
-    // were; the outcome's splice brings them up to date.
+    // were; the outcome's splice brings them up to date. A cache lent (lend_text) holds only the
+    // rows read since its lending: the duplicate rule then holds against those, and the lender
+    // holds it against the rows it kept before handing the correction on.
     ContactRowsCache* rows_cache = nullptr;
 };
 

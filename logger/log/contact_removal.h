@@ -63,7 +63,8 @@ struct RestoreOutcome {
 
 // Puts the removed contact `removed` (its place in the removed list, as read) back into the log
 // at its place (at the end when the log is shorter now), under the duplicate rule, and takes it
-// off the list. "missing" when the list no longer holds it there.
+// off the list. "missing" when the list no longer holds it there. Through a lent `rows_cache` the
+// duplicate rule holds against the rows read since the lending only, as for edit_contact.
 RestoreOutcome restore_contact(const QString& log_json, const QString& log_adif,
                                const common::AdifStation& station_call, qsizetype removed,
                                ContactRowsCache* rows_cache = nullptr);

@@ -762,10 +762,11 @@ std::optional<ContactRowsCache::Stamp> ContactRowsCache::stamp_of(const QString&
 
 // A stamp proves nothing while the clock that sets file times has not moved past it: a change in
 // the same tick may keep it. A file this program has just written under the event's lock is
-// taken as it wrote it. An untrusted stamp still tells the file's identity, for an append.
+// taken as it wrote it, unless its length says that another wrote since (a window takes its step's
+// write a while after). An untrusted stamp still tells the file's identity, for an append.
 void ContactRowsCache::take_stamp(bool written) {
     stamp_ = rows_.state == EventLog::State::ok ? stamp_of(path_) : std::nullopt;
-    trusted_ = stamp_.has_value();
+    trusted_ = stamp_.has_value() && stamp_->size == size_;
     if (stamp_ && !written) {
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);

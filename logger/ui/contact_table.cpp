@@ -166,28 +166,29 @@ void ContactTableModel::follow_file(const QString& path) {
     }
 }
 
-EditOutcome ContactTableModel::edit(ContactEdit edit) {
-    follow_file(edit.log_json);
-    edit.rows_cache = &cache_;
+bool ContactTableModel::take_edit(ContactRowsCache lent, const EditOutcome& outcome, const QString& log_json) {
+    if (!take_reading(std::move(lent))) {
+        return false;
+    }
+    if (outcome.kind != EditOutcome::Kind::saved) {
+        return true;
+    }
     const size_t count = rows().size();
-    EditOutcome outcome = edit_contact(edit);
-    if (outcome.kind == EditOutcome::Kind::saved) {
-        outcome.splice.apply_to(cache_);
+    if (outcome.splice.offset <= 0) {
+        reset_with([this] { cache_.forget(); });
+        return false;
     }
-    if (!cache_.unchanged(edit.log_json)) {
-        cache_.reload(edit.log_json);
-    }
-    if (rows().size() == count) {
-        // The row stays where it is shown, even when the correction moves it out of the filter or
-        // the sort: the view keeps its place and selection.
-        if (rowCount() > 0) {
-            emit dataChanged(index(0, 0), index(rowCount() - 1, table_column_count - 1));
-        }
-    } else {
-        // Only another program's change of the file, read under the lock, changes the count.
+    outcome.splice.apply_to(cache_);
+    if (rows().size() != count || !cache_.unchanged(log_json)) {
         reset_with([] {});
+        return false;
     }
-    return outcome;
+    // The row stays where it is shown, even when the correction moves it out of the filter or the
+    // sort: the view keeps its place and selection.
+    if (rowCount() > 0) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, table_column_count - 1));
+    }
+    return true;
 }
 
 void ContactTableModel::take_row_change(const LogSplice& splice, size_t count_before, qsizetype position,
@@ -270,6 +271,13 @@ bool ContactTableModel::take_reading(ContactRowsCache lent) {
         }
         break;
     case ContactRowsCache::Absorbed::replaced:
+        if (order_.plain() && lent.rows().rows.size() == rows().size() && !rows().empty()) {
+            // As many rows as before (a name filled in, a correction by another station): they
+            // change where they are shown, so that the view keeps its place and selection.
+            cache_.absorb(std::move(lent));
+            emit dataChanged(index(0, 0), index(rowCount() - 1, table_column_count - 1));
+            return true;
+        }
         break;
     }
     reset_with([&] { cache_.absorb(std::move(lent)); });
@@ -290,17 +298,20 @@ bool ContactTableModel::take_removal(ContactRowsCache lent, const RemovalOutcome
     return true;
 }
 
-RestoreOutcome ContactTableModel::restore(const QString& log_json, const QString& log_adif,
-                                          const common::AdifStation& station_call, qsizetype removed) {
-    follow_file(log_json);
-    const size_t count = rows().size();
-    RestoreOutcome outcome = restore_contact(log_json, log_adif, station_call, removed, &cache_);
-    if (outcome.kind == RestoreOutcome::Kind::restored) {
-        take_row_change(outcome.splice, count, outcome.position, +1, log_json);
-    } else if (!cache_.unchanged(log_json) || rows().size() != count) {
-        reload(log_json);
+bool ContactTableModel::take_restore(ContactRowsCache lent, const RestoreOutcome& outcome,
+                                     const QString& log_json) {
+    if (!take_reading(std::move(lent))) {
+        return false;
     }
-    return outcome;
+    if (outcome.kind != RestoreOutcome::Kind::restored) {
+        return true;
+    }
+    if (outcome.splice.offset <= 0) {
+        reset_with([this] { cache_.forget(); });
+        return false;
+    }
+    take_row_change(outcome.splice, rows().size(), outcome.position, +1, log_json);
+    return true;
 }
 
 std::optional<Json> ContactTableModel::record_at(const QString& path, qsizetype position) {

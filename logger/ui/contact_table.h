@@ -76,12 +76,6 @@ public:
     // log's records; the table then shows the log.
     common::Status reconcile_adif(const QString& path, const QString& log_adif,
                                   const common::AdifStation& station_call);
-    // A correction of one record through the rows kept here; its row changes in place, so that the
-    // view keeps its scroll position and selection.
-    EditOutcome edit(ContactEdit edit);
-    // The removed contact `removed` put back: the view gains that one row.
-    RestoreOutcome restore(const QString& log_json, const QString& log_adif,
-                           const common::AdifStation& station_call, qsizetype removed);
     // What the rows keep of the log but the rows themselves, for a step to read or change the log
     // through off the window's thread while the view goes on showing them.
     ContactRowsCache lend_rows() const { return cache_.lend_text(); }
@@ -95,6 +89,14 @@ public:
     // the view drops that one row. False as for take_reading.
     bool take_removal(ContactRowsCache lent, const RemovalOutcome& outcome, qsizetype position,
                       const QString& log_json);
+    // Takes a correction that a step made through lend_rows() (what it read, then the correction):
+    // the row changes in place, so that the view keeps its scroll position and selection. False
+    // when the table must read the log again (the reading was refused as for take_reading, or the
+    // rows could not follow the write).
+    bool take_edit(ContactRowsCache lent, const EditOutcome& outcome, const QString& log_json);
+    // Takes a restore that a step made through lend_rows(): the view gains that one row. False as
+    // for take_edit.
+    bool take_restore(ContactRowsCache lent, const RestoreOutcome& outcome, const QString& log_json);
     // The record at `position` as the file holds it now, read through the rows kept here.
     std::optional<Json> record_at(const QString& path, qsizetype position);
     // The row that shows the record at `position` of the file, if any.

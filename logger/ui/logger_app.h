@@ -6,6 +6,7 @@
 #include "logger/digital/digital_pipeline.h"
 #include "logger/log/adif_export.h"
 #include "logger/log/adif_import.h"
+#include "logger/log/contact_edit.h"
 #include "logger/log/contact_removal.h"
 #include "logger/log/contact_rows.h"
 #include "logger/lookup/callsign_cache.h"
@@ -82,14 +83,17 @@ public:
     // only when the log just grew.
     void follow_log();
     void hapus_log(int index);
-    // Opens the edit window on the record at `index` of the file.
+    // Opens the edit window on the record at `index` of the file (read on the runner when the
+    // table is older than the file, or a step runs).
     void edit_log(int index);
-    // The edit window's "Simpan": the correction through the core, its refusals in boxes over the
-    // window, which closes once the record is written.
+    // The edit window's "Simpan": the correction written on the runner, its refusals in boxes over
+    // the window, which waits meanwhile and closes once the record is written.
     void simpan_edit(EditWindow* window);
-    // Puts the removed contact at `removed` of the event's removed list back into the log, under
-    // the duplicate rule; undo_removal does so with the last one removed.
-    void restore_removed(qsizetype removed);
+    // Puts the removed contact `contact`, at `list_index` of the event's removed list as read, back
+    // into the log on the runner, under the duplicate rule; undo_removal does so with the last one
+    // removed, once the removals and restores asked before it are made. `from_list`: asked in the
+    // "Terhapus" list, over which its boxes come.
+    void restore_removed(qsizetype list_index, const RemovedContact& contact, bool from_list = false);
     void undo_removal();
     // "Terhapus…": the event's removed contacts, to bring one back.
     void open_removed_window();
@@ -195,6 +199,17 @@ private:
     bool removal_running_ = false;
     void start_removal();
     void show_removal(const RemovalOutcome& outcome);
+    // The refusals of a correction or a restore that the rows kept show at once: a value refused
+    // (the values are tidied as the check does), or a duplicate; the boxes come over the window.
+    // The step that writes holds the rule against what it reads since.
+    bool edit_refused(EditWindow* window, ContactRecord& values);
+    bool restore_refused(const Json& record, QWidget* over);
+    void open_edit_window(int index, const std::optional<Json>& record);
+    void show_edit(const EditOutcome& outcome, EditWindow* window);
+    int restores_running_ = 0;
+    int undos_waiting_ = 0; // Ctrl+Z asked while removals or restores were still to be made
+    void show_restore(const RestoreOutcome& outcome, bool from_list);
+    void resume_undos();
     bool follow_running_ = false;
     bool follow_again_ = false;
     // Tells of another program's change of the log, so that the table follows it before the

@@ -71,8 +71,7 @@ void LoggerApp::restore_entry(const RemovedListEntry& entry) {
         refresh_removed_window();
         return;
     }
-    restore_removed(entry.list_index);
-    refresh_removed_window();
+    restore_removed(entry.list_index, removed.value()[static_cast<size_t>(entry.list_index)], true);
 }
 
 void LoggerApp::server_removed_listed(quint64 request, const std::vector<ServerRow>& rows,

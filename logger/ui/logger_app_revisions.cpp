@@ -19,19 +19,7 @@ void LoggerApp::simpan_edit_server(EditWindow* window) {
         return; // the server has not answered the last "Simpan" yet
     }
     ContactRecord values = window->values();
-    if (const std::optional<QString> refused =
-            check_contact_values(values, edit_bands(logic_data, window->before()))) {
-        services_.boxes->error(window, tr("Error"), *refused);
-        return;
-    }
-    // The event as this station holds it; the server applies the same rule to the whole event.
-    if (const ContactRow* dup = find_duplicate_row(table_model_->kept_rows(), values.call, values.date,
-                                                   values.band, values.freq, window->position())) {
-        services_.boxes->warning(window, tr("Data Duplikat"),
-                                 tr("Data dengan %1 sudah tersimpan pada %2")
-                                     .arg(values.call, dup->has_text(RowField::time)
-                                                           ? dup->text(RowField::time)
-                                                           : tr("waktu tidak diketahui")));
+    if (edit_refused(window, values)) {
         return;
     }
     const Json mine = edited_record(window->before(), values);
@@ -42,14 +30,7 @@ void LoggerApp::simpan_edit_server(EditWindow* window) {
 }
 
 void LoggerApp::restore_server(const QString& uuid, const Json& record) {
-    const QString call = common::text_member(record, "call");
-    if (const ContactRow* dup =
-            find_duplicate_row(table_model_->kept_rows(), call, common::text_member(record, "date"),
-                               common::text_member(record, "band"), common::text_member(record, "freq"))) {
-        services_.boxes->warning(removed_window_, tr("Data Duplikat"),
-                                 tr("Data dengan %1 sudah tersimpan pada %2")
-                                     .arg(call, dup->has_text(RowField::time) ? dup->text(RowField::time)
-                                                                              : tr("waktu tidak diketahui")));
+    if (restore_refused(record, removed_window_)) {
         return;
     }
     const quint64 request = ++server_request_;

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <utility>
@@ -32,26 +33,106 @@ RowIdentity identity_of(const ContactRow& row) {
     return RowIdentity{row.text(RowField::call), row.text(RowField::date), row.text(RowField::time)};
 }
 
-void LoggerApp::restore_removed(qsizetype removed) {
-    const RestoreOutcome outcome =
-        table_model_->restore(log_json, log_adif, common::adif_station(app_settings), removed);
+namespace {
+
+struct RestoreStep {
+    RestoreOutcome outcome;
+    ContactRowsCache read; // the log as the restore found it, before its change
+};
+
+struct EditStep {
+    EditOutcome outcome;
+    ContactRowsCache read;
+};
+
+struct RecordStep {
+    std::optional<Json> record;
+    ContactRowsCache read;
+};
+
+bool same_removal(const RemovedContact& a, const RemovedContact& b) {
+    return a.removed_utc == b.removed_utc && a.removed_by == b.removed_by && a.record == b.record;
+}
+
+} // namespace
+
+bool LoggerApp::restore_refused(const Json& record, QWidget* over) {
+    const QString call = common::text_member(record, "call");
+    const ContactRow* dup =
+        find_duplicate_row(table_model_->kept_rows(), call, common::text_member(record, "date"),
+                           common::text_member(record, "band"), common::text_member(record, "freq"));
+    if (dup == nullptr) {
+        return false;
+    }
+    services_.boxes->warning(over, tr("Data Duplikat"),
+                             tr("Data dengan %1 sudah tersimpan pada %2")
+                                 .arg(call, dup->has_text(RowField::time) ? dup->text(RowField::time)
+                                                                          : tr("waktu tidak diketahui")));
+    return true;
+}
+
+void LoggerApp::restore_removed(qsizetype list_index, const RemovedContact& contact, bool from_list) {
+    if (restore_refused(contact.record, from_list ? removed_window_.data() : nullptr)) {
+        return;
+    }
+    ++restores_running_;
+    steps_->run(
+        tr("Mengembalikan QSO..."),
+        [read = table_model_->lend_rows(), log_json = log_json, log_adif = log_adif,
+         station = common::adif_station(app_settings), list_index, contact](common::StepControl&) mutable {
+            // The list may have moved since it was read (a restore or removal before this one): the
+            // contact is looked for, newest first, from where it was.
+            RestoreOutcome outcome;
+            outcome.kind = RestoreOutcome::Kind::missing;
+            if (const auto listed = read_removed_contacts(log_json); listed) {
+                for (qsizetype i = std::min(list_index, static_cast<qsizetype>(listed->size()) - 1); i >= 0; --i) {
+                    if (same_removal(listed.value()[static_cast<size_t>(i)], contact)) {
+                        // Once begun it writes behind the journal: it finishes, also when the window closes.
+                        outcome = restore_contact(log_json, log_adif, station, i, &read);
+                        break;
+                    }
+                }
+            } else {
+                outcome.kind = RestoreOutcome::Kind::failed;
+                outcome.error = listed.error();
+            }
+            return RestoreStep{std::move(outcome), std::move(read)};
+        },
+        [this, log_json = log_json, from_list](RestoreStep step) {
+            --restores_running_;
+            if (log_json != this->log_json ||
+                !table_model_->take_restore(std::move(step.read), step.outcome, log_json)) {
+                follow_log();
+            }
+            show_restore(step.outcome, from_list);
+            refresh_removed_window();
+            resume_undos();
+        });
+}
+
+void LoggerApp::show_restore(const RestoreOutcome& outcome, bool from_list) {
+    QWidget* over = from_list ? removed_window_.data() : nullptr;
     switch (outcome.kind) {
     case RestoreOutcome::Kind::restored:
         if (!outcome.error.isEmpty()) {
-            services_.boxes->warning(nullptr, tr("Peringatan"), outcome.error);
+            services_.boxes->warning(over, tr("Peringatan"), outcome.error);
         }
         return;
     case RestoreOutcome::Kind::duplicate:
         services_.boxes->warning(
-            nullptr, tr("Data Duplikat"),
+            over, tr("Data Duplikat"),
             tr("Data dengan %1 sudah tersimpan pada %2").arg(outcome.call, outcome.duplicate_time));
         return;
     case RestoreOutcome::Kind::missing:
-        services_.boxes->information(nullptr, tr("Info"), tr("Tidak ada QSO terhapus untuk dikembalikan."));
+        if (from_list) {
+            services_.boxes->warning(over, tr("Peringatan"),
+                                     tr("Daftar QSO terhapus telah berubah. Daftar telah dimuat ulang."));
+        } else {
+            services_.boxes->information(nullptr, tr("Info"), tr("Tidak ada QSO terhapus untuk dikembalikan."));
+        }
         return;
     case RestoreOutcome::Kind::failed:
-        services_.boxes->error(nullptr, QStringLiteral("Error"),
-                               tr("Gagal mengembalikan data: %1").arg(outcome.error));
+        services_.boxes->error(over, QStringLiteral("Error"), tr("Gagal mengembalikan data: %1").arg(outcome.error));
         return;
     }
 }
@@ -63,13 +144,29 @@ void LoggerApp::undo_removal() {
         server_link_->list_removed(undo_list_request_);
         return;
     }
+    // "The last one removed" is known once the removals and restores asked before are made.
+    if (removal_running_ || !removals_.empty() || restores_running_ > 0) {
+        ++undos_waiting_;
+        return;
+    }
     const auto removed = read_removed_contacts(log_json);
     if (!removed) {
         services_.boxes->error(nullptr, QStringLiteral("Error"),
                                tr("Gagal mengembalikan data: %1").arg(removed.error()));
         return;
     }
-    restore_removed(static_cast<qsizetype>(removed->size()) - 1);
+    if (removed->empty()) {
+        services_.boxes->information(nullptr, tr("Info"), tr("Tidak ada QSO terhapus untuk dikembalikan."));
+        return;
+    }
+    restore_removed(static_cast<qsizetype>(removed->size()) - 1, removed->back());
+}
+
+void LoggerApp::resume_undos() {
+    while (undos_waiting_ > 0 && !removal_running_ && removals_.empty() && restores_running_ == 0) {
+        --undos_waiting_;
+        undo_removal();
+    }
 }
 
 void LoggerApp::connect_table() {
@@ -197,11 +294,33 @@ QStringList edit_bands(const LogicData& logic, const Json& before) {
 }
 
 void LoggerApp::edit_log(int index) {
-    const std::optional<Json> record = table_model_->record_at(log_json, index);
+    if (table_model_->follows(log_json) && !steps_->busy()) {
+        open_edit_window(index, table_model_->record_at(log_json, index));
+        return;
+    }
+    // The table is older than the file, or a step is about to change it: the record is read after.
+    steps_->run(
+        tr("Membaca log..."),
+        [read = table_model_->lend_rows(), log_json = log_json, index](common::StepControl&) mutable {
+            std::optional<Json> record = read_contact_record(log_json, index, &read);
+            return RecordStep{std::move(record), std::move(read)};
+        },
+        [this, log_json = log_json, index](RecordStep step) {
+            if (log_json != this->log_json) {
+                return; // another event meanwhile: the row asked for is gone
+            }
+            if (!table_model_->take_reading(std::move(step.read))) {
+                follow_log();
+            }
+            open_edit_window(index, step.record);
+        });
+}
+
+void LoggerApp::open_edit_window(int index, const std::optional<Json>& record) {
     if (!record || !record->is_object()) {
         services_.boxes->warning(nullptr, tr("Peringatan"),
                                  tr("Data QSO ini tidak ada lagi di file log. Tabel telah dimuat ulang."));
-        muat_tabel();
+        follow_log();
         return;
     }
     auto* window =
@@ -219,10 +338,32 @@ void LoggerApp::edit_log(int index) {
     window->show();
 }
 
+bool LoggerApp::edit_refused(EditWindow* window, ContactRecord& values) {
+    if (const std::optional<QString> refused =
+            check_contact_values(values, edit_bands(logic_data, window->before()))) {
+        services_.boxes->error(window, tr("Error"), *refused);
+        return true;
+    }
+    // The event as this station holds it (on a shared event, the server holds the rule for all).
+    if (const ContactRow* dup = find_duplicate_row(table_model_->kept_rows(), values.call, values.date,
+                                                   values.band, values.freq, window->position())) {
+        services_.boxes->warning(window, tr("Data Duplikat"),
+                                 tr("Data dengan %1 sudah tersimpan pada %2")
+                                     .arg(values.call, dup->has_text(RowField::time)
+                                                           ? dup->text(RowField::time)
+                                                           : tr("waktu tidak diketahui")));
+        return true;
+    }
+    return false;
+}
+
 void LoggerApp::simpan_edit(EditWindow* window) {
     if (server_link_->is_open()) {
         simpan_edit_server(window);
         return;
+    }
+    if (!window->simpan_button()->isEnabled()) {
+        return; // the last "Simpan" is being written
     }
     ContactEdit edit;
     edit.log_json = log_json;
@@ -232,7 +373,33 @@ void LoggerApp::simpan_edit(EditWindow* window) {
     edit.before = window->before();
     edit.values = window->values();
     edit.bands = edit_bands(logic_data, edit.before);
-    const EditOutcome outcome = table_model_->edit(edit);
+    if (edit_refused(window, edit.values)) {
+        return;
+    }
+    window->set_waiting(true);
+    steps_->run(
+        tr("Menyimpan perubahan..."),
+        [read = table_model_->lend_rows(), edit = std::move(edit)](common::StepControl&) mutable {
+            // The rows kept were looked at for a duplicate; the lent ones hold what is read since.
+            // Once begun it writes behind the journal: it finishes, also when the window closes.
+            edit.rows_cache = &read;
+            EditOutcome outcome = edit_contact(edit);
+            return EditStep{std::move(outcome), std::move(read)};
+        },
+        [this, log_json = log_json, window = QPointer<EditWindow>(window)](EditStep step) {
+            if (log_json != this->log_json ||
+                !table_model_->take_edit(std::move(step.read), step.outcome, log_json) ||
+                step.outcome.kind != EditOutcome::Kind::saved) {
+                follow_log();
+            }
+            if (window != nullptr) {
+                window->set_waiting(false);
+            }
+            show_edit(step.outcome, window);
+        });
+}
+
+void LoggerApp::show_edit(const EditOutcome& outcome, EditWindow* window) {
     switch (outcome.kind) {
     case EditOutcome::Kind::invalid:
         services_.boxes->error(window, tr("Error"), outcome.error);
@@ -244,7 +411,9 @@ void LoggerApp::simpan_edit(EditWindow* window) {
         return;
     case EditOutcome::Kind::stale:
     case EditOutcome::Kind::missing_log:
-        window->close();
+        if (window != nullptr) {
+            window->close();
+        }
         services_.boxes->warning(nullptr, tr("Peringatan"),
                                  tr("File log telah berubah, tidak ada data yang diubah. "
                                     "Tabel telah dimuat ulang."));
@@ -253,7 +422,9 @@ void LoggerApp::simpan_edit(EditWindow* window) {
         services_.boxes->error(window, tr("Error"), tr("Gagal menyimpan perubahan: %1").arg(outcome.error));
         return;
     case EditOutcome::Kind::saved:
-        window->close();
+        if (window != nullptr) {
+            window->close();
+        }
         if (!outcome.adif_error.isEmpty()) {
             services_.boxes->warning(nullptr, tr("Peringatan"),
                                      tr("QSO telah diubah, tetapi file ADIF belum mengikuti: %1\n"
@@ -329,6 +500,7 @@ struct FollowStep {
 
 void LoggerApp::start_removal() {
     if (removals_.empty()) {
+        resume_undos();
         return;
     }
     removal_running_ = true;

@@ -3,9 +3,27 @@
 
 #include "tandamo/cards/station_cards.h"
 
+#include <QFutureWatcher>
 #include <QSize>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tandamo {
+
+namespace {
+
+// A season's card index holds a hundred thousand cards, whose freeing alone would stop the window
+// for tens of milliseconds: it goes on a worker.
+void let_go(std::optional<CardIndex>& index) {
+    if (index) {
+        // The worker holds the only reference: the index is freed there, not here.
+        auto gone = std::make_shared<CardIndex>(std::move(*index));
+        index.reset();
+        QThreadPool::globalInstance()->start([gone = std::move(gone)]() mutable { gone.reset(); });
+    }
+}
+
+} // namespace
 
 void ContactListModel::set_contacts(const std::vector<AdifContact>& contacts, const NameIndex& names,
                                     const QString& output_folder) {
@@ -48,31 +66,61 @@ void ContactListModel::reset(AdifContacts contacts, const NameIndex& names, cons
     rows_.contacts = std::make_shared<const AdifContacts>(std::move(contacts));
     rows_.names = names;
     rows_.names_pending = names_pending;
+    contacts_pending_ = false;
     output_folder_ = output_folder;
-    // Existence is checked only for the rows that are shown, so a long event costs no directory scan.
+    // A mark is looked up only for the rows that are shown, once the index is read.
     made_.assign(rows_.size(), Made::unknown);
-    card_index_.reset();
+    let_go(card_index_);
     endResetModel();
+    read_marks();
+}
+
+void ContactListModel::expect_contacts() {
+    contacts_pending_ = true;
 }
 
 void ContactListModel::cards_written() {
-    std::fill(made_.begin(), made_.end(), Made::unknown);
-    card_index_.reset();
-    if (rowCount() > 0) {
-        emit dataChanged(index(0, action), index(rowCount() - 1, action));
+    read_marks();
+}
+
+void ContactListModel::read_marks() {
+    marks_pending_ = true;
+    const quint64 reading = ++marks_readings_;
+    auto* watcher = new QFutureWatcher<CardIndex>(this);
+    connect(watcher, &QFutureWatcher<CardIndex>::finished, this, [this, watcher, reading] {
+        watcher->deleteLater();
+        take_marks(reading, watcher->future().takeResult());
+    });
+    watcher->setFuture(QtConcurrent::run(&CardIndex::load, output_folder_));
+}
+
+void ContactListModel::take_marks(quint64 reading, CardIndex index) {
+    if (reading != marks_readings_) {
+        std::optional<CardIndex> stale(std::move(index));
+        let_go(stale);
+        return;
     }
+    let_go(card_index_);
+    card_index_ = std::move(index);
+    marks_pending_ = false;
+    std::fill(made_.begin(), made_.end(), Made::unknown);
+    if (rowCount() > 0) {
+        emit dataChanged(this->index(0, action), this->index(rowCount() - 1, action));
+    }
+    emit marks_arrived();
 }
 
 bool ContactListModel::card_made(int row) const {
     Made& made = made_.at(static_cast<size_t>(row));
     if (made == Made::unknown) {
-        if (!card_index_) {
-            card_index_ = CardIndex::load(output_folder_);
-        }
         const size_t contact = contact_index(row);
         const AdifContacts& contacts = contact_list();
         const bool sent =
             contacts.value(contact, "QSL_SENT").trimmed().compare(u"Y", Qt::CaseInsensitive) == 0;
+        if (!card_index_) {
+            // The index is still being read: what the row shows now is not kept.
+            return sent;
+        }
         made = sent || card_index_->lists(card_contact_key(contacts, contact)) ? Made::yes : Made::no;
     }
     return made == Made::yes;

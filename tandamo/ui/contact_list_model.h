@@ -48,8 +48,15 @@ public:
     void set_names(const NameIndex& names);
     // True from set_contacts without names until set_names.
     bool names_pending() const { return rows_.names_pending; }
-    // Cards were written: the marks are looked up again.
+    // A new list is being read: the rows shown stay until set_contacts gives the new ones.
+    void expect_contacts();
+    // True from expect_contacts until set_contacts.
+    bool contacts_pending() const { return contacts_pending_; }
+    // Cards were written: the marks are looked up again. Until the folder's card index is read
+    // (on a worker), the rows keep the marks they had.
     void cards_written();
+    // True while the card index is being read; the rows then show only the contacts sent.
+    bool marks_pending() const { return marks_pending_; }
     bool card_made(int row) const;
     // In file order. Each contact is made from the compact list when asked for.
     std::vector<AdifContact> contacts() const { return contact_list().to_list(); }
@@ -63,6 +70,8 @@ public:
 signals:
     // set_names filled the NAME column in.
     void names_arrived();
+    // The card index was read and the ACTION column shows its marks.
+    void marks_arrived();
 
 public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -75,15 +84,22 @@ public:
 private:
     void reset(AdifContacts contacts, const NameIndex& names, const QString& output_folder,
                bool names_pending);
+    // Reads the output folder's card index on a worker (a stat per card: too slow for the window's
+    // thread on a long event); a newer reading makes an older one moot.
+    void read_marks();
+    void take_marks(quint64 reading, CardIndex index);
 
     // Every text of the rows is in these two: nothing per cell is held until it is painted.
     Rows rows_{std::make_shared<const AdifContacts>(), NameIndex(), false};
     QString output_folder_;
-    // By row: whether a card lists the contact, looked up when the row is first shown in the
-    // folder's card index, which is read at the first look.
+    bool contacts_pending_ = false;
+    // By row: whether a card lists the contact, looked up in the folder's card index when the row
+    // is first shown.
     enum class Made : std::uint8_t { unknown, no, yes };
     mutable std::vector<Made> made_;
-    mutable std::optional<CardIndex> card_index_;
+    std::optional<CardIndex> card_index_;
+    bool marks_pending_ = false;
+    quint64 marks_readings_ = 0;
 };
 
 } // namespace tandamo

@@ -179,10 +179,16 @@ private:
     QHash<QString, qreal> words_;
 };
 
+// Threads that measure a long list, the calling one among them: every core but one, so that the
+// window's thread always finds a core to paint on while they work.
+int measuring_threads() {
+    return std::max(1, QThread::idealThreadCount() - 1);
+}
+
 // Rows per piece of work when a long list is measured on several threads: a piece for each thread,
 // so that each measures a word once.
 size_t rows_per_piece(size_t rows) {
-    return std::max<size_t>(4096, rows / size_t(std::max(1, QThread::idealThreadCount())) + 1);
+    return std::max<size_t>(4096, rows / size_t(measuring_threads()) + 1);
 }
 
 } // namespace
@@ -218,9 +224,12 @@ std::vector<int> ContactListDelegate::measure_names(const ContactListModel::Rows
     for (size_t start = first; start < rows.size(); start += piece) {
         pieces.push_back(start);
     }
-    // Laying out text is the costly part of a long list: the pieces go to every core. Each thread
-    // makes its own font of the same description, since a font's engine belongs to one thread.
-    QtConcurrent::blockingMap(pieces, [&](size_t start) {
+    // Laying out text is the costly part of a long list: the pieces go to the measuring threads, the
+    // calling one and a pool of its own. Each thread makes its own font of the same description,
+    // since a font's engine belongs to one thread.
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, measuring_threads() - 1));
+    QtConcurrent::blockingMap(&pool, pieces, [&](size_t start) {
         QFont font;
         font.fromString(font_description);
         NameHeights measure(font);
@@ -460,9 +469,10 @@ void ContactListView::take_heights(quint64 generation, int from) {
         return;
     }
     // Only the rows whose names wrap change height, and the header takes those alone; a long list
-    // in steps short enough for the window to go on painting and taking input between them.
-    constexpr qint64 step_ms = 20;
-    constexpr int rows_between_looks = 4096;
+    // in steps short enough for the window to go on painting and taking input between them (a
+    // look at the clock every few hundred rows, since a row's resize is not free on a long list).
+    constexpr qint64 step_ms = 8;
+    constexpr int rows_between_looks = 256;
     QElapsedTimer step;
     step.start();
     const int rows = list_model_->rowCount();

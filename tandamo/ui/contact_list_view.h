@@ -91,8 +91,8 @@ public:
     QRect button_rect(int row) const;
 
     // True while the heights of the rows below the first screens are still being measured, or the
-    // names they are measured by are still being read.
-    bool fitting_rows() const { return fitting_; }
+    // names they are measured by, or the contacts themselves, are still being read.
+    bool fitting_rows() const { return fitting_ || (list_model_ != nullptr && list_model_->contacts_pending()); }
 
 signals:
     void pdf_requested(int row);

@@ -2,6 +2,7 @@
 #include "tandamo/ui/logger_app.h"
 
 #include "common/paths.h"
+#include "common/step_runner.h"
 #include "common/ui/screen_fit.h"
 #include "common/ui/theme.h"
 #include "tandamo/cards/card_folders.h"
@@ -284,12 +285,28 @@ void LoggerApp::muat_tabel() {
     // The first table of the run was started with the settings it is built for.
     QFuture<AdifContacts> reading = first_list_ ? std::move(*first_list_) : read_list();
     first_list_.reset();
-    ++readings_;
-    // The window shows the contacts at once; the names follow in one update when they are read.
-    model_->set_contacts(reading.takeResult(), output_folder());
-    if (painted_) {
-        read_names();
-    }
+    const quint64 number = ++readings_;
+    // The window paints and takes input while the file is read; the contacts come in one reset,
+    // and the names follow in one update when they are read.
+    model_->expect_contacts();
+    update_batch_button();
+    auto* watcher = new QFutureWatcher<AdifContacts>(this);
+    connect(watcher, &QFutureWatcher<AdifContacts>::finished, this, [this, watcher, number] {
+        watcher->deleteLater();
+        if (number != readings_) {
+            return; // a newer reading follows
+        }
+        model_->set_contacts(watcher->future().takeResult(), output_folder());
+        update_batch_button();
+        if (painted_) {
+            read_names();
+        }
+    });
+    watcher->setFuture(reading);
+}
+
+bool LoggerApp::list_loading() const {
+    return model_ != nullptr && model_->contacts_pending();
 }
 
 void LoggerApp::read_names() {
@@ -312,77 +329,141 @@ void LoggerApp::take_names(quint64 reading, const NameIndex& names) {
 void LoggerApp::list_painted() {
     if (!painted_) {
         painted_ = true;
-        read_names();
+        // Contacts still being read are named once they arrive.
+        if (!model_->contacts_pending()) {
+            read_names();
+        }
     }
 }
 
+namespace {
+
+// What a card of one station-day did, as the window shows it.
+struct SingleCard {
+    StationDayCards made;
+    common::Result<SentMarks> marked = common::Result<SentMarks>::failure(QString());
+};
+
+} // namespace
+
 void LoggerApp::download_qsl_spesifik(const AdifContact& contact) {
-    if (batch_ != nullptr && batch_->running()) {
+    // None while the whole list is made, or the list is being read again; cards asked for meanwhile
+    // wait their turn on the runner.
+    if (batch_running() || list_loading()) {
         return;
     }
-    // The card confirms every contact of the station's day, the row's among them.
-    const AdifContacts* source = &model_->contact_list();
-    StationDay day = station_day_of(*source, contact);
-    AdifContacts alone;
-    if (day.empty() && !text_member(contact, "CALL").isEmpty()) {
-        alone = AdifContacts::from_list({contact});
-        source = &alone;
-        day = {0};
-    }
-    const StationDayCards made =
-        make_station_day_cards(*renderer_, *source, day, app_settings, output_folder());
-    model_->cards_written();
-    if (!made.status) {
-        services_.boxes->error(this, tr("Error"), tr("Gagal membuat QSL: %1").arg(made.status.error()));
-        return;
-    }
-    // The event's log records that the card confirms these contacts.
-    std::vector<size_t> confirmed;
-    for (const CardPlan& card : made.made) {
-        confirmed.insert(confirmed.end(), card.contacts.begin(), card.contacts.end());
-    }
-    const common::Result<SentMarks> marked = mark_sent(event_log_files(common::working_dir(), app_settings),
-                                                       *source, confirmed, services_.clock->now_utc().date());
-    services_.boxes->information(this, tr("Success"),
-                                 tr("QSL untuk %1 berhasil dibuat!").arg(text_member(contact, "CALL")));
-    if (!marked) {
-        services_.boxes->error(this, QStringLiteral("Error"),
-                               tr("Gagal menandai QSL terkirim: %1").arg(marked.error()));
-    }
-    open_output_folder();
+    // The card, the name lookup and the log's update read and write whole files: on the runner,
+    // with the list's contacts shared rather than copied.
+    std::shared_ptr<const AdifContacts> listed = model_->rows().contacts;
+    std::shared_ptr<CardRenderer> renderer = renderer_;
+    steps_->run(
+        ContactListModel::tr("PDF QSL"),
+        [listed, renderer, contact, settings = app_settings, folder = output_folder(),
+         files = event_log_files(common::working_dir(), app_settings),
+         today = services_.clock->now_utc().date()](common::StepControl&) {
+            // The card confirms every contact of the station's day, the row's among them.
+            const AdifContacts* source = listed.get();
+            StationDay day = station_day_of(*source, contact);
+            AdifContacts alone;
+            if (day.empty() && !text_member(contact, "CALL").isEmpty()) {
+                alone = AdifContacts::from_list({contact});
+                source = &alone;
+                day = {0};
+            }
+            SingleCard card;
+            card.made = make_station_day_cards(*renderer, *source, day, settings, folder);
+            if (card.made.status) {
+                // The event's log records that the card confirms these contacts.
+                std::vector<size_t> confirmed;
+                for (const CardPlan& plan : card.made.made) {
+                    confirmed.insert(confirmed.end(), plan.contacts.begin(), plan.contacts.end());
+                }
+                card.marked = mark_sent(files, *source, confirmed, today);
+            }
+            return card;
+        },
+        [this, call = text_member(contact, "CALL")](const SingleCard& card) {
+            model_->cards_written();
+            if (!card.made.status) {
+                services_.boxes->error(this, tr("Error"),
+                                       tr("Gagal membuat QSL: %1").arg(card.made.status.error()));
+                return;
+            }
+            services_.boxes->information(this, tr("Success"), tr("QSL untuk %1 berhasil dibuat!").arg(call));
+            if (!card.marked) {
+                services_.boxes->error(this, QStringLiteral("Error"),
+                                       tr("Gagal menandai QSL terkirim: %1").arg(card.marked.error()));
+            }
+            open_output_folder();
+        });
+}
+
+struct LoggerApp::BatchPlan {
+    AdifContacts contacts;
+    common::Json settings;
+    QString output_folder;
+    std::vector<CardPlan> plans;
+    CardsInFolder split;
+};
+
+bool LoggerApp::batch_running() const {
+    return planning_ || (batch_ != nullptr && batch_->running());
+}
+
+void LoggerApp::update_batch_button() {
+    batch_button_->setEnabled(!batch_running() && !list_loading());
 }
 
 void LoggerApp::download_qsl_semua() {
-    if (batch_ != nullptr && batch_->running()) {
+    if (batch_running() || list_loading()) {
         return;
     }
-    // The run takes the list's compact contacts: a long event is not copied out as maps.
-    AdifContacts contacts = model_->contact_list();
-    // A card per station-day; those already in the folder as they would be made now are made again
-    // only when asked.
-    std::vector<CardPlan> plans = batch_plans(contacts, app_settings);
-    CardsInFolder split = cards_in_folder(contacts, plans, output_folder());
-    if (!split.made.empty()) {
+    // The plans of a long event and the look at the folder's card index take longer than a frame:
+    // on a worker, from the list's contacts as they are now. The run takes its own copy of them,
+    // made there too.
+    planning_ = true;
+    update_batch_button();
+    auto* watcher = new QFutureWatcher<BatchPlan>(this);
+    connect(watcher, &QFutureWatcher<BatchPlan>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        // Still planning while the question is asked, so that no second run starts under the box.
+        start_batch(watcher->future().takeResult());
+        planning_ = false;
+        update_batch_button();
+    });
+    watcher->setFuture(QtConcurrent::run(
+        read_pool_.get(), [listed = model_->rows().contacts, settings = app_settings, folder = output_folder()] {
+            BatchPlan plan{*listed, settings, folder, {}, {}};
+            // A card per station-day; those already in the folder as they would be made now are
+            // made again only when asked.
+            plan.plans = batch_plans(plan.contacts, plan.settings);
+            plan.split = cards_in_folder(plan.contacts, plan.plans, plan.output_folder);
+            return plan;
+        }));
+}
+
+void LoggerApp::start_batch(BatchPlan plan) {
+    std::vector<CardPlan> plans = std::move(plan.plans);
+    if (!plan.split.made.empty()) {
         const auto answer = services_.boxes->question_or_close(
-            this, tr("PDF QSL SEMUA"), tr("Buat ulang %1 kartu yang sudah ada?").arg(split.made.size()));
+            this, tr("PDF QSL SEMUA"), tr("Buat ulang %1 kartu yang sudah ada?").arg(plan.split.made.size()));
         if (answer == common_ui::MessageBoxes::Answer::closed) {
             return;
         }
         if (answer == common_ui::MessageBoxes::Answer::no) {
-            plans = std::move(split.to_make);
+            plans = std::move(plan.split.to_make);
         }
     }
     delete batch_;
-    batch_ = new BatchRun(*renderer_, std::move(contacts), std::move(plans), app_settings, output_folder(),
-                          event_log_files(common::working_dir(), app_settings),
+    batch_ = new BatchRun(*renderer_, std::move(plan.contacts), std::move(plans), plan.settings,
+                          plan.output_folder, event_log_files(common::working_dir(), plan.settings),
                           services_.clock->now_utc().date(), this);
     connect(batch_, &BatchRun::finished, this, &LoggerApp::on_batch_finished);
-    batch_button_->setEnabled(false);
     batch_->start();
 }
 
 void LoggerApp::on_batch_finished() {
-    batch_button_->setEnabled(true);
+    update_batch_button();
     model_->cards_written();
     const BatchResult& result = batch_->result();
     services_.boxes->information(this, tr("Selesai"), batch_summary(result));

@@ -59,11 +59,17 @@ public:
     bool save_to_file(QWidget* box_parent, const common::SettingsKeys& keys);
 
     void refresh_app_state();
+    // Reads the event's contacts on a worker; the rows shown stay until the new ones arrive.
     void muat_tabel();
+    // True while muat_tabel's reading is under way.
+    bool list_loading() const;
     std::vector<AdifContact> parse_adif_to_list() const;
     QString get_name_from_json(const QString& call) const;
+    // Renders the card of the contact's station-day and records its contacts as sent, on the step
+    // runner; the boxes follow when it is done.
     void download_qsl_spesifik(const AdifContact& contact);
-    // Renders the card of every listed contact on worker threads behind a progress dialog.
+    // Renders the card of every listed contact on worker threads behind a progress dialog. Which
+    // cards are already made is found on a worker first.
     void download_qsl_semua();
     // "PUBLISH WEB": writes the event's web page into "web/{event}" of the working directory off the
     // window's thread, then shows what was written (or why not) and opens the folder.
@@ -95,6 +101,12 @@ private:
     void open_settings_window();
     void open_output_folder();
     void on_batch_finished();
+    // The cards of the whole list as planned on a worker: asks about the existing ones, then runs.
+    struct BatchPlan;
+    void start_batch(BatchPlan plan);
+    bool batch_running() const;
+    // The batch button and action follow whether a list is being read, planned or made.
+    void update_batch_button();
     QPushButton* setup_publish_button();
     void on_published(const QString& folder, const common::Result<PublishResult>& published);
 
@@ -116,6 +128,8 @@ private:
     ContactListModel* model_ = nullptr;
     ContactListView* list_ = nullptr;
     BatchRun* batch_ = nullptr;
+    // The whole-list cards are being planned on a worker.
+    bool planning_ = false;
     // Reads the ADIF file beside the names; its own, so that it never waits behind other work.
     std::shared_ptr<QThreadPool> read_pool_;
     // Started as soon as the settings are read, so that the files are read while the window is built.

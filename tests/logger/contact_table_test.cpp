@@ -308,6 +308,7 @@ TEST_F(RemovalUndoTest, ARemovalIsKeptAndCtrlZPutsTheRecordBackByteForByte) {
     // The callsign entry has nothing of its own to undo: Ctrl+Z there is the window's.
     find<QLineEdit>("callsign_entry")->setFocus();
     QTest::keyClick(find<QLineEdit>("callsign_entry"), Qt::Key_Z, Qt::ControlModifier);
+    finish_steps();
     EXPECT_TRUE(rec.boxes.calls.empty()) << rec.boxes.calls.front();
     EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), log_before);
     EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.adi")), adif_before);
@@ -328,6 +329,7 @@ TEST_F(RemovalUndoTest, ARestoreThatWouldNowBeADuplicateIsRefused) {
     const QByteArray before = workdir.read(QStringLiteral("logs/TEST.json"));
     rec.boxes.calls.clear();
     app->undo_action->trigger();
+    finish_steps();
     EXPECT_EQ(rec.boxes.calls, (std::vector<BoxCall>{test_support::warning(
                                    "Data Duplikat", "Data dengan YB3CCC sudah tersimpan pada 100000")}));
     EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), before);
@@ -401,10 +403,12 @@ TEST_F(TableFindTest, FilterAndSortAtAHundredThousandContactsWithRemovalAndEditO
     const QRect first = table()->visualRect(table()->model()->index(0, 2));
     QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, first.center());
     QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, first.center());
+    finish_steps();
     auto* window = app->findChild<logger::EditWindow*>(QStringLiteral("edit_window"));
     ASSERT_NE(window, nullptr);
     window->entry("name")->setText(QStringLiteral("ANDI"));
     QTest::mouseClick(window->simpan_button(), Qt::LeftButton);
+    finish_steps();
     Json expected = log;
     expected[50000]["name"] = "ANDI";
     log = read_log();
@@ -459,6 +463,7 @@ TEST_F(TableFindTest, AContactPutBackOnASortedFilteredViewTakesItsPlace) {
     click_hapus(1);
     EXPECT_EQ(column(1), (QStringList{"YB3CCC", "YB1AAA"}));
     app->undo_action->trigger();
+    finish_steps();
     EXPECT_EQ(column(1), (QStringList{"YB3CCC", "YB2BBB", "YB1AAA"}));
     EXPECT_EQ(column(0), (QStringList{"3", "2", "1"}));
     EXPECT_EQ(read_log(), records);

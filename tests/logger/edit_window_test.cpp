@@ -68,6 +68,7 @@ TEST_F(EditWindowTest, DoubleClickEnterOrEditOpenTheRowsRecordWithEveryMember) {
                   // A double-click as a mouse gives it: a click, then the second press as a double-click.
                   QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, cell.center());
                   QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, cell.center());
+                  finish_steps();
               }),
               QStringLiteral("YB1AA"));
     EXPECT_EQ(opened_on([&] {
@@ -75,18 +76,21 @@ TEST_F(EditWindowTest, DoubleClickEnterOrEditOpenTheRowsRecordWithEveryMember) {
                   table()->selectionModel()->setCurrentIndex(index(0), QItemSelectionModel::ClearAndSelect |
                                                                            QItemSelectionModel::Rows);
                   QTest::keyClick(table(), Qt::Key_Return);
+                  finish_steps();
               }),
               QStringLiteral("YB2AA"));
     EXPECT_EQ(opened_on([&] {
                   table()->selectionModel()->setCurrentIndex(index(2), QItemSelectionModel::ClearAndSelect |
                                                                            QItemSelectionModel::Rows);
                   app->edit_action->trigger();
+                  finish_steps();
               }),
               QStringLiteral("YB0AA"));
 
     table()->selectionModel()->setCurrentIndex(index(1), QItemSelectionModel::ClearAndSelect |
                                                              QItemSelectionModel::Rows);
     app->edit_action->trigger();
+    finish_steps();
     logger::EditWindow* window = edit_window();
     ASSERT_NE(window, nullptr);
     const std::vector<std::pair<std::string, QString>> shown = {
@@ -117,11 +121,13 @@ TEST_F(EditWindowTest, SimpanCorrectsTheRecordInPlaceKeepingItsTimeScrollAndSele
     int resets = 0;
     QObject::connect(table()->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     app->edit_action->trigger();
+    finish_steps();
     logger::EditWindow* window = edit_window();
     ASSERT_NE(window, nullptr);
     window->entry("call")->setText(QStringLiteral("yb150ab"));
     window->entry("rst_s")->setText(QStringLiteral("55"));
     QTest::mouseClick(window->simpan_button(), Qt::LeftButton);
+    finish_steps();
     expect_closed();
     EXPECT_TRUE(rec.boxes.calls.empty()) << rec.boxes.calls.front();
 
@@ -145,11 +151,13 @@ TEST_F(EditWindowTest, RefusalsComeOverTheWindowWhichStaysOpenToBeMended) {
     table()->selectionModel()->setCurrentIndex(index(0), QItemSelectionModel::ClearAndSelect |
                                                              QItemSelectionModel::Rows);
     app->edit_action->trigger();
+    finish_steps();
     logger::EditWindow* window = edit_window();
     ASSERT_NE(window, nullptr);
 
     window->entry("date")->setText(QStringLiteral("2026-05-05"));
     QTest::keyClick(window->entry("date"), Qt::Key_Return);
+    finish_steps();
     ASSERT_EQ(rec.boxes.calls.size(), 1u);
     EXPECT_EQ(rec.boxes.calls[0], test_support::error("Error", "Tanggal tidak valid: 2026-05-05 (YYYYMMDD)"));
     EXPECT_EQ(rec.boxes.calls[0].parent, window);
@@ -157,6 +165,7 @@ TEST_F(EditWindowTest, RefusalsComeOverTheWindowWhichStaysOpenToBeMended) {
     window->entry("date")->setText(QStringLiteral("20260505"));
     window->entry("call")->setText(QStringLiteral("YB0AA"));
     QTest::mouseClick(window->simpan_button(), Qt::LeftButton);
+    finish_steps();
     ASSERT_EQ(rec.boxes.calls.size(), 2u);
     EXPECT_EQ(rec.boxes.calls[1],
               test_support::warning("Data Duplikat", "Data dengan YB0AA sudah tersimpan pada 080000"));

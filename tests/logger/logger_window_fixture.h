@@ -145,6 +145,8 @@ protected:
         return widget;
     }
     QLineEdit* entry(const char* name) const { return find<QLineEdit>(name); }
+    // Waits until the steps started on the window's worker (a correction, a restore, ...) are done.
+    void finish_steps() const { EXPECT_TRUE(app->steps() == nullptr || app->steps()->wait_idle()); }
     // Clicks `button` and waits until the steps it started on the window's worker are done.
     void click(const char* button) const {
         QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);

@@ -77,6 +77,7 @@ TEST_F(RemovedWindowTest, ListsNewestRemovalFirstAndRestoresTheChosenOneToItsPla
     window->table()->setFocus();
     window->table()->selectRow(1);
     QTest::keyClick(window->table(), Qt::Key_Return);
+    finish_steps();
     EXPECT_TRUE(rec.boxes.calls.empty()) << rec.boxes.calls.front();
     EXPECT_EQ(read_log(), Json::array({three_contacts()[0], three_contacts()[1]}));
     ASSERT_EQ(window->table()->model()->rowCount(), 1);
@@ -84,6 +85,7 @@ TEST_F(RemovedWindowTest, ListsNewestRemovalFirstAndRestoresTheChosenOneToItsPla
 
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("removed_restore_button")),
                       Qt::LeftButton);
+    finish_steps();
     EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), log_with_all);
     EXPECT_EQ(window->table()->model()->rowCount(), 0);
     EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("removed_restore_button"))->isEnabled());
@@ -109,6 +111,7 @@ TEST_F(RemovedWindowTest, RefusesADuplicateAndAListThatChangedUnderIt) {
     const QByteArray before = workdir.read(QStringLiteral("logs/TEST.json"));
     window->table()->selectRow(0);
     emit window->restore_requested(*window->chosen());
+    finish_steps();
     EXPECT_EQ(rec.boxes.calls, (std::vector<BoxCall>{test_support::warning(
                                    "Data Duplikat", "Data dengan YB3CCC sudah tersimpan pada 100000")}));
     EXPECT_EQ(workdir.read(QStringLiteral("logs/TEST.json")), before);
@@ -122,6 +125,7 @@ TEST_F(RemovedWindowTest, RefusesADuplicateAndAListThatChangedUnderIt) {
                   common::to_house_json_bytes(Json::array({removed[1]})));
     window->table()->selectRow(1);
     emit window->restore_requested(*window->chosen());
+    finish_steps();
     ASSERT_EQ(rec.boxes.calls.size(), 1u);
     EXPECT_EQ(rec.boxes.calls[0], test_support::warning("Peringatan", "Daftar QSO terhapus telah berubah. "
                                                                       "Daftar telah dimuat ulang."));

@@ -36,8 +36,9 @@ protected:
     // Opens the correction of the newest row and types `value` into the entry of `member`.
     logger::EditWindow* edit_newest(const std::string& member, const QString& value) {
         app->edit_log(table_rows() - 1);
+        // The record is read on the runner while the table is older than the file.
+        EXPECT_TRUE(wait_until([&] { return edit_window() != nullptr; }));
         logger::EditWindow* window = edit_window();
-        EXPECT_NE(window, nullptr);
         if (window != nullptr) {
             window->entry(member)->setText(value);
         }

@@ -2,12 +2,14 @@
 #include "common/adif_writer.h"
 #include "common/house_json.h"
 #include "common/paths.h"
+#include "common/step_runner.h"
 #include "logger/log/adif_import.h"
 #include "tandamo/cards/card_index.h"
 #include "tandamo/cards/default_settings.h"
 #include "tandamo/cards/station_cards.h"
 #include "tandamo/ui/contact_list_view.h"
 #include "tandamo/ui/logger_app.h"
+#include "tests/support/event_loop_gap.h"
 #include "tests/support/recorders.h"
 #include "tests/support/temp_workdir.h"
 
@@ -18,6 +20,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -65,10 +68,25 @@ protected:
             app->resize(1150, 650);
             app->show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get()));
-            // The names fill the list in after the window shows.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !app->contact_model().names_pending(); }, 60000));
+            wait_for_list(*app);
         }
         return app;
+    }
+
+    // The contacts, then their names and marks, fill the list in after the window shows.
+    static void wait_for_list(const tandamo::LoggerApp& app) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !app.list_loading() && !app.contact_model().names_pending() &&
+                       !app.contact_model().marks_pending();
+            },
+            60000));
+    }
+
+    // The list read again, as after a settings save, and shown.
+    static void reload(tandamo::LoggerApp& app) {
+        app.refresh_app_state();
+        wait_for_list(app);
     }
 
     // Rendering needs the card fonts; this machine has their metric twins.
@@ -92,9 +110,11 @@ protected:
         return texts;
     }
 
+    // Clicks the row's "PDF QSL" and waits for its card and boxes.
     static void click_pdf_button(tandamo::LoggerApp& app, int row) {
         tandamo::ContactListView* list = app.contact_list();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->button_rect(row).center());
+        EXPECT_TRUE(app.steps()->wait_idle(60000));
     }
 
     // The one box shown so far, which must be of `kind` and titled `title`.
@@ -119,6 +139,7 @@ protected:
     }
 
     static QStringList marks(const tandamo::LoggerApp& app) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !app.contact_model().marks_pending(); }, 60000));
         QStringList texts;
         for (int row = 0; row < app.contact_model().rowCount(); ++row) {
             const QModelIndex index = app.contact_model().index(row, tandamo::ContactListModel::action);
@@ -288,7 +309,7 @@ TEST_F(LoggerAppTest, ACardOfTheSameStationAndDayDoesNotMarkALaterContact) {
     EXPECT_EQ(marks(*app), QStringList({"PDF QSL \u2713"}));
 
     workdir.write("logs/DAILY.adi", adif_file({first, second}));
-    app->refresh_app_state();
+    reload(*app);
     EXPECT_EQ(marks(*app), QStringList({"PDF QSL", "PDF QSL \u2713"}));
 
     click_pdf_button(*app, 1); // the older row makes the whole day's card
@@ -321,8 +342,11 @@ protected:
         auto* button = app.findChild<QPushButton*>("batch_button");
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
+        // The plans are made on a worker, then the run shows its dialog.
+        EXPECT_FALSE(button->isEnabled());
+        // Looked at after every event, so that the dialog is seen before the run's first progress.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.findChild<QProgressDialog*>() != nullptr; }, 60000));
         auto* dialog = app.findChild<QProgressDialog*>();
-        ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_FALSE(button->isEnabled());
         auto* bar = dialog->findChild<QProgressBar*>();
@@ -456,7 +480,7 @@ TEST_F(LoggerAppBatchTest, AsksBeforeMakingExistingCardsAgain) {
             std::vector<Qso> more = qsos;
             more.push_back({"YB1ABC", "20260505", "111500", "20m"});
             workdir.write("logs/DAILY.adi", adif_file(more));
-            app->refresh_app_state();
+            reload(*app);
         }
         recorders.boxes.calls.clear();
         recorders.boxes.choices = {c.answer};
@@ -470,6 +494,7 @@ TEST_F(LoggerAppBatchTest, AsksBeforeMakingExistingCardsAgain) {
             EXPECT_EQ(marks(*app), QStringList(app->contact_model().rowCount(), "PDF QSL \u2713"));
         } else {
             QTest::mouseClick(app->findChild<QPushButton*>("batch_button"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(app->findChild<QPushButton*>("batch_button")->isEnabled(), 60000);
             EXPECT_EQ(recorders.boxes.calls, std::vector<BoxCall>({question}));
             EXPECT_EQ(app->findChild<QProgressDialog*>(), nullptr);
             EXPECT_TRUE(app->findChild<QPushButton*>("batch_button")->isEnabled());
@@ -515,6 +540,166 @@ TEST_F(LoggerAppTest, MakingACardRecordsItsContactsAsSent) {
     const QByteArray live = workdir.read("logs/DAILY.adi");
     const QByteArray expected = workdir.read("expected.adi");
     EXPECT_EQ(live.mid(live.toUpper().indexOf("<EOH>")), expected.mid(expected.toUpper().indexOf("<EOH>")));
+}
+
+} // namespace
+
+namespace {
+
+// A season's event of 100,000 contacts: each step works off the window's thread, so the call
+// returns before its result and the event loop keeps ticking until the result is shown; the result
+// is the same as on a short event.
+class LoggerAppLongEventTest : public LoggerAppTest {
+protected:
+    static constexpr int count = 100000;
+    // Far above what the window's own work takes, so that it holds on a loaded machine; the budget
+    // itself is measured by the card maker's step benchmark.
+    static constexpr qint64 generous_gap_ms = 750;
+
+    void SetUp() override {
+        common::Json log = common::Json::array();
+        for (int i = 0; i < count; ++i) {
+            log.push_back(record(QStringLiteral("YB%1").arg(i, 6, 10, QChar(u'0')), i));
+        }
+        workdir.write("settings.json", R"({"event_name": "DAILY", "my_call": "YB0ZZZ"})");
+        workdir.write("logs/DAILY.json", common::to_house_json_bytes(log));
+        ASSERT_TRUE(common::rebuild_adif(log, workdir.file("logs/DAILY.adi"), QStringLiteral("YB0ZZZ")).ok());
+    }
+
+    static common::Json record(const QString& call, int i) {
+        const QString time = QStringLiteral("%1").arg(i % 240000, 6, 10, QChar(u'0'));
+        return common::Json{{"date", "20260505"}, {"time", common::utf8(time)}, {"time_off", common::utf8(time)},
+                            {"call", common::utf8(call)},  {"name", "Budi"},   {"prov", "Jawa"},
+                            {"operator", "YB0ZZZ"},     {"mode", "SSB"},      {"band", "40M"},
+                            {"freq", "7.135"},          {"rst_s", "59"},      {"rst_r", "59"},
+                            {"grid", "-"}};
+    }
+
+    // The longest stop of the event loop until `done` holds.
+    static qint64 gap_until(const std::function<bool()>& done) {
+        const qint64 gap = test_support::longest_event_loop_gap_until(done, 120000);
+        EXPECT_GE(gap, 0) << "the step never finished";
+        return gap;
+    }
+
+    static bool filled(const tandamo::LoggerApp& app) {
+        return !app.list_loading() && !app.contact_model().names_pending() &&
+               !app.contact_model().marks_pending() && !app.contact_list()->fitting_rows();
+    }
+
+    std::unique_ptr<tandamo::LoggerApp> shown_app() {
+        auto app = std::make_unique<tandamo::LoggerApp>(recorders.services());
+        app->resize(1150, 650);
+        app->show();
+        EXPECT_LT(gap_until([&] { return filled(*app); }), generous_gap_ms);
+        return app;
+    }
+
+    // Empty card files for the first `cards` contacts, listed in the card index as made now.
+    void cards_made_for_first(int cards) {
+        const tandamo::AdifContacts contacts = tandamo::read_adif_file(workdir.file("logs/DAILY.adi"));
+        const std::vector<tandamo::CardPlan> plans =
+            tandamo::plan_all_cards(contacts, common::Json{{"event_name", "DAILY"}});
+        ASSERT_GE(plans.size(), size_t(cards));
+        tandamo::CardIndex::Written written;
+        for (int i = 0; i < cards; ++i) {
+            workdir.write("qsl_output/" + plans[size_t(i)].file_name, QByteArray());
+            written.emplace_back(plans[size_t(i)].file_name, tandamo::card_contact_keys(contacts, plans[size_t(i)]));
+        }
+        ASSERT_TRUE(tandamo::CardIndex::record(output_folder(), written).ok());
+    }
+};
+
+TEST_F(LoggerAppLongEventTest, StartPaintsTheWindowFirstAndFillsTheListAfter) {
+    auto app = std::make_unique<tandamo::LoggerApp>(recorders.services());
+    // Built without waiting for the file: the rows come once the window's loop runs.
+    EXPECT_TRUE(app->list_loading());
+    EXPECT_EQ(app->contact_model().rowCount(), 0);
+    EXPECT_TRUE(app->contact_list()->fitting_rows());
+    app->resize(1150, 650);
+    app->show();
+    EXPECT_LT(gap_until([&] { return filled(*app); }), generous_gap_ms);
+    ASSERT_EQ(app->contact_model().rowCount(), count);
+    EXPECT_EQ(row_texts(*app, tandamo::ContactListModel::call).mid(0, 2), QStringList({"YB099999", "YB099998"}));
+    EXPECT_EQ(app->contact_model().name_at(0), "Budi");
+    EXPECT_TRUE(recorders.boxes.calls.empty());
+}
+
+TEST_F(LoggerAppLongEventTest, ReloadShowsTheOldRowsUntilTheNewOnesAreRead) {
+    const auto app = shown_app();
+    QFile adif(workdir.file("logs/DAILY.adi"));
+    ASSERT_TRUE(adif.open(QIODevice::Append));
+    adif.write(QByteArray::fromStdString(
+        common::adif_record_line(record(QStringLiteral("YC2NEW"), count), QStringLiteral("YB0ZZZ"))));
+    adif.close();
+
+    app->refresh_app_state();
+    EXPECT_TRUE(app->list_loading());
+    EXPECT_EQ(app->contact_model().rowCount(), count);
+    EXPECT_FALSE(app->findChild<QPushButton*>("batch_button")->isEnabled());
+    EXPECT_LT(gap_until([&] { return filled(*app); }), generous_gap_ms);
+    ASSERT_EQ(app->contact_model().rowCount(), count + 1);
+    EXPECT_EQ(app->contact_model().index(0, tandamo::ContactListModel::call).data().toString(), "YC2NEW");
+    EXPECT_TRUE(app->findChild<QPushButton*>("batch_button")->isEnabled());
+}
+
+// "PDF QSL SEMUA" finds the cards already made on a worker before it asks about them.
+TEST_F(LoggerAppLongEventTest, WholeListCardsAskAboutTheExistingOnesWithoutStoppingTheWindow) {
+    cards_made_for_first(500);
+    const auto app = shown_app();
+    recorders.boxes.choices = {common_ui::MessageBoxes::Answer::closed};
+    auto* button = app->findChild<QPushButton*>("batch_button");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(recorders.boxes.calls.empty());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_LT(gap_until([&] { return button->isEnabled(); }), generous_gap_ms);
+    EXPECT_EQ(recorders.boxes.calls,
+              std::vector<BoxCall>({test_support::question("PDF QSL SEMUA", "Buat ulang 500 kartu yang sudah ada?")}));
+    EXPECT_EQ(app->findChild<QProgressDialog*>(), nullptr);
+}
+
+// One row's card, its name and the log's sent marks on the runner, then the marks of the list
+// from the card index read on a worker.
+TEST_F(LoggerAppLongEventTest, OneCardAndTheMarksAfterItLeaveTheWindowTicking) {
+    copy_card_fonts();
+    cards_made_for_first(500);
+    const auto app = shown_app();
+    EXPECT_EQ(marks(*app).mid(count - 2), QStringList({"PDF QSL \u2713", "PDF QSL \u2713"}));
+    tandamo::ContactListView* list = app->contact_list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->button_rect(0).center());
+    EXPECT_TRUE(recorders.boxes.calls.empty());
+    EXPECT_LT(gap_until([&] { return !recorders.boxes.calls.empty(); }), generous_gap_ms);
+    EXPECT_EQ(recorders.boxes.calls,
+              std::vector<BoxCall>({test_support::information("Success", "QSL untuk YB099999 berhasil dibuat!")}));
+    EXPECT_TRUE(workdir.exists("qsl_output/QSL_YB099999_20260505.pdf"));
+    EXPECT_LT(gap_until([&] { return !app->contact_model().marks_pending(); }), generous_gap_ms);
+    const QStringList now = marks(*app);
+    EXPECT_EQ(now.front(), "PDF QSL \u2713");
+    EXPECT_EQ(now.mid(1, 1), QStringList({"PDF QSL"}));
+    EXPECT_EQ(now.mid(count - 1), QStringList({"PDF QSL \u2713"}));
+    const common::Result<common::Json> log = common::parse_json(workdir.read("logs/DAILY.json"));
+    ASSERT_TRUE(log.ok());
+    EXPECT_EQ(log.value().back().value("qsl_sent", ""), "Y");
+    EXPECT_EQ(log.value().front().value("qsl_sent", ""), "");
+}
+
+// A window closed while a step of it runs finishes or drops the step: nothing crashes and the
+// event's log stays whole.
+TEST_F(LoggerAppLongEventTest, ClosingWhileAStepRunsFinishesOrDropsIt) {
+    copy_card_fonts();
+    const std::function<void(tandamo::LoggerApp&)> steps[] = {
+        [](tandamo::LoggerApp& app) { app.refresh_app_state(); },
+        [](tandamo::LoggerApp& app) { app.download_qsl_semua(); },
+        [](tandamo::LoggerApp& app) { app.download_qsl_spesifik(app.contact_model().contact_at(0)); },
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        auto app = shown_app();
+        steps[i](*app);
+        app.reset();
+        EXPECT_TRUE(common::parse_json(workdir.read("logs/DAILY.json")).ok());
+    }
+    EXPECT_TRUE(recorders.boxes.calls.empty());
 }
 
 } // namespace

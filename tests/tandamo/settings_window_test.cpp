@@ -253,7 +253,8 @@ TEST_F(SettingsWindowTest, SaveStoresTheLayoutInOrderKeepsOtherKeysRebuildsTheLi
     EXPECT_EQ(recorders.boxes.calls.front(),
               test_support::information("Success", "Settings berhasil disimpan!"));
     EXPECT_EQ(recorders.boxes.calls.front().parent, window.data());
-    EXPECT_EQ(app->contact_model().rowCount(), 1);
+    // Read again on a worker, the rows shown meanwhile.
+    QTRY_COMPARE_WITH_TIMEOUT(app->contact_model().rowCount(), 1, 60000);
     QTRY_VERIFY(window.isNull());
 }
 
