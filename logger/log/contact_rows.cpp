@@ -1030,6 +1030,35 @@ std::optional<QByteArray> ContactRowsCache::house_record_tail(const Json& record
     return record_tail(record);
 }
 
+std::optional<common::Status>
+ContactRowsCache::for_each_records(const std::function<common::Status(const Json&)>& take) const {
+    const qsizetype n = rows_.elements;
+    if (!house_style() || !located_ || n == 0) {
+        return std::nullopt;
+    }
+    constexpr qsizetype records_at_once = 10000;
+    for (qsizetype first = 0; first < n; first += records_at_once) {
+        const qsizetype last = std::min(n, first + records_at_once);
+        const qsizetype begin = starts_[first];
+        const qsizetype stop = last < n ? starts_[last] - 1 : size_ - 2;
+        QByteArray piece = read_range(begin, stop - begin);
+        if (piece.size() != stop - begin) {
+            return common::Status::failure(QStringLiteral("%1: %2").arg(path_, QStringLiteral("read")));
+        }
+        piece.prepend('[').append(']');
+        auto records = common::parse_json(piece);
+        if (!records || !records->is_array() || static_cast<qsizetype>(records->size()) != last - first) {
+            return common::Status::failure(
+                records ? QCoreApplication::translate("logger::EventLog", "isi file bukan array JSON")
+                        : records.error());
+        }
+        if (const common::Status taken = take(records.value()); !taken) {
+            return taken;
+        }
+    }
+    return common::Status::success();
+}
+
 void ContactRowsCache::follow_edges(qsizetype offset, const char* tail, qsizetype tail_size) {
     const qsizetype new_size = offset + tail_size;
     const qsizetype end_at = size_ - end_.size(); // where the kept end begins in the old text
