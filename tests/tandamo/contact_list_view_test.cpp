@@ -107,6 +107,8 @@ TEST_F(ContactListViewTest, NamesArrivingAfterTheContactsFillTheListAndKeepItsTo
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.verticalScrollBar()->maximum() > 0; }));
     view.verticalScrollBar()->setValue(view.verticalHeader()->sectionPosition(top) + 7);
     ASSERT_EQ(view.rowAt(0), top);
+    // The card marks are read on a worker and change the ACTION column when they come.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.marks_pending(); }));
 
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
