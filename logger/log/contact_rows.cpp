@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/log/contact_rows.h"
 
+#include "common/log_pieces.h"
+#include "common/record_members.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QHashFunctions>
@@ -9,6 +12,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <emmintrin.h>
 #include <simdjson.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -20,44 +24,11 @@ namespace {
 
 namespace dom = simdjson::dom;
 
-constexpr std::array<const char*, row_field_count> field_keys = {
-    "call", "name", "prov", "operator", "date", "band", "mode", "freq", "rst_s", "rst_r", "time"};
+static_assert(row_field_count == common::record_member_count && static_cast<int>(RowField::time) == 10,
+              "the row's fields are the record's members in common::record_member's order");
 
 int field_of(std::string_view key) {
-    // Called for every member of every record: pick the candidate by length and first letter.
-    const auto is = [&key](RowField field) {
-        const char* name = field_keys[static_cast<size_t>(field)];
-        return std::memcmp(key.data(), name, key.size()) == 0 ? static_cast<int>(field) : -1;
-    };
-    switch (key.size()) {
-    case 4:
-        switch (key[0]) {
-        case 'c':
-            return is(RowField::call);
-        case 'n':
-            return is(RowField::name);
-        case 'p':
-            return is(RowField::prov);
-        case 'd':
-            return is(RowField::date);
-        case 'b':
-            return is(RowField::band);
-        case 'm':
-            return is(RowField::mode);
-        case 'f':
-            return is(RowField::freq);
-        case 't':
-            return is(RowField::time);
-        default:
-            return -1;
-        }
-    case 5:
-        return key[4] == 's' ? is(RowField::rst_s) : is(RowField::rst_r);
-    case 8:
-        return is(RowField::operator_);
-    default:
-        return -1;
-    }
+    return common::record_member(key);
 }
 
 // A number as the house writer puts it: whole numbers in decimal, others in the shortest form
@@ -78,50 +49,139 @@ bool is_number(dom::element_type type) {
            type == dom::element_type::DOUBLE;
 }
 
-// Follows a parsed value and compares the text, token by token, with what the house style writes
-// for it; numbers and escaped strings are written by the house writer itself. A member name given
-// twice fails: the written document would keep one of them. Containers are followed on a stack of
-// their own, never by recursion.
-// Whether any byte of `text` is 0x7f or above, eight bytes at a time.
+// Whether any byte of `text` is 0x7f or above, sixteen bytes at a time.
 bool has_byte_from_7f(std::string_view text) {
-    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
     size_t i = 0;
-    std::uint64_t found = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        // A byte of 0x7f becomes 0x80 when one is added to it; bytes from 0x80 have the bit already.
-        found |= (word | ((word & ~highs) + ones)) & highs;
+    __m128i found = _mm_setzero_si128();
+    const __m128i del = _mm_set1_epi8(0x7f);
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        // Bytes from 0x80 have their top bit; DEL becomes all ones.
+        found = _mm_or_si128(found, _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, del)));
     }
+    bool any = _mm_movemask_epi8(found) != 0;
     for (; i < text.size(); ++i) {
-        found |= static_cast<unsigned char>(text[i]) >= 0x7f ? 1u : 0u;
+        any = any || static_cast<unsigned char>(text[i]) >= 0x7f;
     }
-    return found != 0;
+    return any;
 }
 
-// Member names are short and mostly differ in their length or first letter.
-bool is_repeated(const std::vector<std::string_view>& keys, std::string_view key) {
-    for (const std::string_view k : keys) {
-        if (k.size() == key.size() &&
-            (k.empty() || (k[0] == key[0] && std::memcmp(k.data(), key.data(), k.size()) == 0))) {
-            return true;
-        }
+// The member names of one object, to find one given twice: the written document would keep one.
+class MemberNames {
+public:
+    void clear() {
+        names_.clear();
+        bits_ = 0;
     }
-    return false;
-}
+    // False when `key` was added before.
+    bool add(std::string_view key) {
+        // Only a name whose bit is taken can be a repeat: most names are looked at once.
+        const std::uint64_t bit =
+            key.empty() ? 1u
+                        : std::uint64_t{1} << ((key.size() * 7 + static_cast<unsigned char>(key[0]) +
+                                                static_cast<unsigned char>(key.back()) * 3) &
+                                               63u);
+        if ((bits_ & bit) != 0 && is_repeated(key)) {
+            return false;
+        }
+        bits_ |= bit;
+        names_.push_back(key);
+        return true;
+    }
+
+private:
+    // Member names are short and mostly differ in their length or first letter.
+    bool is_repeated(std::string_view key) const {
+        for (const std::string_view k : names_) {
+            if (k.size() == key.size() &&
+                (k.empty() || (k[0] == key[0] && std::memcmp(k.data(), key.data(), k.size()) == 0))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<std::string_view> names_;
+    std::uint64_t bits_ = 0; // one bit per name seen, by a cheap hash of the name
+};
+
+// Follows a parsed value and compares the text, token by token, with what the house style writes
+// for it; numbers and escaped strings are written by the house writer itself. Containers are
+// followed on a stack of their own, never by recursion. The row reader walks a log's records
+// itself and asks for each token in turn, so that the text is checked in the same pass.
+// ",\n" and the indentation of the deepest line.
+constexpr std::array<char, 2 + 4 * (max_log_depth + 2)> line_breaks = [] {
+    std::array<char, 2 + 4 * (max_log_depth + 2)> breaks{};
+    breaks.fill(' ');
+    breaks[0] = ',';
+    breaks[1] = '\n';
+    return breaks;
+}();
 
 class HouseText {
 public:
     explicit HouseText(std::string_view text) : text_(text) {}
 
     // The whole text is the house text of `root`.
-    bool whole(dom::element root) {
-        // The house text is ASCII: every other character is escaped, and so is DEL.
+    bool whole(dom::element root) { return may_be_house() && value(root, 0) && at_end(); }
+
+    // The house text is ASCII: every other character is escaped, and so is DEL.
+    bool may_be_house() {
         if (has_byte_from_7f(text_)) {
             return false;
         }
         escapes_ = std::memchr(text_.data(), '\\', text_.size()) != nullptr;
-        return value(root) && at_ == text_.size();
+        return true;
+    }
+    bool at_end() const { return at_ == text_.size(); }
+    bool text(char c) { return expect(c); }
+    // What comes before an item whose line is indented `depth` times (after an earlier item, a
+    // comma first), or before the closing bracket of a container whose items are.
+    bool item(size_t depth, bool first) { return expect(line_break(depth, first)); }
+    bool member_name(std::string_view key) { return quoted(key) && expect(std::string_view(": ")); }
+    bool string(std::string_view s) { return quoted(s); }
+    bool number(std::string_view house_text) { return expect(house_text); }
+    // The value at the cursor, written on a line indented `depth` times.
+    bool value(dom::element root, size_t depth) {
+        base_ = depth;
+        depth_ = 0;
+        if (!open_or_scalar(root)) {
+            return false;
+        }
+        while (depth_ > 0) {
+            Level& level = levels_[depth_ - 1];
+            const bool done =
+                level.is_array ? level.element == level.elements_end : level.member == level.members_end;
+            if (done) {
+                const char close = level.is_array ? ']' : '}';
+                --depth_;
+                if (!expect(line_break(base_ + depth_, true)) || !expect(close)) {
+                    return false;
+                }
+                continue;
+            }
+            if (!expect(line_break(base_ + depth_, level.first))) {
+                return false;
+            }
+            level.first = false;
+            dom::element child;
+            if (level.is_array) {
+                child = *level.element;
+                ++level.element;
+            } else {
+                const dom::key_value_pair member = *level.member;
+                ++level.member;
+                if (!level.names.add(member.key) || !member_name(member.key)) {
+                    return false;
+                }
+                child = member.value;
+            }
+            // May grow the stack: `level` is not used after this.
+            if (!open_or_scalar(child)) {
+                return false;
+            }
+        }
+        return true;
     }
 
 private:
@@ -130,8 +190,7 @@ private:
         bool first = true;
         dom::array::iterator element, elements_end;
         dom::object::iterator member, members_end;
-        std::vector<std::string_view> keys;
-        std::uint64_t key_bits = 0; // one bit per member name seen, by a cheap hash of the name
+        MemberNames names;
     };
 
     // Parts are short: a plain loop beats a call to memcmp.
@@ -155,23 +214,24 @@ private:
         ++at_;
         return true;
     }
-    // What comes before an item at `depth` (after an earlier item, a comma first), or before the
-    // closing bracket of a container at `depth`: a line break and the indentation.
     static std::string_view line_break(size_t depth, bool first) {
-        static const std::string breaks = ",\n" + std::string(4 * (max_log_depth + 1), ' ');
-        return std::string_view(breaks).substr(first ? 1 : 0, (first ? 1 : 2) + 4 * depth);
+        return std::string_view(line_breaks.data(), line_breaks.size()).substr(first ? 1 : 0, (first ? 1 : 2) + 4 * depth);
     }
     // The string `s` read from the text at the cursor, as the house writer quotes it: printable
     // ASCII but for the quote and the backslash as it is, the rest escaped. The text being ASCII,
     // a string without an escape in the text is its own text: it only needs passing over.
     bool quoted(std::string_view s) {
+        const size_t end = at_ + s.size() + 1;
         if (!escapes_) {
-            if (!expect('"') || text_.size() - at_ < s.size() + 1) {
+            if (end >= text_.size() || text_[at_] != '"' || text_[end] != '"') {
                 return false;
             }
-            at_ += s.size();
-            return expect('"');
+            at_ = end + 1;
+            return true;
         }
+        return quoted_with_escapes(s);
+    }
+    bool quoted_with_escapes(std::string_view s) {
         if (text_.size() - at_ >= s.size() + 2 && text_[at_] == '"' && text_[at_ + 1 + s.size()] == '"' &&
             std::memcmp(text_.data() + at_ + 1, s.data(), s.size()) == 0 &&
             std::memchr(s.data(), '\\', s.size()) == nullptr) {
@@ -230,61 +290,8 @@ private:
         Level& level = levels_[depth_++];
         level.is_array = is_array;
         level.first = true;
-        level.keys.clear();
-        level.key_bits = 0;
+        level.names.clear();
         return level;
-    }
-    bool value(dom::element root) {
-        depth_ = 0;
-        if (!open_or_scalar(root)) {
-            return false;
-        }
-        while (depth_ > 0) {
-            Level& level = levels_[depth_ - 1];
-            const bool done =
-                level.is_array ? level.element == level.elements_end : level.member == level.members_end;
-            if (done) {
-                const char close = level.is_array ? ']' : '}';
-                --depth_;
-                if (!expect(line_break(depth_, true)) || !expect(close)) {
-                    return false;
-                }
-                continue;
-            }
-            if (!expect(line_break(depth_, level.first))) {
-                return false;
-            }
-            level.first = false;
-            dom::element child;
-            if (level.is_array) {
-                child = *level.element;
-                ++level.element;
-            } else {
-                const dom::key_value_pair member = *level.member;
-                ++level.member;
-                // Only a name whose bit is taken can be a repeat: most names are looked at once.
-                const std::string_view key = member.key;
-                const std::uint64_t bit =
-                    key.empty() ? 1u
-                                : std::uint64_t{1} << ((key.size() * 7 + static_cast<unsigned char>(key[0]) +
-                                                        static_cast<unsigned char>(key.back()) * 3) &
-                                                       63u);
-                if ((level.key_bits & bit) != 0 && is_repeated(level.keys, key)) {
-                    return false;
-                }
-                level.key_bits |= bit;
-                level.keys.push_back(key);
-                if (!quoted(member.key) || !expect(std::string_view(": "))) {
-                    return false;
-                }
-                child = member.value;
-            }
-            // May grow the stack: `level` is not used after this.
-            if (!open_or_scalar(child)) {
-                return false;
-            }
-        }
-        return true;
     }
 
     std::string_view text_;
@@ -292,6 +299,7 @@ private:
     bool escapes_ = true; // a backslash somewhere in the text
     std::vector<Level> levels_;
     size_t depth_ = 0;
+    size_t base_ = 0; // the indentation of the value being followed
 };
 
 bool overflows_64_bits(std::string_view digits, bool negative) {
@@ -395,27 +403,33 @@ bool has_container_deeper_than(dom::element root, size_t limit) {
     return false;
 }
 
-// Parses `bytes` as one JSON value no deeper than the log limit and followed by whitespace only.
-// A leading byte order mark is passed over, as the JSON writer's own reader does. `exact_text`:
-// the value was read from the bytes as they are. The value lives in `doc`; the parser's own work
-// space is gone on return.
-simdjson::error_code parse_log_text(dom::document& doc, const QByteArray& bytes, dom::element& root,
-                                    bool& exact_text) {
+// A parser kept from one text to the next, so that its memory is taken once.
+struct LogParser {
     dom::parser parser;
-    std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
+    dom::document doc;
+};
+
+// Parses `bytes` as one JSON value no deeper than the log limit and followed by whitespace only;
+// `padded`: the fast reader's padding follows the text. A leading byte order mark is passed over,
+// as the JSON writer's own reader does. `exact_text`: the value was read from the bytes as they
+// are. The value lives in the parser's document until its next parse.
+simdjson::error_code parse_log_text(LogParser& log_parser, std::string_view text, bool padded,
+                                    dom::element& root, bool& exact_text) {
+    dom::parser& parser = log_parser.parser;
     exact_text = true;
     if (text.substr(0, byte_order_mark.size()) == byte_order_mark) {
         text.remove_prefix(byte_order_mark.size());
         exact_text = false;
     }
     std::string widened;
-    const bool padded = bytes.capacity() - bytes.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
     const auto parse = [&](size_t max_depth) {
-        if (const auto error = parser.allocate(std::max<size_t>(text.size(), 1), max_depth)) {
+        const size_t size = std::max(widened.empty() ? text.size() : widened.size(), size_t{1});
+        if (const auto error = parser.allocate(std::max(parser.capacity(), size), max_depth)) {
             return error;
         }
-        return widened.empty() ? parser.parse_into_document(doc, text.data(), text.size(), !padded).get(root)
-                               : parser.parse_into_document(doc, widened.data(), widened.size()).get(root);
+        return widened.empty()
+                   ? parser.parse_into_document(log_parser.doc, text.data(), text.size(), !padded).get(root)
+                   : parser.parse_into_document(log_parser.doc, widened.data(), widened.size()).get(root);
     };
     // The reader's depth counts containers that are not empty: with this limit every one of them
     // is within the log limit, and an empty one at most one level deeper.
@@ -434,6 +448,14 @@ simdjson::error_code parse_log_text(dom::document& doc, const QByteArray& bytes,
         }
     }
     return error;
+}
+
+bool is_padded(const QByteArray& bytes) {
+    return bytes.capacity() - bytes.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+}
+
+std::string_view view_of(const QByteArray& bytes) {
+    return std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 ContactRows unreadable(QString error) {
@@ -517,71 +539,172 @@ common::Result<QByteArray> read_log_bytes(const QString& path) {
 }
 
 bool is_house_text(const QByteArray& bytes) {
-    dom::document doc;
+    LogParser parser;
     dom::element root;
     bool exact_text = true;
-    if (parse_log_text(doc, bytes, root, exact_text) != simdjson::SUCCESS || !exact_text) {
+    if (parse_log_text(parser, view_of(bytes), is_padded(bytes), root, exact_text) != simdjson::SUCCESS ||
+        !exact_text) {
         return false;
     }
-    return HouseText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))).whole(root);
+    return HouseText(view_of(bytes)).whole(root);
 }
 
-ContactRows parse_contact_rows(const QByteArray& bytes, StyleCheck style) {
+namespace {
+
+// The rows of one text, its value parsed by `parser`.
+ContactRows parse_rows(LogParser& parser, std::string_view text, bool padded, StyleCheck style) {
     dom::element root;
     bool exact_text = true;
     ContactRows result;
-    {
-        dom::document doc;
-        if (const auto error = parse_log_text(doc, bytes, root, exact_text)) {
-            return unreadable(QString::fromUtf8(simdjson::error_message(error)));
-        }
-        dom::array array;
-        if (root.get_array().get(array) != simdjson::SUCCESS) {
-            return unreadable(QCoreApplication::translate("logger::EventLog", "isi file bukan array JSON"));
-        }
-        result.state = EventLog::State::ok;
-        result.rows.reserve(array.size());
-        std::array<std::string_view, row_field_count> views;
-        std::array<std::string, row_field_count> numbers;
-        for (const dom::element element : array) {
-            const qsizetype position = result.elements++;
-            dom::object object;
-            if (element.get_object().get(object) != simdjson::SUCCESS) {
-                continue;
-            }
-            ContactRow row;
-            row.position = position;
-            views.fill("-");
-            // A later member of the same name replaces an earlier one, as in the parsed document.
-            for (const dom::key_value_pair member : object) {
-                const int field = field_of(member.key);
-                if (field < 0) {
-                    continue;
-                }
-                const std::uint32_t bit = 1u << field;
-                row.strings &= ~bit;
-                row.numbers &= ~bit;
-                const dom::element_type type = member.value.type();
-                if (type == dom::element_type::STRING) {
-                    views[static_cast<size_t>(field)] = member.value.get_string().value_unsafe();
-                    row.strings |= bit;
-                } else if (is_number(type)) {
-                    numbers[static_cast<size_t>(field)] = number_text(member.value);
-                    views[static_cast<size_t>(field)] = numbers[static_cast<size_t>(field)];
-                    row.numbers |= bit;
-                } else {
-                    views[static_cast<size_t>(field)] = "-";
-                }
-            }
-            row.set_values(views);
-            result.rows.push_back(std::move(row));
-        }
-        if (style == StyleCheck::check && exact_text) {
-            result.house_style =
-                HouseText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))).whole(root);
+    if (const auto error = parse_log_text(parser, text, padded, root, exact_text)) {
+        return unreadable(QString::fromUtf8(simdjson::error_message(error)));
+    }
+    dom::array array;
+    if (root.get_array().get(array) != simdjson::SUCCESS) {
+        return unreadable(QCoreApplication::translate("logger::EventLog", "isi file bukan array JSON"));
+    }
+    result.state = EventLog::State::ok;
+    result.rows.reserve(array.size());
+    // The style is checked on the way, until the text first differs from the house text.
+    std::optional<HouseText> house;
+    if (style == StyleCheck::check && exact_text) {
+        house.emplace(text);
+        if (!house->may_be_house() || !house->text('[')) {
+            house.reset();
         }
     }
+    MemberNames names;
+    std::array<std::string_view, row_field_count> views;
+    std::array<std::string, row_field_count> numbers;
+    std::string other_number;
+    for (const dom::element element : array) {
+        const qsizetype position = result.elements++;
+        if (house && !house->item(1, position == 0)) {
+            house.reset();
+        }
+        dom::object object;
+        if (element.get_object().get(object) != simdjson::SUCCESS) {
+            if (house && !house->value(element, 1)) {
+                house.reset();
+            }
+            continue;
+        }
+        if (house && !house->text('{')) {
+            house.reset();
+        }
+        names.clear();
+        std::uint32_t seen = 0; // bit per row field met in the record
+        ContactRow row;
+        row.position = position;
+        views.fill("-");
+        bool first_member = true;
+        // A later member of the same name replaces an earlier one, as in the parsed document.
+        for (const dom::key_value_pair member : object) {
+            const int field = field_of(member.key);
+            if (house) {
+                // A name given twice is not the house text. The row's own members are told apart
+                // by their bits, the others by their names.
+                const bool repeated = field >= 0 ? ((seen >> field) & 1u) != 0 : !names.add(member.key);
+                if (repeated || !house->item(2, first_member) || !house->member_name(member.key)) {
+                    house.reset();
+                }
+            }
+            first_member = false;
+            const dom::element_type type = member.value.type();
+            if (field < 0) {
+                if (house) {
+                    const bool same = is_number(type) ? house->number(other_number = number_text(member.value))
+                                                      : house->value(member.value, 2);
+                    if (!same) {
+                        house.reset();
+                    }
+                }
+                continue;
+            }
+            const std::uint32_t bit = 1u << field;
+            row.strings &= ~bit;
+            row.numbers &= ~bit;
+            seen |= bit;
+            std::string_view& view = views[static_cast<size_t>(field)];
+            if (type == dom::element_type::STRING) {
+                view = member.value.get_string().value_unsafe();
+                row.strings |= bit;
+                if (house && !house->string(view)) {
+                    house.reset();
+                }
+            } else if (is_number(type)) {
+                numbers[static_cast<size_t>(field)] = number_text(member.value);
+                view = numbers[static_cast<size_t>(field)];
+                row.numbers |= bit;
+                if (house && !house->number(view)) {
+                    house.reset();
+                }
+            } else {
+                view = "-";
+                if (house && !house->value(member.value, 2)) {
+                    house.reset();
+                }
+            }
+        }
+        if (house && !(first_member ? house->text('}') : house->item(1, true) && house->text('}'))) {
+            house.reset();
+        }
+        row.set_values(views);
+        result.rows.push_back(std::move(row));
+    }
+    if (house) {
+        result.house_style = (result.elements == 0 || house->item(0, true)) && house->text(']') && house->at_end();
+    }
     return result;
+}
+
+// The rows of a long text read piece by piece on several threads; none when a piece does not
+// read, the whole text's reading then telling why. A piece without an element is the text's
+// array ending in a ",".
+std::optional<ContactRows> parse_rows_in_pieces(const std::vector<std::string_view>& pieces, StyleCheck style) {
+    std::vector<ContactRows> read(pieces.size());
+    const size_t workers = common::piece_workers(pieces.size());
+    std::vector<LogParser> parsers(workers);
+    std::vector<std::string> texts(workers);
+    common::parse_pieces(pieces.size(), [&](size_t worker, size_t i) {
+        const size_t size = common::piece_array_text(texts[worker], pieces[i], i == 0, i + 1 == pieces.size());
+        read[i] = parse_rows(parsers[worker], std::string_view(texts[worker].data(), size), true, style);
+        return read[i].state == EventLog::State::ok && read[i].elements > 0;
+    });
+    ContactRows result;
+    result.state = EventLog::State::ok;
+    result.house_style = style == StyleCheck::check;
+    size_t rows = 0;
+    for (const ContactRows& piece : read) {
+        if (piece.state != EventLog::State::ok || piece.elements == 0) {
+            return std::nullopt;
+        }
+        rows += piece.rows.size();
+        result.house_style = result.house_style && piece.house_style;
+    }
+    result.rows.reserve(rows);
+    for (ContactRows& piece : read) {
+        for (ContactRow& row : piece.rows) {
+            row.position += result.elements;
+            result.rows.push_back(std::move(row));
+        }
+        result.elements += piece.elements;
+        std::vector<ContactRow>().swap(piece.rows);
+    }
+    return result;
+}
+
+} // namespace
+
+ContactRows parse_contact_rows(const QByteArray& bytes, StyleCheck style) {
+    const std::vector<std::string_view> pieces = common::log_pieces(view_of(bytes));
+    if (pieces.size() > 1) {
+        if (std::optional<ContactRows> rows = parse_rows_in_pieces(pieces, style)) {
+            return std::move(*rows);
+        }
+    }
+    LogParser parser;
+    return parse_rows(parser, view_of(bytes), is_padded(bytes), style);
 }
 
 namespace {
@@ -603,14 +726,13 @@ constexpr char house_end[] = "\n    }\n]";
 // Appends where each element of the house-style text `text` begins (the line end before it),
 // `text` standing at `base` of the file.
 void find_starts(std::string_view text, qsizetype base, QList<qsizetype>& starts) {
-    const char* const begin = text.data();
-    const char* at = begin;
-    const char* const end = begin + text.size();
-    while (const void* found = ::memmem(at, static_cast<size_t>(end - at), element_opener.data(),
-                                        element_opener.size())) {
-        const char* f = static_cast<const char*>(found);
-        starts.push_back(base + (f - begin));
-        at = f + 1;
+    // A "{" is rare in a log's text but where a record opens: it is looked for, then what stands
+    // before it, which is many times faster than looking for the whole opener.
+    const std::string_view indent = element_opener.substr(0, element_opener.size() - 1);
+    for (size_t at = text.find('{', indent.size()); at != std::string_view::npos; at = text.find('{', at + 1)) {
+        if (text.compare(at - indent.size(), indent.size(), indent) == 0) {
+            starts.push_back(base + static_cast<qsizetype>(at - indent.size()));
+        }
     }
 }
 
@@ -906,6 +1028,35 @@ std::optional<QByteArray> ContactRowsCache::house_record_tail(const Json& record
         return std::nullopt;
     }
     return record_tail(record);
+}
+
+std::optional<common::Status>
+ContactRowsCache::for_each_records(const std::function<common::Status(const Json&)>& take) const {
+    const qsizetype n = rows_.elements;
+    if (!house_style() || !located_ || n == 0) {
+        return std::nullopt;
+    }
+    constexpr qsizetype records_at_once = 10000;
+    for (qsizetype first = 0; first < n; first += records_at_once) {
+        const qsizetype last = std::min(n, first + records_at_once);
+        const qsizetype begin = starts_[first];
+        const qsizetype stop = last < n ? starts_[last] - 1 : size_ - 2;
+        QByteArray piece = read_range(begin, stop - begin);
+        if (piece.size() != stop - begin) {
+            return common::Status::failure(QStringLiteral("%1: %2").arg(path_, QStringLiteral("read")));
+        }
+        piece.prepend('[').append(']');
+        auto records = common::parse_json(piece);
+        if (!records || !records->is_array() || static_cast<qsizetype>(records->size()) != last - first) {
+            return common::Status::failure(
+                records ? QCoreApplication::translate("logger::EventLog", "isi file bukan array JSON")
+                        : records.error());
+        }
+        if (const common::Status taken = take(records.value()); !taken) {
+            return taken;
+        }
+    }
+    return common::Status::success();
 }
 
 void ContactRowsCache::follow_edges(qsizetype offset, const char* tail, qsizetype tail_size) {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -168,6 +169,9 @@ public:
     // What goes in place of the last two bytes ("\n]") of a house-style log that holds at least one
     // record, so that it holds `record` too (house_record_tail); none for any other log.
     std::optional<QByteArray> house_record_tail(const Json& record) const;
+    // Hands the records of a house-style log to `take` in file order, some thousands at a time,
+    // each piece read from the file alone; none when where its elements begin is not known.
+    std::optional<common::Status> for_each_records(const std::function<common::Status(const Json&)>& take) const;
 
 private:
     bool append_rest(qsizetype kept, const char* rest, qsizetype size);

@@ -3,6 +3,7 @@
 
 #include "common/adif_scan.h"
 #include "common/adif_writer.h"
+#include "common/atomic_file.h"
 #include "common/event_lock.h"
 #include "common/record_update.h"
 
@@ -217,6 +218,48 @@ common::Status reconcile_live_adif(const QString& log_json, const QString& log_a
     const ContactRows& log = rows.reload(log_json);
     if (log.state == EventLog::State::unreadable || adif.holds(log_adif, log)) {
         return common::Status::success();
+    }
+    if (log.state == EventLog::State::ok && log.elements > 0 && rows.house_style()) {
+        // A big log's records are never all held: the live file is written a piece of them at a time.
+        std::optional<common::Status> pieces;
+        const common::Status written =
+            common::write_file_atomically_with(log_adif, [&](const QString& temporary) -> common::Status {
+                QFile out(temporary);
+                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                    return common::Status::failure(QStringLiteral("%1: %2").arg(temporary, out.errorString()));
+                }
+                const std::string header = common::adif_header();
+                if (out.write(header.data(), qint64(header.size())) != qint64(header.size())) {
+                    return common::Status::failure(QStringLiteral("%1: %2").arg(temporary, out.errorString()));
+                }
+                pieces = rows.for_each_records([&](const Json& records) {
+                    std::string lines;
+                    for (const Json& record : records) {
+                        lines += common::adif_record_line(record, station_call);
+                    }
+                    if (out.write(lines.data(), qint64(lines.size())) != qint64(lines.size())) {
+                        return common::Status::failure(QStringLiteral("%1: %2").arg(temporary, out.errorString()));
+                    }
+                    return common::Status::success();
+                });
+                if (!pieces) {
+                    return common::Status::failure(QStringLiteral("-"));
+                }
+                if (!*pieces || !out.flush()) {
+                    return *pieces ? common::Status::failure(QStringLiteral("%1: %2").arg(temporary, out.errorString()))
+                                   : *pieces;
+                }
+                return common::Status::success();
+            });
+        if (pieces) {
+            if (!written) {
+                return written;
+            }
+            if (QFile mark(common::adif_pending_path(log_adif)); mark.exists() && !mark.remove()) {
+                return common::Status::failure(QStringLiteral("%1: %2").arg(mark.fileName(), mark.errorString()));
+            }
+            return common::Status::success();
+        }
     }
     // A missing log has no records: its live file goes.
     Json records = Json::array();

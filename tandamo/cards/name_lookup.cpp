@@ -346,8 +346,9 @@ bool read_record(ondemand::object members, Names& names) {
     return true;
 }
 
-bool read_records(ondemand::array records, Names& names) {
+bool read_records(ondemand::array records, Names& names, size_t& elements) {
     for (auto element : records) {
+        ++elements;
         ondemand::value record;
         ondemand::json_type type;
         if (element.get(record) || record.type().get(type)) {
@@ -366,7 +367,8 @@ bool read_records(ondemand::array records, Names& names) {
 
 struct ReadNames {
     Names names;
-    QString error; // set when the file exists but cannot be used
+    QString error;       // set when the file exists but cannot be used
+    size_t elements = 0; // of the list
 };
 
 // Nothing but whitespace after the document's value.
@@ -405,7 +407,7 @@ ReadNames parse_names(const char* data, size_t size, const QString& path) {
         return read;
     }
     ondemand::array records;
-    if (doc.get_array().get(records) || !read_records(records, read.names) || !at_end(doc)) {
+    if (doc.get_array().get(records) || !read_records(records, read.names, read.elements) || !at_end(doc)) {
         read.names = Names();
         read.error = describe(simdjson::TAPE_ERROR);
     }
@@ -470,7 +472,8 @@ void PieceReading::parse(std::string_view body, bool last) {
 void PieceReading::take_oldest() {
     ReadNames piece = parsing_.front().takeResult();
     parsing_.pop_front();
-    failed_ = failed_ || !piece.error.isEmpty();
+    // A piece without a record is the list's end after a ",": no list ends so.
+    failed_ = failed_ || !piece.error.isEmpty() || piece.elements == 0;
     if (failed_) {
         return;
     }

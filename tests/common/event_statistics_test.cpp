@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/event_contacts.h"
 #include "common/event_statistics.h"
+#include "common/house_json.h"
+#include "common/log_pieces.h"
 #include "tests/support/temp_workdir.h"
 
 #include <gtest/gtest.h>
@@ -119,30 +121,61 @@ TEST(TopCounts, SumsTheRestIntoOneEntry) {
     EXPECT_EQ(common::top_counts(ranked, 4, "Lainnya"), ranked);
 }
 
-class EventContactsTest : public test_support::WorkdirTest {};
+// A long log is read in pieces of records: with pieces of one byte every record that may end a
+// piece does, so that short logs show what a long log's reading does.
+class EventContactsTest : public test_support::WorkdirTest, public ::testing::WithParamInterface<qsizetype> {
+protected:
+    void SetUp() override {
+        test_support::WorkdirTest::SetUp();
+        common::set_log_piece_size_for_testing(GetParam());
+    }
+    void TearDown() override {
+        common::set_log_piece_size_for_testing(0);
+        test_support::WorkdirTest::TearDown();
+    }
+};
 
-TEST_F(EventContactsTest, ReadsTheLogsMembersAsText) {
-    workdir.write("logs/E.json", R"([{"date": "20260817", "time": "080500", "call": "YB1ABC", "name": "Budi",
-                                      "prov": "Bali", "operator": "YB0OPS", "mode": "SSB", "band": "40M",
-                                      "freq": 7.135, "rst_s": 59, "call": "SECOND"}, 17, {"call": "YC2XYZ"}])");
+INSTANTIATE_TEST_SUITE_P(Pieces, EventContactsTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<qsizetype>& info) {
+                             return info.param == 0 ? std::string("Whole") : std::string("RecordByRecord");
+                         });
+
+TEST_P(EventContactsTest, ReadsTheLogsMembersAsText) {
+    common::Json log = common::Json::array();
+    log.push_back(common::Json::parse(R"({"date": "20260817", "time": "080500", "call": "YB1ABC", "name": "Budi",
+                                          "prov": "Bali", "operator": "YB0OPS", "mode": "SSB", "band": "40M",
+                                          "freq": 7.135, "rst_s": 59})"));
+    log.push_back(17);
+    log.push_back({{"call", "YC2XYZ"}, {"prov", "Bali"}});
+    log.push_back({{"call", "YD3ABC"}, {"name", {{"nested", "x"}}}});
+    // A repeated key is kept by the house writer only in a text of its own.
+    QByteArray text = common::to_house_json_bytes(log);
+    text.replace("\"rst_s\": 59", "\"rst_s\": 59,\n        \"call\": \"SECOND\"");
+    workdir.write("logs/E.json", text);
     const auto contacts = common::read_event_contacts(workdir.file("logs/E.json"));
     ASSERT_TRUE(contacts) << contacts.error().toStdString();
-    ASSERT_EQ(contacts->size(), 2u); // the number is no record
+    ASSERT_EQ(contacts->size(), 3u); // the number is no record
     const EventContact& first = contacts->front();
     EXPECT_EQ(first.call, "YB1ABC"); // the first of repeated keys
     EXPECT_EQ(first.name, "Budi");
     EXPECT_EQ(first.operator_, "YB0OPS");
     EXPECT_EQ(first.freq, "7.135");
     EXPECT_EQ(first.rst_s, "59");
-    EXPECT_EQ(contacts->back().call, "YC2XYZ");
+    EXPECT_EQ(first.time, "080500");
+    EXPECT_EQ(contacts->at(1).call, "YC2XYZ");
+    EXPECT_EQ(contacts->at(1).prov, "Bali");
+    EXPECT_TRUE(contacts->at(1).name.isEmpty());
+    EXPECT_EQ(contacts->back().call, "YD3ABC");
     EXPECT_TRUE(contacts->back().name.isEmpty());
 }
 
-TEST_F(EventContactsTest, MissingLogIsEmptyAndABrokenOneIsAFailure) {
+TEST_P(EventContactsTest, MissingLogIsEmptyAndABrokenOneIsAFailure) {
     const auto missing = common::read_event_contacts(workdir.file("logs/NONE.json"));
     ASSERT_TRUE(missing);
     EXPECT_TRUE(missing->empty());
-    for (const char* text : {"[{\"call\": \"YB1", "{\"call\": \"YB1ABC\"}", "[] []"}) {
+    for (const char* text : {"[{\"call\": \"YB1", "{\"call\": \"YB1ABC\"}", "[] []",
+                             "[\n    {\n        \"call\": \"A\"\n    },\n    {\n        \"call\": \"B\"\n    },\n]",
+                             "[\n    {\n        \"call\": \"A\"\n    },\n    {\n        \"call\": \"B\",\n    }\n]"}) {
         SCOPED_TRACE(text);
         workdir.write("logs/E.json", text);
         const auto broken = common::read_event_contacts(workdir.file("logs/E.json"));

@@ -71,10 +71,23 @@ protected:
         request.station_call = station;
         request.changes = std::move(changes);
         if (known) {
-            request.known_text = [this](qsizetype) -> std::optional<common::KnownLogText> {
+            // As the logger's kept rows hand it over: the text from the "," before the first
+            // changed element on (from the closing "\n]" for one past the last).
+            request.known_text = [this](qsizetype first) -> std::optional<common::KnownLogText> {
                 const QByteArray bytes = workdir.read(log_json);
-                const auto parsed = common::parse_json(bytes);
-                return common::KnownLogText{bytes, static_cast<qsizetype>(parsed->size())};
+                const auto elements = static_cast<qsizetype>(common::parse_json(bytes)->size());
+                if (first == 0 || elements == 0) {
+                    return common::KnownLogText{bytes, elements};
+                }
+                qsizetype base = bytes.size() - 2;
+                if (first < elements) {
+                    base = 0;
+                    for (qsizetype k = 0; k <= first; ++k) {
+                        base = bytes.indexOf("\n    {", base + 1);
+                    }
+                    --base;
+                }
+                return common::KnownLogText{bytes.mid(base), elements, base};
             };
         }
         return common::update_records(request);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/house_json.h"
+#include "common/log_pieces.h"
 #include "logger/log/contact_rows.h"
 #include "tests/support/temp_workdir.h"
 
@@ -41,6 +42,19 @@ std::vector<std::pair<qsizetype, std::string>> summary(const ContactRows& rows) 
     return out;
 }
 
+// A long log is read in pieces of records: with pieces of one byte every record that may end a
+// piece does, so that short texts show what a long log's reading does.
+class ContactRowsInPieces : public ::testing::TestWithParam<qsizetype> {
+protected:
+    void SetUp() override { common::set_log_piece_size_for_testing(GetParam()); }
+    void TearDown() override { common::set_log_piece_size_for_testing(0); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Pieces, ContactRowsInPieces, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<qsizetype>& info) {
+                             return info.param == 0 ? std::string("Whole") : std::string("RecordByRecord");
+                         });
+
 TEST(ContactRows, TakeValuesAsTextAndKeepFilePositions) {
     const QByteArray bytes = R"([
         {"call": "YB1ABC", "freq": 7.135, "band": 40, "name": null, "prov": {"nested": "x"}, "time": "1"},
@@ -71,7 +85,7 @@ TEST(ContactRows, TakeValuesAsTextAndKeepFilePositions) {
     EXPECT_EQ(second.value(RowField::mode), "-") << "the later member of a name wins";
 }
 
-TEST(ContactRows, OnlyOneArrayNoDeeperThanTheLimitIsReadable) {
+TEST_P(ContactRowsInPieces, OnlyOneArrayNoDeeperThanTheLimitIsReadable) {
     // Arrays `levels` deep, the innermost empty or holding an object with a member.
     const auto nested = [](int levels, bool filled = false) {
         return QByteArray(levels - 1, '[') + (filled ? "{\"a\": 1}" : "[]") + QByteArray(levels - 1, ']');
@@ -92,6 +106,9 @@ TEST(ContactRows, OnlyOneArrayNoDeeperThanTheLimitIsReadable) {
         {"too deep", nested(logger::max_log_depth + 1)},
         {"too deep, the innermost not empty", nested(logger::max_log_depth + 1, true)},
         {"far too deep", nested(100000)},
+        {"comma after the last record", "[\n    {\n        \"a\": 1\n    },\n    {\n        \"a\": 2\n    },\n]"},
+        {"second record broken", "[\n    {\n        \"a\": 1\n    },\n    {\n        \"a\": 2,\n    }\n]"},
+        {"bracket closed early", "[\n    {\n        \"a\": [1\n    },\n    {\n        \"a\": 2\n    }]\n]"},
     };
     for (const auto& [what, text] : unreadable) {
         SCOPED_TRACE(what);
@@ -105,6 +122,8 @@ TEST(ContactRows, OnlyOneArrayNoDeeperThanTheLimitIsReadable) {
         {"as deep as the limit, the innermost not empty", nested(logger::max_log_depth, true)},
         {"blanks after the array", "[]\n\t\r "},
         {"byte order mark", "\xef\xbb\xbf[]"},
+        {"a record's end in the layout inside a record",
+         "[{\"a\": {\n        \"b\": 1\n    },\n    \"c\": 2}, {\"a\": 3\n    },\n    \"x\"]"},
         {"whole numbers beyond 64 bits",
          "[{\"band\": 123456789012345678901234567890, \"freq\": -9223372036854775809}]"},
     };
@@ -248,7 +267,7 @@ std::string expected_value(const Json& record, const char* key, bool& string, bo
     return number ? it->dump() : "-";
 }
 
-TEST(ContactRows, ReadAsAPlainParseOfTheSameText) {
+TEST_P(ContactRowsInPieces, ReadAsAPlainParseOfTheSameText) {
     constexpr std::array<const char*, logger::row_field_count> keys = {
         "call", "name", "prov", "operator", "date", "band", "mode", "freq", "rst_s", "rst_r", "time"};
     JsonTexts texts(20261221);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/adif_writer.h"
+#include "common/record_update.h"
 #include "logger/log/event_log.h"
 #include "logger/log/live_adif.h"
 #include "tests/support/temp_workdir.h"
@@ -187,6 +188,21 @@ TEST_F(ReconcileTest, TheLiveFileIsRebuiltFromTheLogWhenTheyDisagree) {
         ASSERT_TRUE(logger::reconcile_live_adif(log_json, log_adif, QStringLiteral("YB0ZZ")).ok());
         EXPECT_EQ(workdir.read(log_adif), expected);
     }
+}
+
+// A log of many records is rebuilt into its live file a piece of records at a time: the same file,
+// and the mark of a change cut short goes.
+TEST_F(ReconcileTest, ABigLogIsRebuiltAPieceAtATime) {
+    Json log = Json::array();
+    for (int i = 0; i < 25000; ++i) {
+        log.push_back(contact(("YB" + std::to_string(i)).c_str(), "090000"));
+    }
+    ASSERT_TRUE(logger::write_event_log(log_json, log).ok());
+    workdir.write(log_adif, QByteArray::fromStdString(adif_of(log)));
+    workdir.write(common::adif_pending_path(log_adif), "log changed\n");
+    ASSERT_TRUE(logger::reconcile_live_adif(log_json, log_adif, QStringLiteral("YB0ZZ")).ok());
+    EXPECT_EQ(workdir.read(log_adif), QByteArray::fromStdString(adif_of(log)));
+    EXPECT_FALSE(common::adif_pending(log_adif));
 }
 
 TEST_F(ReconcileTest, AMissingLogTakesItsLiveFileAlongAndAnUnreadableOneLeavesBoth) {

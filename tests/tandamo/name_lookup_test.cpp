@@ -282,8 +282,11 @@ TEST_F(NameLookupTest, ALogReadInPiecesReadsAsAPlainParseReadsIt) {
     // The logger's end of a record where the layout is another's: inside a record, or before the list.
     QByteArray inside = house;
     inside.replace("\"extra\": [", "\"extra\": {\"x\": {\"y\": 1\n    },\n\"z\": 2}, \"more\": [");
+    // A comma after the last record, where the last piece is only the list's end.
+    QByteArray trailing_comma = house;
+    trailing_comma.insert(house.lastIndexOf('}') + 1, ',');
     const QByteArray cases[] = {house, house + " x", "\xEF\xBB\xBF" + house, inside,
-                                "{\"a\": {\"b\": 1\n    },\n\"c\": " + house + "}"};
+                                "{\"a\": {\"b\": 1\n    },\n\"c\": " + house + "}", trailing_comma};
     for (const QByteArray& bytes : cases) {
         SCOPED_TRACE(bytes.left(80).toStdString());
         workdir.write(QStringLiteral("logs/EVENT.json"), bytes);

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QtGlobal>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace common {
+
+// A long event log is parsed in pieces of whole records on several threads, each piece made an
+// array of its own. The logger writes every record of the log's array as a line "    {" and ends
+// it with a line "    }": a raw line break never stands inside a JSON string, so "\n    }," that
+// reads as the end of a piece's array ends a record of the log's array. Where it does not (a log
+// of another layout), a piece does not read, and the reader reads the log whole instead.
+
+// The log's text `text` cut into pieces of about the piece size, each cut just after a record's
+// "}" that a "," follows: the first piece from the text's start to the first cut, each later one
+// from just after the cut's "," to the next cut, the last to the text's end. A text shorter than
+// two pieces, or without such a place, is one piece.
+std::vector<std::string_view> log_pieces(std::string_view text);
+
+// The array text of a piece in `out`, with room behind it for the fast JSON reader: "[" unless it
+// is the first piece, the piece, and "\n]" unless it is the last. Returns the text's length.
+size_t piece_array_text(std::string& out, std::string_view piece, bool first, bool last);
+
+// Calls `parse(worker, piece)` for every piece from 0 to `pieces`, on as many threads as help at
+// once, each numbered by `worker` (below piece_workers(pieces)) so that it can keep its parser from
+// piece to piece. A `parse` that returns false stops the pieces not yet begun.
+size_t piece_workers(size_t pieces);
+void parse_pieces(size_t pieces, const std::function<bool(size_t worker, size_t piece)>& parse);
+
+// Test hook: pieces of about `bytes` (0 restores the default).
+void set_log_piece_size_for_testing(qsizetype bytes);
+
+} // namespace common
