@@ -1208,6 +1208,28 @@ void EventServerLink::finish() {
     }
 }
 
+void EventServerLink::wait_for_event(const QString& logs_dir, const QString& event) {
+    const QString files = outbox_path(logs_dir, event);
+    bool waited = false;
+    for (;;) {
+        const auto found = std::find_if(running_.begin(), running_.end(), [&](const Running& running) {
+            return running.files == files && running.worker != worker_;
+        });
+        if (found == running_.end()) {
+            break;
+        }
+        const auto index = static_cast<size_t>(found - running_.begin());
+        start_ready(); // the first of the event's workers always starts
+        running_[index].thread->wait();
+        end(index);
+        waited = true;
+    }
+    start_ready();
+    if (waited) {
+        emit files_changed(); // what they held last is in the files now
+    }
+}
+
 void EventServerLink::start_ready() {
     for (size_t i = 0; i < running_.size(); ++i) {
         Running& next = running_[i];

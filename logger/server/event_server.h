@@ -149,6 +149,8 @@ public:
     void close();
     // Closes and waits until every worker, retiring ones included, has ended: at the program's end.
     void finish();
+    // Waits for the retiring workers of one event: before the window writes its files itself.
+    void wait_for_event(const QString& logs_dir, const QString& event);
     bool is_open() const { return worker_ != nullptr; }
     const ServerEventConfig& config() const { return config_; }
 

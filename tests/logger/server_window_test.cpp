@@ -103,6 +103,33 @@ TEST_F(ServerWindowTest, SwitchingTheEventNeverWaitsForTheOldEventsServer) {
     EXPECT_EQ(read_log(QStringLiteral("BEKU")), server_records(QStringLiteral("BEKU")));
 }
 
+// The server setting cleared while the event's worker is held: the window's own saves to the
+// event's files come after the worker's last write, not under it.
+TEST_F(ServerWindowTest, ClearingTheServerKeepsTheLocalSavesThatFollow) {
+    start_on(QStringLiteral("LEPAS"), window_conninfo());
+    ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: 0 QSO, 0 stasiun")));
+    {
+        const FrozenSessions frozen(QStringLiteral("yb0xyz"));
+        ASSERT_EQ(frozen.size(), 1u);
+        type_contact(QStringLiteral("YB1LEPAS"));
+        click("save_button");
+        click("settings_button");
+        auto* window = app->findChild<logger::SettingsWindow*>();
+        ASSERT_NE(window, nullptr);
+        window->findChild<QLineEdit*>(QStringLiteral("event_server_entry"))->clear();
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("save_button")), Qt::LeftButton);
+        ASSERT_FALSE(strip()->isVisible());
+        type_contact(QStringLiteral("YB2LOKAL"));
+        click("save_button");
+    }
+    app.reset();
+    std::vector<std::string> calls;
+    for (const Json& record : read_log(QStringLiteral("LEPAS"))) {
+        calls.push_back(record.value("call", ""));
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"YB1LEPAS", "YB2LOKAL"}));
+}
+
 TEST_F(ServerWindowTest, AnotherStationsContactReachesTheTableAndItsDuplicateIsRefused) {
     start_on(QStringLiteral("JENDELA"), window_conninfo());
     ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: 0 QSO, 0 stasiun")));
