@@ -49,10 +49,25 @@ private:
     std::vector<int> pids_;
 };
 
+class HeldServerTest : public ServerWindowTest {
+protected:
+    // On `event`, online, `call` saved while the window's server process stops answering: the
+    // event's worker is held in that save for seconds, until the result goes away.
+    std::unique_ptr<FrozenSessions> save_while_held(const QString& event, const QString& call) {
+        start_on(event, window_conninfo());
+        EXPECT_TRUE(strip_shows(QStringLiteral("SERVER: 0 QSO, 0 stasiun")));
+        auto frozen = std::make_unique<FrozenSessions>(QStringLiteral("yb0xyz"));
+        EXPECT_EQ(frozen->size(), 1u);
+        type_contact(call);
+        click("save_button");
+        return frozen;
+    }
+};
+
 // The old event's worker is held for seconds by a save to a server that stopped answering: the
 // event switch does not wait for it, the new event works at once, switching back waits for the
 // old worker in the background, and the contact it held is neither lost nor doubled.
-TEST_F(ServerWindowTest, SwitchingTheEventNeverWaitsForTheOldEventsServer) {
+TEST_F(HeldServerTest, SwitchingTheEventNeverWaitsForTheOldEventsServer) {
     const auto switch_to = [&](const QString& event) {
         app->open_settings_window();
         auto* window = app->findChild<QWidget*>(QStringLiteral("settings_window"));
@@ -60,14 +75,8 @@ TEST_F(ServerWindowTest, SwitchingTheEventNeverWaitsForTheOldEventsServer) {
         window->findChild<QLineEdit*>(QStringLiteral("event_entry"))->setText(event);
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("save_button")), Qt::LeftButton);
     };
-    start_on(QStringLiteral("BEKU"), window_conninfo());
-    ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: 0 QSO, 0 stasiun")));
     {
-        const FrozenSessions frozen(QStringLiteral("yb0xyz"));
-        ASSERT_EQ(frozen.size(), 1u);
-        type_contact(QStringLiteral("YB1BEKU"));
-        click("save_button");
-
+        const auto frozen = save_while_held(QStringLiteral("BEKU"), QStringLiteral("YB1BEKU"));
         bool switched = false;
         QTimer::singleShot(0, app.get(), [&] {
             switch_to(QStringLiteral("CAIR"));
@@ -105,14 +114,9 @@ TEST_F(ServerWindowTest, SwitchingTheEventNeverWaitsForTheOldEventsServer) {
 
 // The server setting cleared while the event's worker is held: the window's own saves to the
 // event's files come after the worker's last write, not under it.
-TEST_F(ServerWindowTest, ClearingTheServerKeepsTheLocalSavesThatFollow) {
-    start_on(QStringLiteral("LEPAS"), window_conninfo());
-    ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: 0 QSO, 0 stasiun")));
+TEST_F(HeldServerTest, ClearingTheServerKeepsTheLocalSavesThatFollow) {
     {
-        const FrozenSessions frozen(QStringLiteral("yb0xyz"));
-        ASSERT_EQ(frozen.size(), 1u);
-        type_contact(QStringLiteral("YB1LEPAS"));
-        click("save_button");
+        const auto frozen = save_while_held(QStringLiteral("LEPAS"), QStringLiteral("YB1LEPAS"));
         click("settings_button");
         auto* window = app->findChild<logger::SettingsWindow*>();
         ASSERT_NE(window, nullptr);
