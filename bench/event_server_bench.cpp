@@ -200,7 +200,7 @@ void BM_CatchUp10kChanges(benchmark::State& state) {
             state.SkipWithError("not connected");
             return;
         }
-        link.close();
+        link.finish();
         QCoreApplication::processEvents();
         writes = 0;
         // 9,000 new contacts, then 500 of them revised and 500 removed: 10,000 changes.
@@ -222,7 +222,7 @@ void BM_CatchUp10kChanges(benchmark::State& state) {
         link.open(config_for(event, logs, QStringLiteral("YB0ZZ")));
         wait_until([&] { return link.status().contacts == expected.toInt() && writes > 0; });
         state.PauseTiming();
-        link.close();
+        link.finish();
         state.ResumeTiming();
     }
 }

@@ -80,8 +80,8 @@ QString contact_text(const Json& record) {
 // Lives on the link's thread; owns the connection, the event's local files and the outbox.
 class EventServerWorker final : public QObject {
 public:
-    EventServerWorker(EventServerLink* link, ServerEventConfig config)
-        : link_(link), config_(std::move(config)),
+    EventServerWorker(EventServerLink* link, quint64 generation, ServerEventConfig config)
+        : link_(link), generation_(generation), config_(std::move(config)),
           mirror_(config_.logs_dir, config_.event, config_.adif_station_call),
           outbox_path_(outbox_path(config_.logs_dir, config_.event)) {}
 
@@ -159,6 +159,7 @@ private:
     }
 
     EventServerLink* link_;
+    quint64 generation_;
     ServerEventConfig config_;
     LocalMirror mirror_;
     QString outbox_path_;
@@ -175,9 +176,16 @@ private:
 
 void EventServerWorker::post(std::function<void(EventServerLink&)> call) {
     EventServerLink* link = link_;
-    // The link outlives the thread: its destructor waits for it.
+    // The link outlives the thread: its destructor waits for it. A worker closed meanwhile speaks
+    // of an event the window has left.
     QMetaObject::invokeMethod(
-        link, [link, call = std::move(call)] { call(*link); }, Qt::QueuedConnection);
+        link,
+        [link, generation = generation_, call = std::move(call)] {
+            if (link->generation_ == generation) {
+                call(*link);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void EventServerWorker::start() {
@@ -1152,29 +1160,34 @@ void EventServerWorker::publish_status() {
 EventServerLink::EventServerLink(QObject* parent) : QObject(parent) {}
 
 EventServerLink::~EventServerLink() {
-    close();
+    finish();
 }
 
 void EventServerLink::open(const ServerEventConfig& config) {
     close();
     config_ = config;
     status_ = ServerStatus{};
-    thread_ = new QThread;
-    thread_->setObjectName(QStringLiteral("event-server"));
-    worker_ = new EventServerWorker(this, config);
-    worker_->moveToThread(thread_);
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("event-server"));
+    worker_ = new EventServerWorker(this, generation_, config);
+    worker_->moveToThread(thread);
+    const quint64 id = ++next_id_;
+    connect(thread, &QThread::finished, this, [this, id] { ended(id); });
+    running_.push_back(Running{id, thread, worker_, outbox_path(config.logs_dir, config.event)});
+    // Queued before anything else: a thread not started yet keeps its events until it runs.
     EventServerWorker* worker = worker_;
-    thread_->start();
     QMetaObject::invokeMethod(
         worker, [worker] { worker->start(); }, Qt::QueuedConnection);
+    start_ready();
 }
 
 void EventServerLink::close() {
-    if (thread_ == nullptr) {
+    if (worker_ == nullptr) {
         return;
     }
     EventServerWorker* worker = worker_;
-    QThread* thread = thread_;
+    QThread* thread = running_.back().thread;
+    // Behind the commands already queued: they still reach the server or the outbox.
     QMetaObject::invokeMethod(
         worker,
         [worker, thread] {
@@ -1182,11 +1195,80 @@ void EventServerLink::close() {
             thread->quit();
         },
         Qt::QueuedConnection);
-    thread->wait();
-    delete worker;
-    delete thread;
-    thread_ = nullptr;
     worker_ = nullptr;
+    ++generation_;
+}
+
+void EventServerLink::finish() {
+    close();
+    while (!running_.empty()) {
+        start_ready(); // the first one always starts: nothing runs before it
+        running_.front().thread->wait();
+        end(0);
+    }
+}
+
+void EventServerLink::wait_for_event(const QString& logs_dir, const QString& event) {
+    const QString files = outbox_path(logs_dir, event);
+    bool waited = false;
+    for (;;) {
+        const auto found = std::find_if(running_.begin(), running_.end(), [&](const Running& running) {
+            return running.files == files && running.worker != worker_;
+        });
+        if (found == running_.end()) {
+            break;
+        }
+        const auto index = static_cast<size_t>(found - running_.begin());
+        start_ready(); // the first of the event's workers always starts
+        running_[index].thread->wait();
+        end(index);
+        waited = true;
+    }
+    start_ready();
+    if (waited) {
+        emit files_changed(); // what they held last is in the files now
+    }
+}
+
+void EventServerLink::start_ready() {
+    for (size_t i = 0; i < running_.size(); ++i) {
+        Running& next = running_[i];
+        if (next.started) {
+            continue;
+        }
+        const auto first = running_.begin();
+        const bool waits = std::any_of(first, first + static_cast<std::ptrdiff_t>(i),
+                                       [&](const Running& earlier) { return earlier.files == next.files; });
+        if (!waits) {
+            next.started = true;
+            next.thread->start();
+        }
+    }
+}
+
+void EventServerLink::ended(quint64 id) {
+    const auto found =
+        std::find_if(running_.begin(), running_.end(), [id](const Running& running) { return running.id == id; });
+    if (found == running_.end()) {
+        return; // ended by finish() already
+    }
+    // The current worker may have waited for this one: the files it ends with are then the event's
+    // last, and the window has read them before.
+    const bool waiting = worker_ != nullptr && !running_.back().started;
+    end(static_cast<size_t>(found - running_.begin()));
+    start_ready();
+    if (waiting && running_.back().started) {
+        emit files_changed();
+    }
+}
+
+void EventServerLink::end(size_t index) {
+    const Running running = running_[index];
+    running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(index));
+    // Returns at once: the thread has emitted its last signal, only its return is left.
+    running.thread->wait();
+    delete running.worker;
+    delete running.thread;
 }
 
 template <typename Call> void EventServerLink::to_worker(Call call) {

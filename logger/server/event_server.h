@@ -140,9 +140,17 @@ public:
     // Sends what is queued and stops the worker.
     ~EventServerLink() override;
 
-    // Starts the worker for `config`; a running worker for another config is stopped first.
+    // Starts the worker for `config`; a running worker for another config is closed first.
     void open(const ServerEventConfig& config);
+    // Tells the worker to stop without waiting for it: it ends the command it runs (a statement to
+    // a server that does not answer takes seconds), writes what it holds and retires in the
+    // background. Nothing it answers afterwards reaches the link's signals. A worker opened on the
+    // same event's files starts only once the retiring one has ended.
     void close();
+    // Closes and waits until every worker, retiring ones included, has ended: at the program's end.
+    void finish();
+    // Waits for the retiring workers of one event: before the window writes its files itself.
+    void wait_for_event(const QString& logs_dir, const QString& event);
     bool is_open() const { return worker_ != nullptr; }
     const ServerEventConfig& config() const { return config_; }
 
@@ -181,11 +189,27 @@ private:
     friend class EventServerWorker;
     void take_status(const ServerStatus& status);
     template <typename Call> void to_worker(Call call);
+    // Starts each worker whose event has no earlier worker still running.
+    void start_ready();
+    void ended(quint64 id);
+    void end(size_t index);
+
+    // A worker thread, the current one last; the others retire.
+    struct Running {
+        quint64 id = 0;
+        QThread* thread = nullptr;
+        EventServerWorker* worker = nullptr;
+        QString files; // the event's files it writes
+        bool started = false;
+    };
 
     ServerEventConfig config_;
     ServerStatus status_;
-    QThread* thread_ = nullptr;
     EventServerWorker* worker_ = nullptr;
+    std::vector<Running> running_;
+    quint64 next_id_ = 0;
+    // Of the current worker: what older ones post carries an older number and is dropped.
+    quint64 generation_ = 0;
 };
 
 // One connection for the settings window's "Tes": the server's answer (version, schema, the

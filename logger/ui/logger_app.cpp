@@ -83,7 +83,7 @@ LoggerApp::~LoggerApp() {
     steps_ = nullptr;
     // Saves still queued reach the server or the outbox before the window goes.
     if (server_link_ != nullptr) {
-        server_link_->close();
+        server_link_->finish();
     }
 }
 

@@ -32,14 +32,17 @@ void LoggerApp::connect_event_server() {
         return;
     }
     const QString conninfo = event_server_setting(app_settings);
+    const QString logs_dir = QDir(common::working_dir()).absoluteFilePath(QStringLiteral("logs"));
     if (conninfo.isEmpty()) {
         server_link_->close();
+        // The window's own saves would race a retiring worker's last write of the same files.
+        server_link_->wait_for_event(logs_dir, event_name_);
         server_label->hide();
         return;
     }
     ServerEventConfig config;
     config.event = event_name_;
-    config.logs_dir = QDir(common::working_dir()).absoluteFilePath(QStringLiteral("logs"));
+    config.logs_dir = logs_dir;
     config.station = common::text_member(app_settings, "my_call").trimmed().toUpper();
     if (config.station.isEmpty()) {
         config.station = QStringLiteral("STATION");

@@ -552,7 +552,7 @@ TEST(EventServerLink, OutboxDuplicateIsKeptMarkedAndListedOnce) {
     EXPECT_EQ(adif.readAll().count("<EOR>"), 3);
 
     // They survive a restart, and are not sent again.
-    c.link.close();
+    c.link.finish();
     c.refused.clear();
     c.open_server();
     ASSERT_TRUE(wait_until([&] { return c.status().connected; }));
@@ -567,7 +567,7 @@ TEST(EventServerLink, ContactsLoggedBeforeTheServerAreSentUp) {
     const QString event = QStringLiteral("PINDAH");
     Station a(QStringLiteral("YA1AAA"), event, unreachable_conninfo());
     ASSERT_TRUE(wait_until([&] { return !a.status().error.isEmpty(); }));
-    a.link.close();
+    a.link.finish();
     QDir().mkpath(a.logs_dir());
     Json local =
         Json::array({contact_record(QStringLiteral("YB1LAMA")), contact_record(QStringLiteral("YB2LAMA"))});
@@ -589,7 +589,7 @@ TEST(EventServerLink, LostRowsFileNeitherDoublesNorDropsAWaitingContact) {
     ASSERT_TRUE(wait_until([&] { return !a.status().error.isEmpty(); }));
     a.save(contact_record(QStringLiteral("YB1TUNGGU")));
     ASSERT_TRUE(a.wait_for_saves(1));
-    a.link.close();
+    a.link.finish();
     ASSERT_TRUE(QFile::remove(a.file(QStringLiteral(".server"))));
 
     a.open_server();
@@ -754,7 +754,7 @@ TEST(EventServerHealing, RowsFileLostCutShortOrLeftStaleDoublesNothing) {
         }
         ASSERT_TRUE(a.wait_for_saves(3));
         ASSERT_TRUE(wait_until([&] { return a.log_size() == 4; }));
-        a.link.close();
+        a.link.finish();
         QFile rows(a.file(QStringLiteral(".server")));
         ASSERT_TRUE(rows.open(QIODevice::ReadOnly));
         const QByteArray early = rows.readAll();
@@ -765,7 +765,7 @@ TEST(EventServerHealing, RowsFileLostCutShortOrLeftStaleDoublesNothing) {
         }
         ASSERT_TRUE(a.wait_for_saves(5));
         ASSERT_TRUE(wait_until([&] { return a.log_size() == 6; }));
-        a.link.close();
+        a.link.finish();
         c.damage(a.file(QStringLiteral(".server")), early);
 
         a.open_server();
@@ -800,7 +800,7 @@ TEST(EventServerSchema, VersionOneIsSentToItsUpgradeWhichKeepsEveryRow) {
     EXPECT_EQ(a.status().error,
               QStringLiteral("versi skema server 1, logger ini memerlukan versi 2: perbarui server "
                              "dengan server/upgrade-1-2.sql"));
-    a.link.close();
+    a.link.finish();
 
     ASSERT_TRUE(server().apply_sql_file(QStringLiteral("versi1"),
                                         QStringLiteral(STATION_SOURCE_DIR "/server/upgrade-1-2.sql")))

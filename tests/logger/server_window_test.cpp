@@ -5,11 +5,15 @@
 #include "logger/ui/digital_status.h"
 #include "logger/ui/settings_window.h"
 #include "tests/logger/server_window_fixture.h"
+#include "tests/support/event_loop_gap.h"
 #include "tests/support/fake_registry.h"
 #include "tests/support/wsjtx_datagrams.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <csignal>
 
 namespace {
 
@@ -18,6 +22,117 @@ using logger_test::station_settings;
 using test_support::BoxCall;
 
 const auto* environment = ::testing::AddGlobalTestEnvironment(new SharedServerEnvironment);
+
+// The server processes serving `login` stop answering (as a server behind a dead link does) until
+// this goes away.
+class FrozenSessions {
+public:
+    explicit FrozenSessions(const QString& login) {
+        const QString out = server().query(
+            QStringLiteral("SELECT pid FROM pg_stat_activity WHERE usename = '%1'").arg(login));
+        for (const QString& pid : out.split('\n', Qt::SkipEmptyParts)) {
+            if (::kill(pid.toInt(), SIGSTOP) == 0) {
+                pids_.push_back(pid.toInt());
+            }
+        }
+    }
+    ~FrozenSessions() {
+        for (const int pid : pids_) {
+            ::kill(pid, SIGCONT);
+        }
+    }
+    FrozenSessions(const FrozenSessions&) = delete;
+    FrozenSessions& operator=(const FrozenSessions&) = delete;
+    size_t size() const { return pids_.size(); }
+
+private:
+    std::vector<int> pids_;
+};
+
+class HeldServerTest : public ServerWindowTest {
+protected:
+    // On `event`, online, `call` saved while the window's server process stops answering: the
+    // event's worker is held in that save for seconds, until the result goes away.
+    std::unique_ptr<FrozenSessions> save_while_held(const QString& event, const QString& call) {
+        start_on(event, window_conninfo());
+        EXPECT_TRUE(strip_shows(QStringLiteral("SERVER: 0 QSO, 0 stasiun")));
+        auto frozen = std::make_unique<FrozenSessions>(QStringLiteral("yb0xyz"));
+        EXPECT_EQ(frozen->size(), 1u);
+        type_contact(call);
+        click("save_button");
+        return frozen;
+    }
+};
+
+// The old event's worker is held for seconds by a save to a server that stopped answering: the
+// event switch does not wait for it, the new event works at once, switching back waits for the
+// old worker in the background, and the contact it held is neither lost nor doubled.
+TEST_F(HeldServerTest, SwitchingTheEventNeverWaitsForTheOldEventsServer) {
+    const auto switch_to = [&](const QString& event) {
+        app->open_settings_window();
+        auto* window = app->findChild<QWidget*>(QStringLiteral("settings_window"));
+        ASSERT_NE(window, nullptr);
+        window->findChild<QLineEdit*>(QStringLiteral("event_entry"))->setText(event);
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("save_button")), Qt::LeftButton);
+    };
+    {
+        const auto frozen = save_while_held(QStringLiteral("BEKU"), QStringLiteral("YB1BEKU"));
+        bool switched = false;
+        QTimer::singleShot(0, app.get(), [&] {
+            switch_to(QStringLiteral("CAIR"));
+            switched = true;
+        });
+        const qint64 gap = test_support::longest_event_loop_gap_until([&] {
+            return switched && app->event_name() == QStringLiteral("CAIR") &&
+                   strip()->text() == QStringLiteral("SERVER: 0 QSO, 0 stasiun");
+        });
+        ASSERT_GE(gap, 0) << "the new event never came online";
+        EXPECT_LT(gap, 1000); // the old worker is held for five seconds
+        RecordProperty("event_switch_gap_ms", static_cast<int>(gap));
+
+        type_contact(QStringLiteral("YB2CAIR"));
+        click("save_button");
+        ASSERT_TRUE(strip_shows(QStringLiteral("SERVER: 1 QSO, 1 stasiun")));
+        EXPECT_EQ(server().query(QStringLiteral("SELECT call FROM contacts WHERE event = 'CAIR'")),
+                  QStringLiteral("YB2CAIR"));
+        EXPECT_EQ(read_log(QStringLiteral("CAIR")).size(), 1u);
+
+        // Back while the old worker may still be held: the new one waits for it to end.
+        switch_to(QStringLiteral("BEKU"));
+        EXPECT_EQ(app->event_name(), QStringLiteral("BEKU"));
+    }
+    ASSERT_TRUE(wait_until([&] { return strip()->text() == QStringLiteral("SERVER: 1 QSO, 1 stasiun"); }, 60'000))
+        << strip()->text().toStdString();
+    EXPECT_TRUE(wait_until([&] { return table_rows() == 1; }));
+    EXPECT_EQ(server().query(QStringLiteral("SELECT call FROM contacts WHERE event = 'BEKU'")),
+              QStringLiteral("YB1BEKU"));
+    EXPECT_EQ(read_log(QStringLiteral("CAIR")).size(), 1u);
+
+    app.reset(); // every worker ends with the window
+    EXPECT_EQ(read_log(QStringLiteral("BEKU")), server_records(QStringLiteral("BEKU")));
+}
+
+// The server setting cleared while the event's worker is held: the window's own saves to the
+// event's files come after the worker's last write, not under it.
+TEST_F(HeldServerTest, ClearingTheServerKeepsTheLocalSavesThatFollow) {
+    {
+        const auto frozen = save_while_held(QStringLiteral("LEPAS"), QStringLiteral("YB1LEPAS"));
+        click("settings_button");
+        auto* window = app->findChild<logger::SettingsWindow*>();
+        ASSERT_NE(window, nullptr);
+        window->findChild<QLineEdit*>(QStringLiteral("event_server_entry"))->clear();
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("save_button")), Qt::LeftButton);
+        ASSERT_FALSE(strip()->isVisible());
+        type_contact(QStringLiteral("YB2LOKAL"));
+        click("save_button");
+    }
+    app.reset();
+    std::vector<std::string> calls;
+    for (const Json& record : read_log(QStringLiteral("LEPAS"))) {
+        calls.push_back(record.value("call", ""));
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"YB1LEPAS", "YB2LOKAL"}));
+}
 
 TEST_F(ServerWindowTest, AnotherStationsContactReachesTheTableAndItsDuplicateIsRefused) {
     start_on(QStringLiteral("JENDELA"), window_conninfo());
