@@ -4,6 +4,7 @@
 // the window's start on events of 10,000 and 100,000 contacts; the longest stop of its event loop
 // while a whole-file step runs on a 100,000-contact event, and a removal there; a whole repaint of
 // the window with Qt's painting helpers as many as cores and as few as the logger keeps.
+#include "bench/support/bench_boxes.h"
 #include "common/adif_writer.h"
 #include "common/house_json.h"
 #include "common/step_runner.h"
@@ -34,16 +35,6 @@ namespace {
 using common::Json;
 
 constexpr int contact_count = 10000;
-
-// Any box during a benchmark means that the work failed.
-class FailingBoxes final : public common_ui::MessageBoxes {
-public:
-    QString last;
-    void information(QWidget*, const QString&, const QString&) override {}
-    void warning(QWidget*, const QString& title, const QString& text) override { last = title + ": " + text; }
-    void error(QWidget*, const QString& title, const QString& text) override { last = title + ": " + text; }
-    bool question(QWidget*, const QString&, const QString&) override { return true; }
-};
 
 // Folders asked to be shown are not: a benchmark opens no file browser.
 class SilentShell final : public common_ui::DesktopShell {
@@ -94,7 +85,7 @@ void write(const QString& path, const QByteArray& bytes) {
 struct Station {
     QTemporaryDir dir;
     QString previous = QDir::currentPath();
-    FailingBoxes boxes;
+    bench_support::FailingBoxes boxes;
     SilentShell shell;
     std::unique_ptr<logger::LoggerApp> app;
 

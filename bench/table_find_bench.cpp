@@ -2,6 +2,7 @@
 // Finding a contact in the logger window on a 100,000-contact event: one keystroke in the table's
 // filter, typed to painted (the first letter, one that narrows, one taken back), and a sort by a
 // column's header, clicked to painted.
+#include "bench/support/bench_boxes.h"
 #include "bench/support/bench_data.h"
 #include "common/ui/services.h"
 #include "logger/ui/logger_app.h"
@@ -23,20 +24,11 @@ namespace {
 
 constexpr int contact_count = 100000;
 
-class NoBoxes final : public common_ui::MessageBoxes {
-public:
-    QString last;
-    void information(QWidget*, const QString&, const QString&) override {}
-    void warning(QWidget*, const QString& title, const QString& text) override { last = title + ": " + text; }
-    void error(QWidget*, const QString& title, const QString& text) override { last = title + ": " + text; }
-    bool question(QWidget*, const QString&, const QString&) override { return true; }
-};
-
 // The window shown on the event, its table painted once.
 struct Window {
     QTemporaryDir dir;
     QString previous = QDir::currentPath();
-    NoBoxes boxes;
+    bench_support::FailingBoxes boxes;
     std::unique_ptr<logger::LoggerApp> app;
 
     Window() {
