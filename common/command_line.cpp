@@ -118,6 +118,20 @@ std::optional<QString> CommandLine::enter_station_folder() const {
     return std::nullopt;
 }
 
+QString CommandLine::windowless_job_path(int argc, char** argv, const QString& option) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    if (parse(arguments) != Next::run || !parser().isSet(option)) {
+        return {};
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    return QDir::current().absoluteFilePath(parser().value(option));
+}
+
 QString expand_home(const QString& path) {
     if (path == QStringLiteral("~")) {
         return QDir::homePath();

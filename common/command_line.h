@@ -36,6 +36,12 @@ public:
     QString language() const { return language_; }
     const QCommandLineParser& parser() const { return *parser_; }
 
+    // For a program's own option `option` that runs a job without a window (an import, a
+    // publish): the absolute path its value names, taken from where the command was given, before
+    // --station-folder changes the current folder; empty when `argv` does not ask for that job.
+    // Such a job has no display, so the platform is set offscreen unless one is chosen.
+    QString windowless_job_path(int argc, char** argv, const QString& option);
+
     // Makes the station folder when missing and makes it the current folder. A leading "~" stands
     // for the home folder, as a menu entry cannot have it expanded. Returns the error to show, if any.
     std::optional<QString> enter_station_folder() const;

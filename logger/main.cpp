@@ -22,20 +22,7 @@ int main(int argc, char** argv) {
                                             "Impor file ADIF FILE ke event saat ini, tanpa jendela."),
                 QStringLiteral("FILE")));
         });
-    // An import from a script has no display. Its file is taken from where the command was given,
-    // before --station-folder changes the current folder.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    }
-    QString import_file;
-    if (command_line.parse(arguments) == common::CommandLine::Next::run &&
-        command_line.parser().isSet(import_option)) {
-        import_file = QDir::current().absoluteFilePath(command_line.parser().value(import_option));
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-    }
+    const QString import_file = command_line.windowless_job_path(argc, argv, import_option);
     std::unique_ptr<QApplication> app;
     // The application name names the user's data folder of an installed logger, which holds its
     // callsign cache: ~/.local/share/7ZQK/logger.

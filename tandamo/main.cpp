@@ -21,20 +21,7 @@ int main(int argc, char** argv) {
                                             "Tulis halaman web event ke folder DIR, tanpa jendela."),
                 QStringLiteral("DIR")));
         });
-    // A publish from a timer or cron has no display: its cards are drawn off screen. Its folder is
-    // taken from where the command was given, before --station-folder changes the current folder.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    }
-    QString publish_folder;
-    if (command_line.parse(arguments) == common::CommandLine::Next::run &&
-        command_line.parser().isSet(publish_option)) {
-        publish_folder = QDir::current().absoluteFilePath(command_line.parser().value(publish_option));
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-    }
+    const QString publish_folder = command_line.windowless_job_path(argc, argv, publish_option);
     std::unique_ptr<QApplication> app;
     if (const std::optional<int> status = common_ui::start_program(
             argc, argv, {QStringLiteral("7zqk-tandamo"), QStringLiteral("tandamo")}, command_line, app)) {
