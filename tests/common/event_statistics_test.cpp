@@ -155,18 +155,18 @@ TEST_P(EventContactsTest, ReadsTheLogsMembersAsText) {
     const auto contacts = common::read_event_contacts(workdir.file("logs/E.json"));
     ASSERT_TRUE(contacts) << contacts.error().toStdString();
     ASSERT_EQ(contacts->size(), 3u); // the number is no record
-    const EventContact& first = contacts->front();
+    const EventContact first = contacts->front().contact();
     EXPECT_EQ(first.call, "YB1ABC"); // the first of repeated keys
     EXPECT_EQ(first.name, "Budi");
     EXPECT_EQ(first.operator_, "YB0OPS");
     EXPECT_EQ(first.freq, "7.135");
     EXPECT_EQ(first.rst_s, "59");
     EXPECT_EQ(first.time, "080500");
-    EXPECT_EQ(contacts->at(1).call, "YC2XYZ");
-    EXPECT_EQ(contacts->at(1).prov, "Bali");
-    EXPECT_TRUE(contacts->at(1).name.isEmpty());
-    EXPECT_EQ(contacts->back().call, "YD3ABC");
-    EXPECT_TRUE(contacts->back().name.isEmpty());
+    EXPECT_EQ((*contacts)[1].contact().call, "YC2XYZ");
+    EXPECT_EQ((*contacts)[1].contact().prov, "Bali");
+    EXPECT_TRUE((*contacts)[1].name().isEmpty());
+    EXPECT_EQ(contacts->back().contact().call, "YD3ABC");
+    EXPECT_TRUE(contacts->back().name().isEmpty());
 }
 
 TEST_P(EventContactsTest, MissingLogIsEmptyAndABrokenOneIsAFailure) {
