@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -43,17 +44,19 @@ EventContact EventContacts::Row::contact() const {
 }
 
 EventContacts::EventContacts(std::vector<Block> blocks) {
-    if (blocks.empty()) {
-        return;
-    }
     auto data = std::make_shared<Data>();
-    data->blocks = std::move(blocks);
     size_t count = 0;
-    for (const Block& block : data->blocks) {
-        count += block.bounds.size();
-        data->ends.push_back(count);
+    for (Block& block : blocks) {
+        // The iterators step over blocks that hold contacts.
+        if (!block.bounds.empty()) {
+            count += block.bounds.size();
+            data->ends.push_back(count);
+            data->blocks.push_back(std::move(block));
+        }
     }
-    data_ = std::move(data);
+    if (count > 0) {
+        data_ = std::move(data);
+    }
 }
 
 namespace {
@@ -63,13 +66,14 @@ Block block_of(const std::vector<EventContact>& contacts) {
     block.bounds.reserve(contacts.size());
     for (const EventContact& contact : contacts) {
         // In the order of common::record_member.
-        const QString* members[] = {&contact.call,  &contact.name,  &contact.prov,  &contact.operator_,
-                                    &contact.date,  &contact.band,  &contact.mode,  &contact.freq,
+        const QString* members[] = {&contact.call,  &contact.name,  &contact.prov, &contact.operator_,
+                                    &contact.date,  &contact.band,  &contact.mode, &contact.freq,
                                     &contact.rst_s, &contact.rst_r, &contact.time};
         Bounds& bounds = block.bounds.emplace_back();
         for (size_t i = 0; i < record_member_count; ++i) {
             bounds[i] = std::uint32_t(block.text.size());
-            block.text.insert(block.text.end(), members[i]->utf16(), members[i]->utf16() + members[i]->size());
+            block.text.insert(block.text.end(), members[i]->utf16(),
+                              members[i]->utf16() + members[i]->size());
         }
         bounds[record_member_count] = std::uint32_t(block.text.size());
     }
@@ -82,7 +86,8 @@ EventContacts::EventContacts(const std::vector<EventContact>& contacts)
     : EventContacts(contacts.empty() ? std::vector<Block>() : std::vector<Block>{block_of(contacts)}) {}
 
 EventContacts::Row EventContacts::operator[](size_t i) const {
-    const auto block = size_t(std::upper_bound(data_->ends.begin(), data_->ends.end(), i) - data_->ends.begin());
+    const auto block =
+        size_t(std::upper_bound(data_->ends.begin(), data_->ends.end(), i) - data_->ends.begin());
     const size_t first = block == 0 ? 0 : data_->ends[block - 1];
     return Row(data_->blocks[block].text.data(), data_->blocks[block].bounds[i - first]);
 }
@@ -140,7 +145,9 @@ public:
         }
     }
 
-    std::vector<char16_t> text() const { return std::vector<char16_t>(text_.begin(), text_.begin() + ptrdiff_t(used_)); }
+    std::vector<char16_t> text() const {
+        return std::vector<char16_t>(text_.begin(), text_.begin() + ptrdiff_t(used_));
+    }
 
 private:
     char16_t* room(size_t count) {
@@ -159,7 +166,8 @@ private:
         }
         // As QString::fromUtf8 reads it (a byte order mark in front dropped).
         auto* at = reinterpret_cast<QChar*>(room(size_t(reader_.utf8.requiredSpace(qsizetype(utf8.size())))));
-        used_ += size_t(reader_.utf8.appendToBuffer(at, QByteArrayView(utf8.data(), qsizetype(utf8.size()))) - at);
+        used_ +=
+            size_t(reader_.utf8.appendToBuffer(at, QByteArrayView(utf8.data(), qsizetype(utf8.size()))) - at);
     }
 
     void add_text(const QString& text) {
@@ -182,7 +190,8 @@ Parsed parse_block(ContactParser& reader, std::string_view text, size_t& element
         return Parsed::failure(too_big());
     }
     dom::element root;
-    if (const auto error = parser.parse(text.data(), text.size(), false).get(root); error != simdjson::SUCCESS) {
+    if (const auto error = parser.parse(text.data(), text.size(), false).get(root);
+        error != simdjson::SUCCESS) {
         return Parsed::failure(QCoreApplication::translate("common::Core", "JSON tidak sah (%1)")
                                    .arg(QLatin1String(simdjson::error_message(error))));
     }
@@ -275,14 +284,8 @@ public:
         if (failed_) {
             return std::nullopt;
         }
-        std::vector<Block> blocks;
-        blocks.reserve(blocks_.size());
-        for (Block& block : blocks_) {
-            if (!block.bounds.empty()) {
-                blocks.push_back(std::move(block));
-            }
-        }
-        return EventContacts(std::move(blocks));
+        return EventContacts(std::vector<Block>(std::make_move_iterator(blocks_.begin()),
+                                                std::make_move_iterator(blocks_.end())));
     }
 
 private:
@@ -374,9 +377,7 @@ Contacts parse_whole(std::string_view text) {
         return Contacts::failure(parsed.error());
     }
     std::vector<Block> blocks;
-    if (!parsed->bounds.empty()) {
-        blocks.push_back(std::move(parsed).value());
-    }
+    blocks.push_back(std::move(parsed).value());
     return EventContacts(std::move(blocks));
 }
 

@@ -107,7 +107,6 @@ public:
     };
 
     EventContacts() = default;
-    // Blocks that each hold at least one contact.
     explicit EventContacts(std::vector<Block> blocks);
     // Contacts made one by one.
     EventContacts(const std::vector<EventContact>& contacts);

@@ -365,7 +365,9 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
         if (!station.contains("n") && !name.isEmpty() && name != u"-") {
             station["n"] = common::utf8(name.toString());
         }
-        const auto text = [](QStringView value) { return common::utf8(value.trimmed().toString().toUpper()); };
+        const auto text = [](QStringView value) {
+            return common::utf8(value.trimmed().toString().toUpper());
+        };
         station["q"].push_back(Json::array({text(call), text(contact.date()), text(contact.time()),
                                             text(contact.band()), text(contact.mode()), text(contact.freq()),
                                             text(contact.rst_s()), common::utf8(card_of[i])}));
