@@ -458,8 +458,11 @@ TEST_F(ContactRowsCacheTest, ABigLogReadInPiecesReadsAsOneParse) {
     const QByteArray house = common::to_house_json_bytes(records);
     ASSERT_GT(house.size(), 17 << 20) << "big enough for several pieces";
     QByteArray nested = "[\n    [" + house.mid(1, house.size() - 2) + "]\n]";
+    Json with_long_record = records;
+    with_long_record[1000]["comment"] = std::string(size_t{3} << 20, 'x'); // longer than a piece
     const std::vector<std::pair<const char*, QByteArray>> cases = {
         {"house style", house},
+        {"a record longer than a piece", common::to_house_json_bytes(with_long_record)},
         {"elements' lines inside one nested array", nested},
         {"closing bracket missing", house.chopped(1)},
         {"text after the array", house + " x"},
