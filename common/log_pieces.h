@@ -31,6 +31,9 @@ size_t piece_array_text(std::string& out, std::string_view piece, bool first, bo
 size_t piece_workers(size_t pieces);
 void parse_pieces(size_t pieces, const std::function<bool(size_t worker, size_t piece)>& parse);
 
+// The size a piece is cut at: 1 MiB, or what the test hook set.
+qsizetype log_piece_size();
+
 // Test hook: pieces of about `bytes` (0 restores the default).
 void set_log_piece_size_for_testing(qsizetype bytes);
 

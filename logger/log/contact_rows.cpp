@@ -715,9 +715,11 @@ namespace {
 // What is kept of the file's two ends: enough to see that it only grew, and to append to it.
 constexpr qsizetype edge_bytes = 64 * 1024;
 constexpr qsizetype end_bytes = edge_bytes + 4096;
-// A log bigger than twice this is read and parsed in pieces of about this size, so that neither
-// its whole text nor the whole document is ever held.
-constexpr qsizetype piece_bytes = qsizetype{1} << 20;
+// A log bigger than two pieces is read and parsed in pieces, so that neither its whole text nor the
+// whole document is ever held.
+qsizetype piece_bytes() {
+    return common::log_piece_size();
+}
 
 // In a house-style text an element, and only an element, begins a line with one indent and "{".
 constexpr std::string_view element_opener = "\n    {";
@@ -809,7 +811,7 @@ struct PiecesRead {
 // array exactly when the whole text is one, of those elements in turn (a split anywhere else leaves
 // a piece that is no array), and in the house style exactly when it is.
 std::optional<PiecesRead> read_in_pieces(QFile& file, qint64 size) {
-    const size_t workers = common::piece_workers(static_cast<size_t>(size / piece_bytes) + 1);
+    const size_t workers = common::piece_workers(static_cast<size_t>(size / piece_bytes()) + 1);
     // Enough pieces read ahead to keep every worker busy, few enough to hold little.
     const size_t ahead = 2 * workers;
     std::mutex mutex;
@@ -914,7 +916,8 @@ std::optional<PiecesRead> read_in_pieces(QFile& file, qint64 size) {
     bool ok = true;
     for (bool at_end = false; !at_end && !failed;) {
         const size_t had = piece->text.size();
-        const qint64 got = file.read(piece->text.room(static_cast<size_t>(piece_bytes)), piece_bytes);
+        const qsizetype chunk = piece_bytes();
+        const qint64 got = file.read(piece->text.room(static_cast<size_t>(chunk)), chunk);
         if (got < 0) {
             ok = false;
             break;
@@ -1026,7 +1029,7 @@ bool ContactRowsCache::read_whole() {
     QByteArray head, end;
     qsizetype total = 0;
     bool in_pieces = false;
-    if (size > 2 * piece_bytes) {
+    if (size > 2 * piece_bytes()) {
         if (std::optional<PiecesRead> pieces = read_in_pieces(file, size)) {
             read = std::move(pieces->rows);
             starts = std::move(pieces->starts);
@@ -1146,8 +1149,18 @@ std::optional<Json> ContactRowsCache::record(qsizetype position) const {
         return std::nullopt;
     }
     if (!located_) {
+        // A house-style log whose elements were not all found where a record begins holds some
+        // that are no records: the element is found by a parse of the whole text.
         const auto text = read_text();
-        return text ? common::house_log_record(text.value(), n, position) : std::nullopt;
+        if (!text) {
+            return std::nullopt;
+        }
+        auto parsed = common::parse_json(text.value());
+        if (!parsed || !parsed->is_array() || position >= static_cast<qsizetype>(parsed->size()) ||
+            !(*parsed)[static_cast<size_t>(position)].is_object()) {
+            return std::nullopt;
+        }
+        return std::move((*parsed)[static_cast<size_t>(position)]);
     }
     const qsizetype begin = starts_[position];
     const qsizetype stop = position + 1 < n ? starts_[position + 1] - 1 : size_ - 2;
@@ -1167,7 +1180,11 @@ std::optional<common::KnownLogText> ContactRowsCache::known_text(qsizetype first
         return std::nullopt;
     }
     const qsizetype n = rows_.elements;
-    if (first <= 0 || n == 0 || !located_) {
+    if (n > 0 && !located_) {
+        // Some elements are no records: the change reads the file itself, and checks it.
+        return std::nullopt;
+    }
+    if (first <= 0 || n == 0) {
         auto text = read_text();
         if (!text) {
             return std::nullopt;
