@@ -21,11 +21,6 @@ constexpr std::string_view record_end = log_record_end;
 
 } // namespace
 
-qsizetype log_piece_size() {
-    const qsizetype testing = piece_size_for_testing.load();
-    return testing > 0 ? testing : default_piece_size;
-}
-
 // A "}" is rare in a log's text but where a record closes: it is looked for, then what stands
 // around it, many times faster than the whole text.
 size_t find_log_record_end(std::string_view text, size_t from) {
@@ -37,6 +32,11 @@ size_t find_log_record_end(std::string_view text, size_t from) {
         }
     }
     return std::string_view::npos;
+}
+
+qsizetype log_piece_size() {
+    const qsizetype testing = piece_size_for_testing.load();
+    return testing > 0 ? testing : default_piece_size;
 }
 
 std::vector<std::string_view> log_pieces(std::string_view text) {
