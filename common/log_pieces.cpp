@@ -22,11 +22,13 @@ qsizetype piece_size() {
     return testing > 0 ? testing : default_piece_size;
 }
 
-constexpr std::string_view record_end = "\n    },";
+constexpr std::string_view record_end = log_record_end;
 
-// Where record_end stands first from `from` on. A "}" is rare in a log's text but where a record
-// closes: it is looked for, then what stands around it, many times faster than the whole text.
-size_t find_record_end(std::string_view text, size_t from) {
+} // namespace
+
+// A "}" is rare in a log's text but where a record closes: it is looked for, then what stands
+// around it, many times faster than the whole text.
+size_t find_log_record_end(std::string_view text, size_t from) {
     const size_t lead = record_end.size() - 2; // the line break and the indentation
     for (size_t at = text.find('}', from + lead); at != std::string_view::npos; at = text.find('}', at + 1)) {
         if (at + 1 < text.size() && text[at + 1] == ',' &&
@@ -37,8 +39,6 @@ size_t find_record_end(std::string_view text, size_t from) {
     return std::string_view::npos;
 }
 
-} // namespace
-
 std::vector<std::string_view> log_pieces(std::string_view text) {
     const auto size = static_cast<size_t>(piece_size());
     std::vector<std::string_view> pieces;
@@ -48,7 +48,7 @@ std::vector<std::string_view> log_pieces(std::string_view text) {
     }
     size_t begin = 0;
     while (text.size() - begin >= 2 * size) {
-        const size_t cut = find_record_end(text, begin + size - 1);
+        const size_t cut = find_log_record_end(text, begin + size - 1);
         if (cut == std::string_view::npos) {
             break;
         }

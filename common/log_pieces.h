@@ -21,6 +21,12 @@ namespace common {
 // two pieces, or without such a place, is one piece.
 std::vector<std::string_view> log_pieces(std::string_view text);
 
+// How the logger ends a record of the log's array before the next one.
+inline constexpr std::string_view log_record_end = "\n    },";
+
+// Where log_record_end stands first at `from` or after, or npos.
+size_t find_log_record_end(std::string_view text, size_t from);
+
 // The array text of a piece in `out`, with room behind it for the fast JSON reader: "[" unless it
 // is the first piece, the piece, and "\n]" unless it is the last. Returns the text's length.
 size_t piece_array_text(std::string& out, std::string_view piece, bool first, bool last);
