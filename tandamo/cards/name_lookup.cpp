@@ -611,18 +611,84 @@ QString describe(simdjson::error_code code) {
         .arg(QLatin1String(simdjson::error_message(code)));
 }
 
+// simdjson's parsers of a reading, kept from piece to piece.
+struct Parsers {
+    simdjson::dom::parser whole;
+    ondemand::parser strict;
+};
+
+// Texts up to this size are first parsed whole into simdjson's document: its own checks refuse all
+// that the plain parser refuses, and only a few texts it takes besides (numbers beyond 64 bits or
+// a double's range), so that the strict reading below is needed for those alone. Beyond this size
+// the document would hold too much.
+constexpr size_t whole_parse_limit = size_t(16) << 20;
+
+// The names of a list parsed whole into `parser`'s document. False, with nothing added to `names`,
+// when the parse refuses the text or it is to be read strictly: no list, or a call or name that is
+// a number (whose text the plain parser gives).
+template <class Sink>
+bool parse_whole_names(simdjson::dom::parser& parser, simdjson::padded_string_view text, Sink& names,
+                       size_t& elements) {
+    using simdjson::dom::element_type;
+    if (parser.max_depth() != size_t(deepest_nesting) && parser.allocate(text.length(), deepest_nesting)) {
+        return false;
+    }
+    simdjson::dom::element root;
+    simdjson::dom::array records;
+    if (parser.parse(text.data(), text.length(), false).get(root) || root.get_array().get(records)) {
+        return false;
+    }
+    for (const simdjson::dom::element record : records) {
+        simdjson::dom::object members;
+        if (record.get_object().get(members)) {
+            continue;
+        }
+        for (const simdjson::dom::key_value_pair field : members) {
+            const element_type type = field.value.type();
+            if ((field.key == "call" || field.key == "name") &&
+                (type == element_type::INT64 || type == element_type::UINT64 || type == element_type::DOUBLE)) {
+                return false;
+            }
+        }
+    }
+    RecordText scratch;
+    for (const simdjson::dom::element record : records) {
+        ++elements;
+        simdjson::dom::object members;
+        if (record.get_object().get(members)) {
+            continue;
+        }
+        // A member given twice counts with its last value; a value other than a text is the empty text.
+        std::optional<std::string_view> call;
+        std::optional<std::string_view> name;
+        for (const simdjson::dom::key_value_pair field : members) {
+            const bool is_call = field.key == "call";
+            if (is_call || field.key == "name") {
+                (is_call ? call : name) = field.value.is_string() ? field.value.get_string().value_unsafe()
+                                                                  : std::string_view();
+            }
+        }
+        names.add(call_key(call.value_or(std::string_view()), scratch.key), name);
+    }
+    return true;
+}
+
 // The names of a log's text of `size` bytes at `data`, which simdjson's padding follows, into
 // `names` (which hold a part of them when the text is refused).
 template <class Sink>
-Parsed parse_names(ondemand::parser& parser, const char* data, size_t size, const QString& path, Sink& names) {
+Parsed parse_names(Parsers& parsers, const char* data, size_t size, const QString& path, Sink& names) {
     Parsed read;
     // A byte order mark in front is allowed, as the ordinary parser allows it.
     const size_t skipped = std::string_view(data, size).substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     const simdjson::padded_string_view text(data + skipped, size - skipped,
                                             size - skipped + simdjson::SIMDJSON_PADDING);
+    if (text.length() <= whole_parse_limit && parse_whole_names(parsers.whole, text, names, read.elements)) {
+        return read;
+    }
+    read.elements = 0;
     ondemand::document doc;
     ondemand::json_type type;
-    if (const auto code = parser.iterate(text).get(doc); code || (doc.type().get(type))) {
+    if (const auto code = parsers.strict.iterate(text).get(doc); code || (doc.type().get(type))) {
         read.error = describe(code ? code : simdjson::TAPE_ERROR);
         return read;
     }
@@ -682,7 +748,7 @@ private:
         size_t next = 0; // the piece that goes in next
     };
     struct Worker {
-        ondemand::parser parser;
+        Parsers parsers;
         std::string text;
     };
 
@@ -787,7 +853,7 @@ bool PieceReading::parse_piece(size_t worker, size_t index) {
     }
     std::memset(text.data() + held, 0, simdjson::SIMDJSON_PADDING);
     piece.bytes = held - begin;
-    const Parsed parsed = parse_names(workers_[worker].parser, text.data() + begin, held - begin, QString(),
+    const Parsed parsed = parse_names(workers_[worker].parsers, text.data() + begin, held - begin, QString(),
                                       piece.names);
     // A piece without a record is the list's end after a ",": no list ends so.
     if (!parsed.error.isEmpty() || parsed.elements == 0) {
@@ -850,8 +916,8 @@ void read_whole(QFile& file, common::FileLock& lock, ReadNames& read) {
     file.close();
     // The bytes are ours now: the logger need not wait for the parse.
     lock = common::FileLock::none();
-    ondemand::parser parser;
-    read.error = parse_names(parser, bytes.data(), bytes.size(), file.fileName(), *read.names).error;
+    Parsers parsers;
+    read.error = parse_names(parsers, bytes.data(), bytes.size(), file.fileName(), *read.names).error;
 }
 
 ReadNames read_names(const QString& path) {
