@@ -111,7 +111,7 @@ void BM_EventContacts(benchmark::State& state) {
             state.SkipWithError("log not read");
             break;
         }
-        benchmark::DoNotOptimize(contacts->data());
+        benchmark::DoNotOptimize(contacts->size());
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace common {
 
@@ -40,13 +42,27 @@ std::vector<LabelCount> ranked(const QHash<QString, int>& counts) {
 }
 
 // "-" is what the logger stores when it knows nothing.
-QString known(const QString& text) {
-    const QString trimmed = text.trimmed();
-    return trimmed == u"-" ? QString() : trimmed;
+QStringView known(QStringView text) {
+    const QStringView trimmed = text.trimmed();
+    return trimmed == u"-" ? QStringView() : trimmed;
 }
 
-QString sort_key(const EventContact& contact) {
-    return contact.date + contact.time;
+QDateTime utc_of(QStringView date_text, QStringView time_text) {
+    if (date_text.size() != 8 || time_text.size() != 6) {
+        return {};
+    }
+    const QDate date = QDate::fromString(date_text, u"yyyyMMdd");
+    const QTime time = QTime::fromString(time_text, u"HHmmss");
+    if (!date.isValid() || !time.isValid()) {
+        return {};
+    }
+    return QDateTime(date, time, Qt::UTC);
+}
+
+// Whether `a` is earlier than `b` by UTC date and time; both have valid ones, of fixed length.
+bool earlier(const EventContacts::Row& a, const EventContacts::Row& b) {
+    const int date = a.date().compare(b.date());
+    return date != 0 ? date < 0 : a.time().compare(b.time()) < 0;
 }
 
 } // namespace
@@ -70,52 +86,52 @@ int BandModeCounts::at(const QString& band, const QString& mode) const {
 }
 
 QDateTime contact_utc(const EventContact& contact) {
-    if (contact.date.size() != 8 || contact.time.size() != 6) {
-        return {};
-    }
-    const QDate date = QDate::fromString(contact.date, QStringLiteral("yyyyMMdd"));
-    const QTime time = QTime::fromString(contact.time, QStringLiteral("HHmmss"));
-    if (!date.isValid() || !time.isValid()) {
-        return {};
-    }
-    return QDateTime(date, time, Qt::UTC);
+    return utc_of(contact.date, contact.time);
 }
 
-EventStatistics compute_statistics(const std::vector<EventContact>& contacts) {
+EventStatistics compute_statistics(const EventContacts& contacts) {
     EventStatistics stats;
     stats.contacts = int(contacts.size());
     QHash<QString, bool> stations;
     std::map<qint64, int> hours; // hour number since the epoch -> count
-    QHash<QString, int> provinces;
-    QHash<QString, int> operators;
-    QHash<QString, QHash<QString, int>> band_mode;
-    QHash<QString, int> mode_totals;
-    const EventContact* first = nullptr;
-    const EventContact* last = nullptr;
-    QString first_key;
-    QString last_key;
-    for (const EventContact& contact : contacts) {
-        stations.insert(base_callsign(contact.call), true);
-        ++provinces[known(contact.prov)];
-        ++operators[known(contact.operator_).toUpper()];
-        const QString band = known(contact.band).toUpper();
-        const QString mode = known(contact.mode).toUpper();
-        ++band_mode[band][mode];
-        ++mode_totals[mode];
-        const QDateTime utc = contact_utc(contact);
+    // Counted by the contacts' own texts first, each distinct text then once in upper case or so:
+    // a long log's contacts repeat a few texts.
+    QHash<QStringView, int> prov_texts;
+    QHash<QStringView, int> operator_texts;
+    QHash<std::pair<QStringView, QStringView>, int> band_mode_texts;
+    std::optional<EventContacts::Row> first;
+    std::optional<EventContacts::Row> last;
+    for (const EventContacts::Row contact : contacts) {
+        stations.insert(base_callsign(contact.call().toString()), true);
+        ++prov_texts[known(contact.prov())];
+        ++operator_texts[known(contact.operator_())];
+        ++band_mode_texts[{known(contact.band()), known(contact.mode())}];
+        const QDateTime utc = utc_of(contact.date(), contact.time());
         if (!utc.isValid()) {
             continue;
         }
         ++hours[utc.toSecsSinceEpoch() / 3600];
-        const QString key = sort_key(contact);
-        if (first == nullptr || key < first_key) {
-            first = &contact;
-            first_key = key;
+        if (!first || earlier(contact, *first)) {
+            first = contact;
         }
-        if (last == nullptr || key > last_key) {
-            last = &contact;
-            last_key = key;
+        if (!last || earlier(*last, contact)) {
+            last = contact;
         }
+    }
+    QHash<QString, int> provinces;
+    for (auto it = prov_texts.cbegin(); it != prov_texts.cend(); ++it) {
+        provinces[it.key().toString()] += it.value();
+    }
+    QHash<QString, int> operators;
+    for (auto it = operator_texts.cbegin(); it != operator_texts.cend(); ++it) {
+        operators[it.key().toString().toUpper()] += it.value();
+    }
+    QHash<QString, QHash<QString, int>> band_mode;
+    QHash<QString, int> mode_totals;
+    for (auto it = band_mode_texts.cbegin(); it != band_mode_texts.cend(); ++it) {
+        const QString mode = it.key().second.toString().toUpper();
+        band_mode[it.key().first.toString().toUpper()][mode] += it.value();
+        mode_totals[mode] += it.value();
     }
     stats.stations = int(stations.size() - (stations.contains(QString()) ? 1 : 0));
     for (const auto& [hour, count] : hours) {
@@ -123,9 +139,9 @@ EventStatistics compute_statistics(const std::vector<EventContact>& contacts) {
     }
     stats.provinces = ranked(provinces);
     stats.operators = ranked(operators);
-    if (first != nullptr) {
-        stats.first = *first;
-        stats.last = *last;
+    if (first) {
+        stats.first = first->contact();
+        stats.last = last->contact();
     }
 
     QStringList bands = band_mode.keys();

@@ -54,7 +54,7 @@ struct EventStatistics {
     std::optional<EventContact> last;
 };
 
-EventStatistics compute_statistics(const std::vector<EventContact>& contacts);
+EventStatistics compute_statistics(const EventContacts& contacts);
 
 // A contact's UTC date and time; invalid when its date or time is not YYYYMMDD and HHMMSS.
 QDateTime contact_utc(const EventContact& contact);

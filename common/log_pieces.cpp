@@ -17,11 +17,6 @@ namespace {
 constexpr qsizetype default_piece_size = qsizetype(1) << 20;
 std::atomic<qsizetype> piece_size_for_testing{0};
 
-qsizetype piece_size() {
-    const qsizetype testing = piece_size_for_testing.load();
-    return testing > 0 ? testing : default_piece_size;
-}
-
 constexpr std::string_view record_end = log_record_end;
 
 } // namespace
@@ -39,8 +34,13 @@ size_t find_log_record_end(std::string_view text, size_t from) {
     return std::string_view::npos;
 }
 
+qsizetype log_piece_size() {
+    const qsizetype testing = piece_size_for_testing.load();
+    return testing > 0 ? testing : default_piece_size;
+}
+
 std::vector<std::string_view> log_pieces(std::string_view text) {
-    const auto size = static_cast<size_t>(piece_size());
+    const auto size = static_cast<size_t>(log_piece_size());
     std::vector<std::string_view> pieces;
     if (text.size() < 2 * size) {
         pieces.push_back(text);

@@ -21,10 +21,9 @@ namespace common {
 // two pieces, or without such a place, is one piece.
 std::vector<std::string_view> log_pieces(std::string_view text);
 
-// How the logger ends a record of the log's array before the next one.
+// For a text cut as it arrives: the line that ends a record before the next.
 inline constexpr std::string_view log_record_end = "\n    },";
-
-// Where log_record_end stands first at `from` or after, or npos.
+// Where log_record_end stands first from `from` on in `text`; npos when it does not.
 size_t find_log_record_end(std::string_view text, size_t from);
 
 // The array text of a piece in `out`, with room behind it for the fast JSON reader: "[" unless it
@@ -36,6 +35,9 @@ size_t piece_array_text(std::string& out, std::string_view piece, bool first, bo
 // piece to piece. A `parse` that returns false stops the pieces not yet begun.
 size_t piece_workers(size_t pieces);
 void parse_pieces(size_t pieces, const std::function<bool(size_t worker, size_t piece)>& parse);
+
+// The size a piece is cut at: 1 MiB, or what the test hook set.
+qsizetype log_piece_size();
 
 // Test hook: pieces of about `bytes` (0 restores the default).
 void set_log_piece_size_for_testing(qsizetype bytes);

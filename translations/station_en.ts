@@ -1671,6 +1671,13 @@ Failed (%1):</translation>
     </message>
 </context>
 <context>
+    <name>tandamo::ContactListView</name>
+    <message>
+        <source>Memuat daftar QSO…</source>
+        <translation>Loading the contact list…</translation>
+    </message>
+</context>
+<context>
     <name>tandamo::LoggerApp</name>
     <message>
         <source>Error</source>

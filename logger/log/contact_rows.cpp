@@ -9,6 +9,9 @@
 #include <QHashFunctions>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -712,9 +715,11 @@ namespace {
 // What is kept of the file's two ends: enough to see that it only grew, and to append to it.
 constexpr qsizetype edge_bytes = 64 * 1024;
 constexpr qsizetype end_bytes = edge_bytes + 4096;
-// A log bigger than twice this is read and parsed in pieces of about this size, so that neither
-// its whole text nor the whole document is ever held.
-constexpr qsizetype piece_bytes = qsizetype{8} << 20;
+// A log bigger than two pieces is read and parsed in pieces, so that neither its whole text nor the
+// whole document is ever held.
+qsizetype piece_bytes() {
+    return common::log_piece_size();
+}
 
 // In a house-style text an element, and only an element, begins a line with one indent and "{".
 constexpr std::string_view element_opener = "\n    {";
@@ -742,6 +747,230 @@ QByteArray record_tail(const Json& record) {
     QByteArray tail(",");
     tail.append(one.data() + 1, static_cast<qsizetype>(one.size()) - 1);
     return tail;
+}
+
+// A text of a piece of the file, with room behind it for the fast JSON reader; kept from piece to
+// piece, so that its memory is taken once.
+class PieceText {
+public:
+    char* data() { return data_.get(); }
+    const char* data() const { return data_.get(); }
+    size_t size() const { return size_; }
+    // Room for `more` bytes behind the text, and the padding behind them.
+    char* room(size_t more) {
+        const size_t needed = size_ + more + simdjson::SIMDJSON_PADDING;
+        if (needed > capacity_) {
+            const size_t capacity = std::max(needed, capacity_ * 2);
+            auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+            if (size_ > 0) {
+                std::memcpy(grown.get(), data_.get(), size_);
+            }
+            data_ = std::move(grown);
+            capacity_ = capacity;
+        }
+        return data_.get() + size_;
+    }
+    void grew(size_t by) { size_ += by; }
+    void resize(size_t size) { size_ = size; } // never beyond what room() made
+    void append(const char* bytes, size_t size) {
+        std::memcpy(room(size), bytes, size);
+        size_ += size;
+    }
+    // The padding behind the text, which stays out of its size.
+    void pad() { std::memset(room(0), 0, simdjson::SIMDJSON_PADDING); }
+
+private:
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
+// A piece of the file made an array of its own: "[" (standing for the "," before its first
+// element) unless it starts the file, its elements, and "\n]" unless it ends the file.
+struct LogPiece {
+    qsizetype base = 0; // where the text's first byte stands in the file
+    size_t raw = 0;     // the file's bytes in the text, from its first on
+    PieceText text;
+    ContactRows rows;
+    QList<qsizetype> starts; // of its elements in the file, when it reads as the house style
+    size_t hash = 0;         // of its raw bytes
+    bool parsed = false;
+};
+
+struct PiecesRead {
+    ContactRows rows;
+    QList<qsizetype> starts;
+    size_t hash = 0;
+    QByteArray head;
+    qsizetype total = 0;
+};
+
+// Reads a long log piece by piece: this thread reads the file while workers parse the pieces
+// already read, and takes their rows in file order as they come. None when a piece does not read
+// (a log of another layout, or a broken one): the log is then read whole, for the whole log's
+// verdict. Pieces split at a "," before an element's line: "[" + each piece's elements + "]" is an
+// array exactly when the whole text is one, of those elements in turn (a split anywhere else leaves
+// a piece that is no array), and in the house style exactly when it is.
+std::optional<PiecesRead> read_in_pieces(QFile& file, qint64 size) {
+    const size_t workers = common::piece_workers(static_cast<size_t>(size / piece_bytes()) + 1);
+    // Enough pieces read ahead to keep every worker busy, few enough to hold little.
+    const size_t ahead = 2 * workers;
+    std::mutex mutex;
+    std::condition_variable to_parse, parsed;
+    std::vector<std::unique_ptr<LogPiece>> pieces; // those made so far, their index in file order
+    size_t next_to_parse = 0;
+    bool closing = false;
+    std::atomic<bool> failed{false};
+
+    const auto work = [&] {
+        LogParser parser;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            to_parse.wait(lock, [&] { return closing || next_to_parse < pieces.size(); });
+            if (next_to_parse == pieces.size()) {
+                return;
+            }
+            LogPiece& piece = *pieces[next_to_parse++];
+            lock.unlock();
+            if (!failed) {
+                const std::string_view text(piece.text.data(), piece.text.size());
+                piece.rows = parse_rows(parser, text, true, StyleCheck::check);
+                if (piece.rows.state != EventLog::State::ok || piece.rows.elements == 0) {
+                    failed = true;
+                } else if (piece.rows.house_style) {
+                    find_starts(text.substr(0, piece.raw), piece.base, piece.starts);
+                }
+                piece.hash = qHash(QByteArrayView(piece.text.data(), static_cast<qsizetype>(piece.raw)), size_t{0});
+            }
+            lock.lock();
+            piece.parsed = true;
+            parsed.notify_one();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (size_t i = 0; i < workers; ++i) {
+        threads.emplace_back(work);
+    }
+
+    PiecesRead read;
+    read.rows.state = EventLog::State::ok;
+    read.rows.house_style = true;
+    std::vector<PieceText> spare; // texts of the pieces taken, for the next ones
+    size_t taken = 0;
+    // Takes the parsed pieces at the front, in file order; with `wait`, waits for the next one.
+    const auto take = [&](bool wait) {
+        for (;;) {
+            LogPiece* piece = nullptr;
+            {
+                std::unique_lock lock(mutex);
+                if (wait) {
+                    parsed.wait(lock, [&] { return pieces[taken]->parsed; });
+                }
+                if (taken == pieces.size() || !pieces[taken]->parsed) {
+                    return;
+                }
+                piece = pieces[taken].get();
+            }
+            wait = false;
+            if (!failed) {
+                if (taken == 0) {
+                    // Room for the rows of the whole file at the first piece's rate, so that the
+                    // rows are not moved while they grow.
+                    const double per_row = double(piece->raw) / double(std::max<size_t>(piece->rows.rows.size(), 1));
+                    read.rows.rows.reserve(static_cast<size_t>(double(size) / per_row * 1.05) + 16);
+                }
+                for (ContactRow& row : piece->rows.rows) {
+                    row.position += read.rows.elements;
+                    read.rows.rows.push_back(std::move(row));
+                }
+                read.rows.elements += piece->rows.elements;
+                read.rows.house_style = read.rows.house_style && piece->rows.house_style;
+                if (read.rows.house_style) {
+                    read.starts.append(piece->starts);
+                }
+                read.hash = qHash(piece->hash, read.hash);
+            }
+            spare.push_back(std::move(piece->text));
+            std::lock_guard lock(mutex);
+            pieces[taken++].reset(); // what it held goes; its place stays
+        }
+    };
+    const auto submit = [&](std::unique_ptr<LogPiece> piece) {
+        piece->text.pad();
+        std::lock_guard lock(mutex);
+        pieces.push_back(std::move(piece));
+        to_parse.notify_one();
+    };
+    const auto new_piece = [&](qsizetype base) {
+        auto piece = std::make_unique<LogPiece>();
+        piece->base = base;
+        if (!spare.empty()) {
+            piece->text = std::move(spare.back());
+            spare.pop_back();
+            piece->text.resize(0);
+        }
+        return piece;
+    };
+
+    std::unique_ptr<LogPiece> piece = new_piece(0);
+    bool ok = true;
+    for (bool at_end = false; !at_end && !failed;) {
+        const size_t had = piece->text.size();
+        const qsizetype chunk = piece_bytes();
+        const qint64 got = file.read(piece->text.room(static_cast<size_t>(chunk)), chunk);
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (read.head.size() < edge_bytes) {
+            read.head.append(piece->text.data() + had, std::min<qsizetype>(got, edge_bytes - read.head.size()));
+        }
+        piece->text.grew(static_cast<size_t>(got));
+        at_end = got == 0;
+        const std::string_view text(piece->text.data(), piece->text.size());
+        size_t split = text.size();
+        if (!at_end) {
+            // Only the bytes read now are looked at: those before held no split. None at the
+            // piece's first byte, which is the "," of the split before it.
+            const size_t from = std::max<size_t>(1, had >= piece_split.size() ? had - piece_split.size() + 1 : 0);
+            const size_t found = text.substr(from).rfind(piece_split);
+            if (found == std::string_view::npos) {
+                continue;
+            }
+            split = from + found;
+        }
+        std::unique_ptr<LogPiece> next;
+        if (!at_end) {
+            next = new_piece(piece->base + static_cast<qsizetype>(split));
+            next->text.append("[", 1);
+            next->text.append(text.data() + split + 1, text.size() - split - 1);
+        }
+        piece->raw = split;
+        piece->text.resize(split);
+        if (!at_end) {
+            piece->text.append("\n]", 2);
+        }
+        read.total = piece->base + static_cast<qsizetype>(split);
+        submit(std::move(piece));
+        piece = std::move(next);
+        take(false);
+        while (!failed && pieces.size() - taken >= ahead) {
+            take(true);
+        }
+    }
+    {
+        std::lock_guard lock(mutex);
+        closing = true;
+        to_parse.notify_all();
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    if (!ok || failed) {
+        return std::nullopt;
+    }
+    take(false);
+    return read;
 }
 
 } // namespace
@@ -777,7 +1006,7 @@ void ContactRowsCache::take_stamp(bool written) {
 
 bool ContactRowsCache::read_whole() {
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         rows_ = unreadable(file.errorString());
         starts_.clear();
         located_ = false;
@@ -799,83 +1028,16 @@ bool ContactRowsCache::read_whole() {
     QList<qsizetype> starts;
     QByteArray head, end;
     qsizetype total = 0;
-    bool in_pieces = size > 2 * piece_bytes;
-    if (in_pieces) {
-        // Pieces split at a "," before an element's line: "[" + each piece's elements + "]" is an
-        // array exactly when the whole text is one, of those elements in turn (a split anywhere
-        // else leaves a piece that is no array), and in the house style exactly when it is.
-        read.state = EventLog::State::ok;
-        read.house_style = true;
-        QByteArray buffer; // the file from buffer_at on: the "," that ended the last piece, or its start
-        qsizetype buffer_at = 0;
-        bool first = true;
-        bool at_end = false;
-        while (!at_end) {
-            const qsizetype had = buffer.size();
-            buffer.resize(had + piece_bytes);
-            const qint64 got = file.read(buffer.data() + had, piece_bytes);
-            if (got < 0) {
-                in_pieces = false;
-                break;
-            }
-            buffer.resize(had + static_cast<qsizetype>(got));
-            at_end = got == 0;
-            if (first && head.isEmpty()) {
-                head = buffer.left(edge_bytes);
-            }
-            qsizetype split = buffer.size();
-            if (!at_end) {
-                // Only the bytes read now are looked at: those before held no split.
-                const qsizetype from = std::max<qsizetype>(first ? 0 : 1, had - qsizetype(piece_split.size()));
-                const size_t found = std::string_view(buffer.constData(), static_cast<size_t>(buffer.size()))
-                                         .substr(static_cast<size_t>(from))
-                                         .rfind(piece_split);
-                if (found == std::string_view::npos || (first && from + qsizetype(found) == 0)) {
-                    continue;
-                }
-                split = from + static_cast<qsizetype>(found);
-            }
-            QByteArray text;
-            text.reserve(split + 3 + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
-            if (first) {
-                text.append(buffer.constData(), split);
-            } else {
-                text.append('[').append(buffer.constData() + 1, split - 1);
-            }
-            if (!at_end) {
-                text.append("\n]");
-            }
-            ContactRows added = parse_contact_rows(text);
-            if (added.state != EventLog::State::ok || added.elements == 0) {
-                in_pieces = false;
-                break;
-            }
-            if (first) {
-                // Room for the rows of the whole file at the first piece's rate, so that the rows
-                // are not moved while they grow.
-                const double per_row = double(split) / double(std::max<size_t>(added.rows.size(), 1));
-                read.rows.reserve(static_cast<size_t>(double(size) / per_row * 1.05) + 16);
-            }
-            for (ContactRow& row : added.rows) {
-                row.position += read.elements;
-                read.rows.push_back(std::move(row));
-            }
-            read.elements += added.elements;
-            read.house_style = read.house_style && added.house_style;
-            if (read.house_style) {
-                find_starts(std::string_view(text.constData(), static_cast<size_t>(split)), buffer_at, starts);
-            }
-            hash = qHash(QByteArrayView(buffer.constData(), split), hash);
-            buffer.remove(0, split);
-            buffer_at += split;
-            first = false;
-        }
-        total = buffer_at;
-        if (in_pieces) {
+    bool in_pieces = false;
+    if (size > 2 * piece_bytes()) {
+        if (std::optional<PiecesRead> pieces = read_in_pieces(file, size)) {
+            read = std::move(pieces->rows);
+            starts = std::move(pieces->starts);
+            hash = pieces->hash;
+            head = std::move(pieces->head);
+            total = pieces->total;
             const qsizetype from = std::max<qsizetype>(0, total - end_bytes);
-            if (!file.seek(from)) {
-                in_pieces = false;
-            } else {
+            if (file.seek(from)) {
                 end = file.read(total - from);
                 in_pieces = end.size() == total - from;
             }
@@ -987,8 +1149,18 @@ std::optional<Json> ContactRowsCache::record(qsizetype position) const {
         return std::nullopt;
     }
     if (!located_) {
+        // A house-style log whose elements were not all found where a record begins holds some
+        // that are no records: the element is found by a parse of the whole text.
         const auto text = read_text();
-        return text ? common::house_log_record(text.value(), n, position) : std::nullopt;
+        if (!text) {
+            return std::nullopt;
+        }
+        auto parsed = common::parse_json(text.value());
+        if (!parsed || !parsed->is_array() || position >= static_cast<qsizetype>(parsed->size()) ||
+            !(*parsed)[static_cast<size_t>(position)].is_object()) {
+            return std::nullopt;
+        }
+        return std::move((*parsed)[static_cast<size_t>(position)]);
     }
     const qsizetype begin = starts_[position];
     const qsizetype stop = position + 1 < n ? starts_[position + 1] - 1 : size_ - 2;
@@ -1008,7 +1180,11 @@ std::optional<common::KnownLogText> ContactRowsCache::known_text(qsizetype first
         return std::nullopt;
     }
     const qsizetype n = rows_.elements;
-    if (first <= 0 || n == 0 || !located_) {
+    if (n > 0 && !located_) {
+        // Some elements are no records: the change reads the file itself, and checks it.
+        return std::nullopt;
+    }
+    if (first <= 0 || n == 0) {
         auto text = read_text();
         if (!text) {
             return std::nullopt;

@@ -190,7 +190,7 @@ void StatisticsWindow::reload() {
     steps_->run(
         tr("Statistik"),
         [log](common::StepControl&) -> common::Result<common::EventStatistics> {
-            const common::Result<std::vector<common::EventContact>> read = common::read_event_contacts(log);
+            const common::Result<common::EventContacts> read = common::read_event_contacts(log);
             if (!read) {
                 return common::Result<common::EventStatistics>::failure(read.error());
             }

@@ -388,6 +388,12 @@ ContactListView::ContactListView(QWidget* parent)
     setStyleSheet(QStringLiteral("QTableView { background: %1; border: none; }")
                       .arg(QLatin1String(common_ui::theme::window)));
     connect(delegate_, &ContactListDelegate::button_clicked, this, &ContactListView::pdf_requested);
+    loading_timer_.setSingleShot(true);
+    loading_timer_.setInterval(500);
+    connect(&loading_timer_, &QTimer::timeout, this, [this] {
+        loading_shown_ = empty_and_pending();
+        viewport()->update();
+    });
     measure_pool_.setMaxThreadCount(1);
 }
 
@@ -401,6 +407,17 @@ void ContactListView::set_model(ContactListModel* model) {
 
 void ContactListView::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
+    if (!empty_and_pending()) {
+        loading_shown_ = false;
+        loading_timer_.stop();
+    } else if (loading_shown_) {
+        QPainter painter(viewport());
+        painter.setPen(QColor(common_ui::theme::placeholder));
+        painter.drawText(viewport()->rect(), Qt::AlignCenter, tr("Memuat daftar QSO…"));
+    } else if (!loading_timer_.isActive()) {
+        // A reading done sooner shows nothing of itself.
+        loading_timer_.start();
+    }
     emit painted();
 }
 

@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QThreadPool>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -81,6 +82,7 @@ private:
 class ContactListView final : public QTableView {
     Q_OBJECT
     Q_PROPERTY(bool fitting_rows READ fitting_rows)
+    Q_PROPERTY(bool showing_loading READ showing_loading)
 
 public:
     explicit ContactListView(QWidget* parent = nullptr);
@@ -93,6 +95,9 @@ public:
     // True while the heights of the rows below the first screens are still being measured, or the
     // names they are measured by, or the contacts themselves, are still being read.
     bool fitting_rows() const { return fitting_ || (list_model_ != nullptr && list_model_->contacts_pending()); }
+    // True while an empty list says that its contacts are being read, which it does once the
+    // reading took longer than half a second.
+    bool showing_loading() const { return loading_shown_ && empty_and_pending(); }
 
 signals:
     void pdf_requested(int row);
@@ -108,6 +113,9 @@ private:
     // Rows measured before the list is shown: more than the tallest screen, or the window when it
     // is taller, holds of one-line rows.
     int rows_measured_at_once() const;
+    bool empty_and_pending() const {
+        return list_model_ != nullptr && list_model_->contacts_pending() && list_model_->rowCount() == 0;
+    }
 
     void fit_row_heights();
     // The names came after the contacts: the rows take the heights of their names.
@@ -128,6 +136,8 @@ private:
     quint64 generation_ = 0;
     bool fitting_ = false;
     QThreadPool measure_pool_;
+    QTimer loading_timer_;
+    bool loading_shown_ = false;
 };
 
 } // namespace tandamo

@@ -3,29 +3,29 @@
 
 namespace tandamo {
 
-AdifContact card_contact(const common::EventContact& contact) {
+AdifContact card_contact(const common::EventContacts::Row& contact) {
     AdifContact qso = AdifContact::object();
-    const auto put = [&](const char* field, const QString& value) {
-        const QString text = value.trimmed().toUpper();
+    const auto put = [&](const char* field, QStringView value) {
+        const QString text = value.trimmed().toString().toUpper();
         if (!text.isEmpty()) {
             qso[field] = common::utf8(text);
         }
     };
-    put("CALL", contact.call);
-    put("QSO_DATE", contact.date);
-    put("TIME_ON", contact.time);
-    put("MODE", contact.mode);
-    put("BAND", contact.band);
-    put("FREQ", contact.freq);
-    put("RST_SENT", contact.rst_s);
-    put("RST_RCVD", contact.rst_r);
+    put("CALL", contact.call());
+    put("QSO_DATE", contact.date());
+    put("TIME_ON", contact.time());
+    put("MODE", contact.mode());
+    put("BAND", contact.band());
+    put("FREQ", contact.freq());
+    put("RST_SENT", contact.rst_s());
+    put("RST_RCVD", contact.rst_r());
     return qso;
 }
 
-AdifContacts card_contact_list(const std::vector<common::EventContact>& contacts) {
+AdifContacts card_contact_list(const common::EventContacts& contacts) {
     std::vector<AdifContact> list;
     list.reserve(contacts.size());
-    for (const common::EventContact& contact : contacts) {
+    for (const common::EventContacts::Row contact : contacts) {
         list.push_back(card_contact(contact));
     }
     return AdifContacts::from_list(list);

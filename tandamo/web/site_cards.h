@@ -15,9 +15,9 @@ namespace tandamo {
 
 // The card of a contact as the renderer takes it: the log's members under their ADIF names, in
 // upper case as the ADIF reader gives them.
-AdifContact card_contact(const common::EventContact& contact);
+AdifContact card_contact(const common::EventContacts::Row& contact);
 // Those of every contact, in the same order.
-AdifContacts card_contact_list(const std::vector<common::EventContact>& contacts);
+AdifContacts card_contact_list(const common::EventContacts& contacts);
 
 // The site's cards are the card maker's: one per station and UTC day listing the day's contacts,
 // "_2" and on for what does not fit. The one place that plans and renders them for the site.

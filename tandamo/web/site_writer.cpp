@@ -222,11 +222,11 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
     using Failure = common::Result<PublishResult>;
     const QString event = event_of(request.settings);
     const QString log_json = QDir(request.work_dir).filePath(QStringLiteral("logs/%1.json").arg(event));
-    common::Result<std::vector<common::EventContact>> read = common::read_event_contacts(log_json);
+    common::Result<common::EventContacts> read = common::read_event_contacts(log_json);
     if (!read) {
         return Failure::failure(read.error());
     }
-    const std::vector<common::EventContact>& contacts = read.value();
+    const common::EventContacts& contacts = read.value();
     const common::EventStatistics stats = common::compute_statistics(contacts);
 
     const QDir site(request.site_folder);
@@ -322,7 +322,7 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
             new_state.insert(cards[c].file_name, digests[c]);
             ++result.cards_made;
         } else if (failures[c]) {
-            result.failures << QStringLiteral("%1: %2").arg(contacts[cards[c].contacts.front()].call,
+            result.failures << QStringLiteral("%1: %2").arg(contacts[cards[c].contacts.front()].call(),
                                                             *failures[c]);
         }
     }
@@ -347,9 +347,11 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
         }
     }
     QMap<QString, Json> buckets;
-    for (size_t i = 0; i < contacts.size(); ++i) {
-        const common::EventContact& contact = contacts[i];
-        const QString key = search_key(contact.call);
+    size_t i = 0;
+    for (auto it = contacts.begin(); it != contacts.end(); ++it, ++i) {
+        const common::EventContacts::Row contact = *it;
+        const QString call = contact.call().toString();
+        const QString key = search_key(call);
         if (key.isEmpty()) {
             continue;
         }
@@ -359,14 +361,16 @@ common::Result<PublishResult> publish_site(CardRenderer& renderer, const Publish
             bucket[station_key] = Json{{"c", station_key}, {"q", Json::array()}};
         }
         Json& station = bucket[station_key];
-        const QString name = contact.name.trimmed();
+        const QStringView name = contact.name().trimmed();
         if (!station.contains("n") && !name.isEmpty() && name != u"-") {
-            station["n"] = common::utf8(name);
+            station["n"] = common::utf8(name.toString());
         }
-        const auto text = [](const QString& value) { return common::utf8(value.trimmed().toUpper()); };
-        station["q"].push_back(Json::array({text(contact.call), text(contact.date), text(contact.time),
-                                            text(contact.band), text(contact.mode), text(contact.freq),
-                                            text(contact.rst_s), common::utf8(card_of[i])}));
+        const auto text = [](QStringView value) {
+            return common::utf8(value.trimmed().toString().toUpper());
+        };
+        station["q"].push_back(Json::array({text(call), text(contact.date()), text(contact.time()),
+                                            text(contact.band()), text(contact.mode()), text(contact.freq()),
+                                            text(contact.rst_s()), common::utf8(card_of[i])}));
     }
     QCryptographicHash version(QCryptographicHash::Sha1);
     const QByteArray script = site_asset("app.js");

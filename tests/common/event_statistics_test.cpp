@@ -142,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Pieces, EventContactsTest, ::testing::Values(0, 1),
 
 TEST_P(EventContactsTest, ReadsTheLogsMembersAsText) {
     common::Json log = common::Json::array();
-    log.push_back(common::Json::parse(R"({"date": "20260817", "time": "080500", "call": "YB1ABC", "name": "Budi",
+    log.push_back(
+        common::Json::parse(R"({"date": "20260817", "time": "080500", "call": "YB1ABC", "name": "Budi",
                                           "prov": "Bali", "operator": "YB0OPS", "mode": "SSB", "band": "40M",
                                           "freq": 7.135, "rst_s": 59})"));
     log.push_back(17);
@@ -155,27 +156,74 @@ TEST_P(EventContactsTest, ReadsTheLogsMembersAsText) {
     const auto contacts = common::read_event_contacts(workdir.file("logs/E.json"));
     ASSERT_TRUE(contacts) << contacts.error().toStdString();
     ASSERT_EQ(contacts->size(), 3u); // the number is no record
-    const EventContact& first = contacts->front();
+    const EventContact first = contacts->front().contact();
     EXPECT_EQ(first.call, "YB1ABC"); // the first of repeated keys
     EXPECT_EQ(first.name, "Budi");
     EXPECT_EQ(first.operator_, "YB0OPS");
     EXPECT_EQ(first.freq, "7.135");
     EXPECT_EQ(first.rst_s, "59");
     EXPECT_EQ(first.time, "080500");
-    EXPECT_EQ(contacts->at(1).call, "YC2XYZ");
-    EXPECT_EQ(contacts->at(1).prov, "Bali");
-    EXPECT_TRUE(contacts->at(1).name.isEmpty());
-    EXPECT_EQ(contacts->back().call, "YD3ABC");
-    EXPECT_TRUE(contacts->back().name.isEmpty());
+    EXPECT_EQ((*contacts)[1].contact().call, "YC2XYZ");
+    EXPECT_EQ((*contacts)[1].contact().prov, "Bali");
+    EXPECT_TRUE((*contacts)[1].name().isEmpty());
+    EXPECT_EQ(contacts->back().contact().call, "YD3ABC");
+    EXPECT_TRUE(contacts->back().name().isEmpty());
+}
+
+// Long enough for pieces at the default size and for several reads of the file, so that records
+// and their ends straddle where a read stops.
+TEST_P(EventContactsTest, ALongLogOfTextsBeyondAsciiAndOfNumbersReadsAsItsRecords) {
+    common::Json log = common::Json::array();
+    const char* names[] = {"Budi", "\xc3\x91o\xc3\xb1o \xf0\x9f\x98\x80",
+                           "\xef\xbb\xbf"
+                           "Ani",
+                           "", "a\"b\\c"};
+    const int count = 9000;
+    for (int i = 0; i < count; ++i) {
+        common::Json record = {{"date", "20260817"},   {"time", "080500"}, {"call", "YB" + std::to_string(i)},
+                               {"name", names[i % 5]}, {"prov", "Bali"},   {"operator", "YB0OPS"},
+                               {"mode", "SSB"},        {"band", "40M"},    {"grid", "OI33"}};
+        if (i % 3 == 0) {
+            record["freq"] = 7.135;
+            record["rst_s"] = 59;
+            record["rst_r"] = std::uint64_t(18446744073709551615u);
+        } else {
+            record["freq"] = "14.200";
+        }
+        log.push_back(record);
+        if (i % 1000 == 0) {
+            log.push_back("not a record");
+        }
+    }
+    const QByteArray text = common::to_house_json_bytes(log);
+    ASSERT_GT(text.size(), 2 << 20);
+    workdir.write("logs/E.json", text);
+    const auto contacts = common::read_event_contacts(workdir.file("logs/E.json"));
+    ASSERT_TRUE(contacts) << contacts.error().toStdString();
+    ASSERT_EQ(contacts->size(), size_t(count));
+    int i = 0;
+    for (const common::EventContacts::Row row : *contacts) {
+        SCOPED_TRACE(i);
+        const EventContact contact = row.contact();
+        ASSERT_EQ(contact.call, QStringLiteral("YB%1").arg(i));
+        // A byte order mark in front of a text is dropped, as a QString made of it drops it.
+        ASSERT_EQ(contact.name, QString::fromUtf8(names[i % 5]));
+        ASSERT_EQ(contact.freq, i % 3 == 0 ? "7.135" : "14.200");
+        ASSERT_EQ(contact.rst_r, i % 3 == 0 ? "18446744073709551615" : "");
+        ASSERT_EQ(contact.time, "080500");
+        ++i;
+    }
+    EXPECT_EQ((*contacts)[count - 1].call(), u"YB8999");
 }
 
 TEST_P(EventContactsTest, MissingLogIsEmptyAndABrokenOneIsAFailure) {
     const auto missing = common::read_event_contacts(workdir.file("logs/NONE.json"));
     ASSERT_TRUE(missing);
     EXPECT_TRUE(missing->empty());
-    for (const char* text : {"[{\"call\": \"YB1", "{\"call\": \"YB1ABC\"}", "[] []",
-                             "[\n    {\n        \"call\": \"A\"\n    },\n    {\n        \"call\": \"B\"\n    },\n]",
-                             "[\n    {\n        \"call\": \"A\"\n    },\n    {\n        \"call\": \"B\",\n    }\n]"}) {
+    for (const char* text :
+         {"[{\"call\": \"YB1", "{\"call\": \"YB1ABC\"}", "[] []",
+          "[\n    {\n        \"call\": \"A\"\n    },\n    {\n        \"call\": \"B\"\n    },\n]",
+          "[\n    {\n        \"call\": \"A\"\n    },\n    {\n        \"call\": \"B\",\n    }\n]"}) {
         SCOPED_TRACE(text);
         workdir.write("logs/E.json", text);
         const auto broken = common::read_event_contacts(workdir.file("logs/E.json"));

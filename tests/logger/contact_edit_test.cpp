@@ -222,3 +222,36 @@ TEST_F(ContactEditTest, KeptRowsFollowTheCorrection) {
 }
 
 } // namespace
+
+namespace {
+
+// A log in the house style that holds an element other than a record (left by a hand edit): the
+// record of a row and its correction are those of the row's own place, wherever the others stand.
+TEST_F(ContactEditTest, ElementsThatAreNoRecordsMoveNoCorrectionOntoAnotherRecord) {
+    const std::vector<std::pair<const char*, Json>> logs = {
+        {"before the records", Json::array({5, contact("YB0"), contact("YB1"), contact("YB2")})},
+        {"among them", Json::array({contact("YB0"), contact("YB1"), "x", contact("YB2"), contact("YB3")})},
+        {"after them", Json::array({contact("YB0"), contact("YB1"), contact("YB2"), contact("YB3"), nullptr})},
+    };
+    for (const auto& [where, log] : logs) {
+        for (size_t position = 0; position < log.size(); ++position) {
+            if (!log[position].is_object()) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(where) + " " + std::to_string(position));
+            Json records = log;
+            write_log(records);
+            logger::ContactRowsCache cache;
+            ASSERT_TRUE(cache.reload(log_json).house_style);
+            const std::optional<Json> before = logger::read_contact_record(log_json, qsizetype(position), &cache);
+            ASSERT_EQ(before, records[position]);
+            ContactRecord values = logger::contact_values(*before);
+            values.call = QStringLiteral("YC9ZZ");
+            ASSERT_EQ(edit(qsizetype(position), *before, values, &cache).kind, Kind::saved);
+            records[position]["call"] = "YC9ZZ";
+            EXPECT_EQ(read_log(), records);
+        }
+    }
+}
+
+} // namespace

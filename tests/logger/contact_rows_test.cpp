@@ -46,6 +46,7 @@ std::vector<std::pair<qsizetype, std::string>> summary(const ContactRows& rows) 
 // piece does, so that short texts show what a long log's reading does.
 class ContactRowsInPieces : public ::testing::TestWithParam<qsizetype> {
 protected:
+    test_support::TempWorkdir workdir;
     void SetUp() override { common::set_log_piece_size_for_testing(GetParam()); }
     void TearDown() override { common::set_log_piece_size_for_testing(0); }
 };
@@ -304,6 +305,20 @@ TEST_P(ContactRowsInPieces, ReadAsAPlainParseOfTheSameText) {
         const bool expected_house = common::to_house_json(parsed) == text.toStdString();
         house += expected_house ? 1 : 0;
         EXPECT_EQ(read.house_style, expected_house);
+        // The kept rows of the file read piece by piece while the pieces are parsed: the same rows,
+        // and where each element begins.
+        workdir.write(QStringLiteral("log.json"), text);
+        logger::ContactRowsCache cache;
+        const ContactRows& cached = cache.reload(workdir.file(QStringLiteral("log.json")));
+        ASSERT_EQ(cached.state, read.state);
+        ASSERT_EQ(cached.elements, read.elements);
+        EXPECT_EQ(cached.house_style, read.house_style);
+        EXPECT_TRUE(cached.rows == read.rows);
+        if (expected_house && !parsed.empty()) {
+            EXPECT_EQ(cache.record(0), parsed.front().is_object() ? std::optional<Json>(parsed.front()) : std::nullopt);
+            EXPECT_EQ(cache.record(cached.elements - 1),
+                      parsed.back().is_object() ? std::optional<Json>(parsed.back()) : std::nullopt);
+        }
     }
     // The texts reach every branch often enough to mean something.
     EXPECT_GT(readable, 1500);
@@ -458,8 +473,11 @@ TEST_F(ContactRowsCacheTest, ABigLogReadInPiecesReadsAsOneParse) {
     const QByteArray house = common::to_house_json_bytes(records);
     ASSERT_GT(house.size(), 17 << 20) << "big enough for several pieces";
     QByteArray nested = "[\n    [" + house.mid(1, house.size() - 2) + "]\n]";
+    Json with_long_record = records;
+    with_long_record[1000]["comment"] = std::string(size_t{3} << 20, 'x'); // longer than a piece
     const std::vector<std::pair<const char*, QByteArray>> cases = {
         {"house style", house},
+        {"a record longer than a piece", common::to_house_json_bytes(with_long_record)},
         {"elements' lines inside one nested array", nested},
         {"closing bracket missing", house.chopped(1)},
         {"text after the array", house + " x"},

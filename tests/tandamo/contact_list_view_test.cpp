@@ -184,3 +184,19 @@ TEST_F(ContactListViewTest, ARowIsAsTallAsItsNamesPaintedLines) {
 }
 
 } // namespace
+
+// An empty list whose contacts are still being read says so once the reading took half a second,
+// and says nothing once they came.
+TEST_F(ContactListViewTest, AnEmptyListSaysItIsLoadingUntilItsContactsCome) {
+    view.set_model(&model);
+    model.expect_contacts();
+    view.viewport()->update();
+    EXPECT_FALSE(view.showing_loading()) << "nothing is said of a reading done sooner";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.showing_loading(); }, 10000));
+    if (qEnvironmentVariableIsSet("LOOK_DIR")) {
+        view.grab().save(qEnvironmentVariable("LOOK_DIR") + QStringLiteral("/list_loading.png"));
+    }
+    fill(3, {QStringLiteral("Siti")});
+    EXPECT_FALSE(view.showing_loading());
+    EXPECT_EQ(model.rowCount(), 3);
+}
