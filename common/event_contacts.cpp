@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/event_contacts.h"
 
+#include "common/big_integers.h"
 #include "common/event_lock.h"
 #include "common/house_json.h"
 #include "common/log_pieces.h"
@@ -182,16 +183,23 @@ private:
 
 using Parsed = Result<Block>;
 
-// The contacts of a text that simdjson's padding follows; `elements` counts the array's elements.
-Parsed parse_block(ContactParser& reader, std::string_view text, size_t& elements) {
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// The contacts of a text that simdjson's padding follows; `elements` counts the array's elements,
+// `error` is the parser's finding.
+Parsed parse_block(ContactParser& reader, std::string_view text, size_t& elements,
+                   simdjson::error_code& error) {
+    // Passed over in front, as the document parser passes it over.
+    if (text.substr(0, byte_order_mark.size()) == byte_order_mark) {
+        text.remove_prefix(byte_order_mark.size());
+    }
     dom::parser& parser = reader.parser;
     if (parser.allocate(std::max(parser.capacity(), text.size() + 1), size_t(max_json_depth)) !=
         simdjson::SUCCESS) {
         return Parsed::failure(too_big());
     }
     dom::element root;
-    if (const auto error = parser.parse(text.data(), text.size(), false).get(root);
-        error != simdjson::SUCCESS) {
+    if (error = parser.parse(text.data(), text.size(), false).get(root); error != simdjson::SUCCESS) {
         return Parsed::failure(QCoreApplication::translate("common::Core", "JSON tidak sah (%1)")
                                    .arg(QLatin1String(simdjson::error_message(error))));
     }
@@ -320,7 +328,8 @@ private:
             ContactParser& parser = parsers_[worker];
             const size_t size = piece_array_text(parser.piece, piece.text, piece.first, piece.last);
             size_t elements = 0;
-            Parsed parsed = parse_block(parser, std::string_view(parser.piece.data(), size), elements);
+            simdjson::error_code error{};
+            Parsed parsed = parse_block(parser, std::string_view(parser.piece.data(), size), elements, error);
             if (!parsed || elements == 0) {
                 fail();
                 return;
@@ -372,7 +381,14 @@ using Contacts = Result<EventContacts>;
 Contacts parse_whole(std::string_view text) {
     ContactParser parser;
     size_t elements = 0;
-    Parsed parsed = parse_block(parser, text, elements);
+    simdjson::error_code error{};
+    Parsed parsed = parse_block(parser, text, elements, error);
+    if (error == simdjson::NUMBER_ERROR) {
+        if (const std::optional<std::string> widened = with_big_integers_as_doubles(text)) {
+            const simdjson::padded_string padded(*widened);
+            parsed = parse_block(parser, std::string_view(padded.data(), padded.size()), elements, error);
+        }
+    }
     if (!parsed) {
         return Contacts::failure(parsed.error());
     }

@@ -216,6 +216,29 @@ TEST_P(EventContactsTest, ALongLogOfTextsBeyondAsciiAndOfNumbersReadsAsItsRecord
     EXPECT_EQ((*contacts)[count - 1].call(), u"YB8999");
 }
 
+// Logs that the logger reads, which the fast reader alone refuses.
+TEST_P(EventContactsTest, ReadsALogWithAByteOrderMarkOrWholeNumbersBeyond64Bits) {
+    const struct {
+        const char* text;
+        const char* call;
+        const char* freq;
+    } cases[] = {
+        {"\xEF\xBB\xBF[{\"call\": \"YB1ABC\", \"freq\": \"7.135\"}]", "YB1ABC", "7.135"},
+        {"[{\"call\": \"YB1ABC\", \"freq\": 18446744073709551616}]", "YB1ABC", "1.84467440737096e+19"},
+        {"[{\"call\": \"1234567890123456789012\", \"freq\": -9223372036854775809, \"rst_s\": 1e2}]",
+         "1234567890123456789012", "-9.22337203685478e+18"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        workdir.write("logs/E.json", c.text);
+        const auto contacts = common::read_event_contacts(workdir.file("logs/E.json"));
+        ASSERT_TRUE(contacts) << contacts.error().toStdString();
+        ASSERT_EQ(contacts->size(), 1u);
+        EXPECT_EQ(contacts->front().contact().call, c.call);
+        EXPECT_EQ(contacts->front().contact().freq, c.freq);
+    }
+}
+
 TEST_P(EventContactsTest, MissingLogIsEmptyAndABrokenOneIsAFailure) {
     const auto missing = common::read_event_contacts(workdir.file("logs/NONE.json"));
     ASSERT_TRUE(missing);
