@@ -4,22 +4,23 @@
 #include "common/adif_scan.h"
 #include "common/event_lock.h"
 #include "common/house_json.h"
+#include "common/log_pieces.h"
 #include "tandamo/cards/console.h"
-#include "tandamo/cards/file_pieces.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
-#include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <deque>
 #include <functional>
+#include <mutex>
 #include <simdjson.h>
 #include <string_view>
+#include <unistd.h>
 
 namespace tandamo {
 
@@ -268,48 +269,43 @@ bool check_value(ondemand::value value, int depth) {
     }
 }
 
-// What the log's reader makes of a member's value, as UTF-8 text: a string as it is, a number as
-// its decimal text, anything else the empty text (the way the logger's records are read).
-struct MemberText {
-    bool ok = false;
-    std::string text;
-};
-
-MemberText member_text(ondemand::value value, int depth) {
+// What the log's reader makes of a member's value, as UTF-8 text in `text`: a string as it is (in
+// the parser's buffer), a number as its decimal text (in `number`), anything else the empty text
+// (the way the logger's records are read). False for a value a strict parser refuses.
+bool member_text(ondemand::value value, int depth, std::string& number, std::string_view& text) {
     ondemand::json_type type;
     if (value.type().get(type)) {
-        return {};
+        return false;
     }
     if (type == ondemand::json_type::string) {
-        std::string_view text;
-        if (!is_string_token(trimmed_token(value.raw_json_token())) || value.get_string().get(text)) {
-            return {};
-        }
-        return {true, std::string(text)};
+        return is_string_token(trimmed_token(value.raw_json_token())) && !value.get_string().get(text);
     }
     if (type == ondemand::json_type::number) {
         const std::string_view token = trimmed_token(value.raw_json_token());
         if (!read_scalar(value, type)) {
-            return {};
+            return false;
         }
         // Rare enough to go through the ordinary parser, which gives the exact text.
-        const common::Json number = common::Json::parse(token);
-        return {true, common::text_member(common::Json{{"n", number}}, "n").toStdString()};
+        const common::Json parsed = common::Json::parse(token);
+        number = common::text_member(common::Json{{"n", parsed}}, "n").toStdString();
+        text = number;
+        return true;
     }
-    return {check_value(value, depth), std::string()};
+    text = std::string_view();
+    return check_value(value, depth);
 }
 
 bool is_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The call as the index keys it: upper case, as UTF-8.
-std::string call_key(std::string_view call) {
+// The call as the index keys it, upper case, as UTF-8 in `key`.
+std::string_view call_key(std::string_view call, std::string& key) {
     if (!is_ascii(call)) {
-        return common::upper_case_linear(QString::fromUtf8(call.data(), qsizetype(call.size())))
-            .toStdString();
+        key = common::upper_case_linear(QString::fromUtf8(call.data(), qsizetype(call.size()))).toStdString();
+        return key;
     }
-    std::string key(call);
+    key.assign(call);
     for (char& c : key) {
         if (c >= 'a' && c <= 'z') {
             c = char(c - 0x20);
@@ -318,35 +314,269 @@ std::string call_key(std::string_view call) {
     return key;
 }
 
-using Names = NameIndex::Table;
+using Hash = std::uint64_t;
+
+Hash hash_of(std::string_view call) {
+    return std::hash<std::string_view>{}(call);
+}
+
+// The calls are split by the top bits of their hash into shards that fill on their own: the pieces
+// of a long log go into each shard in file order, several shards at once.
+constexpr int shard_bits = 6;
+constexpr size_t shard_count = size_t(1) << shard_bits;
+
+size_t shard_of(Hash hash) {
+    return size_t(hash >> (64 - shard_bits));
+}
+
+// An entry: whether it has a name, the call's and the name's lengths as 32-bit numbers (no
+// record's call or name comes near 4 GiB), the call, the name.
+constexpr size_t entry_head = 1 + 2 * sizeof(std::uint32_t);
+
+struct Entry {
+    std::string_view call;
+    std::optional<std::string_view> name;
+
+    size_t bytes() const { return entry_head + call.size() + (name ? name->size() : 0); }
+};
+
+bool fits_entry(std::string_view call, const std::optional<std::string_view>& name) {
+    return call.size() <= UINT32_MAX && (!name || name->size() <= UINT32_MAX);
+}
+
+void put_length(std::string& text, size_t length) {
+    const auto n = static_cast<std::uint32_t>(length);
+    text.append(reinterpret_cast<const char*>(&n), sizeof n);
+}
+
+std::uint32_t take_length(const char* at) {
+    std::uint32_t n = 0;
+    std::memcpy(&n, at, sizeof n);
+    return n;
+}
+
+void put_entry(std::string& text, const Entry& entry) {
+    text.push_back(entry.name ? char(1) : char(0));
+    put_length(text, entry.call.size());
+    put_length(text, entry.name ? entry.name->size() : 0);
+    text.append(entry.call);
+    if (entry.name) {
+        text.append(*entry.name);
+    }
+}
+
+Entry entry_at(std::string_view text, size_t at) {
+    const std::uint32_t call_length = take_length(text.data() + at + 1);
+    Entry found{text.substr(at + entry_head, call_length), std::nullopt};
+    if (text[at] != 0) {
+        found.name = text.substr(at + entry_head + call_length, take_length(text.data() + at + 5));
+    }
+    return found;
+}
+
+// The records of a piece of a long log that fall into one shard, in file order: per record its
+// call's hash and its entry.
+class Batch {
+public:
+    void add(Hash hash, const Entry& entry) {
+        text_.append(reinterpret_cast<const char*>(&hash), sizeof hash);
+        put_entry(text_, entry);
+        ++count_;
+    }
+
+    template <class Take>
+    void each(const Take& take) const {
+        for (size_t at = 0; at < text_.size();) {
+            Hash hash = 0;
+            std::memcpy(&hash, text_.data() + at, sizeof hash);
+            const Entry entry = entry_at(text_, at + sizeof hash);
+            take(hash, entry);
+            at += sizeof hash + entry.bytes();
+        }
+    }
+
+    size_t count() const { return count_; }
+
+private:
+    std::string text_;
+    size_t count_ = 0;
+};
+
+// The names of one shard: open addressing over entries held in one buffer.
+class Shard {
+public:
+    // Adds the call unless it is there already.
+    void insert(Hash hash, const Entry& entry);
+    // Room for `count` calls without growing.
+    void reserve(size_t count);
+    // The name of `call`; nothing when the call is missing, and an empty optional inside when its
+    // record has no name.
+    std::optional<std::optional<std::string_view>> find(Hash hash, std::string_view call) const;
+    size_t size() const { return count_; }
+
+private:
+    Entry entry(std::uint64_t slot) const;
+    // The slot that holds `call`, or the empty slot where it would go.
+    size_t slot_of(std::string_view call, Hash hash) const;
+
+    std::string text_;
+    // 0 for an empty slot, else the entry's offset + 1 in the low bits and bits of the call's hash
+    // above them, so that a probe looks at the entry's text only where those bits match.
+    std::vector<std::uint64_t> slots_;
+    size_t count_ = 0;
+};
+
+constexpr int offset_bits = 40;
+constexpr std::uint64_t offset_mask = (std::uint64_t(1) << offset_bits) - 1;
+
+// Bits of the hash that neither the shard (the top ones) nor, in a shard of fewer than 2^34 slots,
+// the slot (the low ones) is chosen by.
+std::uint64_t slot_tag(Hash hash) {
+    return (hash << shard_bits) & ~offset_mask;
+}
+
+Entry Shard::entry(std::uint64_t slot) const {
+    return entry_at(text_, size_t((slot & offset_mask) - 1));
+}
+
+size_t Shard::slot_of(std::string_view call, Hash hash) const {
+    const size_t mask = slots_.size() - 1;
+    const std::uint64_t tag = slot_tag(hash);
+    size_t slot = size_t(hash) & mask;
+    for (std::uint64_t at = slots_[slot]; at != 0; at = slots_[slot]) {
+        if ((at & ~offset_mask) == tag && entry(at).call == call) {
+            break;
+        }
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+void Shard::reserve(size_t count) {
+    size_t wanted = 16;
+    while (wanted < count * 2) {
+        wanted *= 2;
+    }
+    if (wanted <= slots_.size()) {
+        return;
+    }
+    std::vector<std::uint64_t> old(wanted, 0);
+    old.swap(slots_);
+    for (const std::uint64_t at : old) {
+        if (at != 0) {
+            const std::string_view call = entry(at).call;
+            slots_[slot_of(call, hash_of(call))] = at;
+        }
+    }
+}
+
+void Shard::insert(Hash hash, const Entry& entry) {
+    if ((count_ + 1) * 2 > slots_.size()) {
+        reserve(std::max<size_t>(8, count_ * 2));
+    }
+    const size_t slot = slot_of(entry.call, hash);
+    if (slots_[slot] != 0 || text_.size() + 1 > offset_mask) {
+        return;
+    }
+    slots_[slot] = slot_tag(hash) | (text_.size() + 1);
+    put_entry(text_, entry);
+    ++count_;
+}
+
+std::optional<std::optional<std::string_view>> Shard::find(Hash hash, std::string_view call) const {
+    if (slots_.empty()) {
+        return std::nullopt;
+    }
+    const std::uint64_t at = slots_[slot_of(call, hash)];
+    if (at == 0) {
+        return std::nullopt;
+    }
+    return entry(at).name;
+}
+
+} // namespace
+
+class NameIndex::Names {
+public:
+    // The first record of a call gives its name.
+    void add(std::string_view call, const std::optional<std::string_view>& name) {
+        if (fits_entry(call, name)) {
+            const Hash hash = hash_of(call);
+            shards_[shard_of(hash)].insert(hash, Entry{call, name});
+        }
+    }
+
+    std::optional<std::optional<std::string_view>> find(std::string_view call) const {
+        const Hash hash = hash_of(call);
+        return shards_[shard_of(hash)].find(hash, call);
+    }
+
+    qsizetype size() const {
+        size_t count = 0;
+        for (const Shard& shard : shards_) {
+            count += shard.size();
+        }
+        return qsizetype(count);
+    }
+
+    Shard& shard(size_t at) { return shards_[at]; }
+
+private:
+    std::array<Shard, shard_count> shards_;
+};
+
+namespace {
+
+using Names = NameIndex::Names;
+
+// A piece's records of a long log by shard, to go into the names once the pieces before it have.
+struct PieceNames {
+    std::array<Batch, shard_count> batches;
+
+    void add(std::string_view call, const std::optional<std::string_view>& name) {
+        if (fits_entry(call, name)) {
+            const Hash hash = hash_of(call);
+            batches[shard_of(hash)].add(hash, Entry{call, name});
+        }
+    }
+};
 
 // One record: the first of a callsign gives its name. A member given twice counts with its last
 // value, as the logger reads it.
-bool read_record(ondemand::object members, Names& names) {
-    std::optional<std::string> call;
-    std::optional<std::string> name;
+struct RecordText {
+    std::string call_number;
+    std::string name_number;
+    std::string key;
+};
+
+template <class Sink>
+bool read_record(ondemand::object members, Sink& names, RecordText& scratch) {
+    std::optional<std::string_view> call;
+    std::optional<std::string_view> name;
     for (auto member : members) {
         ondemand::field field;
         std::optional<std::string_view> key;
         if (std::move(member).get(field) || !(key = checked_key(field))) {
             return false;
         }
-        if (*key == "call" || *key == "name") {
-            MemberText text = member_text(field.value(), 2);
-            if (!text.ok) {
+        const bool is_call = *key == "call";
+        if (is_call || *key == "name") {
+            std::string_view text;
+            if (!member_text(field.value(), 2, is_call ? scratch.call_number : scratch.name_number, text)) {
                 return false;
             }
-            (*key == "call" ? call : name) = std::move(text.text);
+            (is_call ? call : name) = text;
         } else if (!check_value(field.value(), 2)) {
             return false;
         }
     }
-    names.insert(call_key(call.value_or(std::string())),
-                 name ? std::optional<std::string_view>(*name) : std::nullopt);
+    names.add(call_key(call.value_or(std::string_view()), scratch.key), name);
     return true;
 }
 
-bool read_records(ondemand::array records, Names& names, size_t& elements) {
+template <class Sink>
+bool read_records(ondemand::array records, Sink& names, size_t& elements) {
+    RecordText scratch;
     for (auto element : records) {
         ++elements;
         ondemand::value record;
@@ -356,7 +586,7 @@ bool read_records(ondemand::array records, Names& names, size_t& elements) {
         }
         ondemand::object members;
         const bool ok = type == ondemand::json_type::object
-                            ? !record.get_object().get(members) && read_record(members, names)
+                            ? !record.get_object().get(members) && read_record(members, names, scratch)
                             : check_value(record, 1);
         if (!ok) {
             return false;
@@ -365,9 +595,8 @@ bool read_records(ondemand::array records, Names& names, size_t& elements) {
     return true;
 }
 
-struct ReadNames {
-    Names names;
-    QString error;       // set when the file exists but cannot be used
+struct Parsed {
+    QString error;       // set when the text cannot be used
     size_t elements = 0; // of the list
 };
 
@@ -382,17 +611,84 @@ QString describe(simdjson::error_code code) {
         .arg(QLatin1String(simdjson::error_message(code)));
 }
 
-// The names of a log's text of `size` bytes at `data`, which simdjson's padding follows.
-ReadNames parse_names(const char* data, size_t size, const QString& path) {
-    ReadNames read;
+// simdjson's parsers of a reading, kept from piece to piece.
+struct Parsers {
+    simdjson::dom::parser whole;
+    ondemand::parser strict;
+};
+
+// Texts up to this size are first parsed whole into simdjson's document: its own checks refuse all
+// that the plain parser refuses, and only a few texts it takes besides (numbers beyond 64 bits or
+// a double's range), so that the strict reading below is needed for those alone. Beyond this size
+// the document would hold too much.
+constexpr size_t whole_parse_limit = size_t(16) << 20;
+
+// The names of a list parsed whole into `parser`'s document. False, with nothing added to `names`,
+// when the parse refuses the text or it is to be read strictly: no list, or a call or name that is
+// a number (whose text the plain parser gives).
+template <class Sink>
+bool parse_whole_names(simdjson::dom::parser& parser, simdjson::padded_string_view text, Sink& names,
+                       size_t& elements) {
+    using simdjson::dom::element_type;
+    if (parser.max_depth() != size_t(deepest_nesting) && parser.allocate(text.length(), deepest_nesting)) {
+        return false;
+    }
+    simdjson::dom::element root;
+    simdjson::dom::array records;
+    if (parser.parse(text.data(), text.length(), false).get(root) || root.get_array().get(records)) {
+        return false;
+    }
+    for (const simdjson::dom::element record : records) {
+        simdjson::dom::object members;
+        if (record.get_object().get(members)) {
+            continue;
+        }
+        for (const simdjson::dom::key_value_pair field : members) {
+            const element_type type = field.value.type();
+            if ((field.key == "call" || field.key == "name") &&
+                (type == element_type::INT64 || type == element_type::UINT64 || type == element_type::DOUBLE)) {
+                return false;
+            }
+        }
+    }
+    RecordText scratch;
+    for (const simdjson::dom::element record : records) {
+        ++elements;
+        simdjson::dom::object members;
+        if (record.get_object().get(members)) {
+            continue;
+        }
+        // A member given twice counts with its last value; a value other than a text is the empty text.
+        std::optional<std::string_view> call;
+        std::optional<std::string_view> name;
+        for (const simdjson::dom::key_value_pair field : members) {
+            const bool is_call = field.key == "call";
+            if (is_call || field.key == "name") {
+                (is_call ? call : name) = field.value.is_string() ? field.value.get_string().value_unsafe()
+                                                                  : std::string_view();
+            }
+        }
+        names.add(call_key(call.value_or(std::string_view()), scratch.key), name);
+    }
+    return true;
+}
+
+// The names of a log's text of `size` bytes at `data`, which simdjson's padding follows, into
+// `names` (which hold a part of them when the text is refused).
+template <class Sink>
+Parsed parse_names(Parsers& parsers, const char* data, size_t size, const QString& path, Sink& names) {
+    Parsed read;
     // A byte order mark in front is allowed, as the ordinary parser allows it.
     const size_t skipped = std::string_view(data, size).substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     const simdjson::padded_string_view text(data + skipped, size - skipped,
                                             size - skipped + simdjson::SIMDJSON_PADDING);
-    ondemand::parser parser;
+    if (text.length() <= whole_parse_limit && parse_whole_names(parsers.whole, text, names, read.elements)) {
+        return read;
+    }
+    read.elements = 0;
     ondemand::document doc;
     ondemand::json_type type;
-    if (const auto code = parser.iterate(text).get(doc); code || (doc.type().get(type))) {
+    if (const auto code = parsers.strict.iterate(text).get(doc); code || (doc.type().get(type))) {
         read.error = describe(code ? code : simdjson::TAPE_ERROR);
         return read;
     }
@@ -407,15 +703,14 @@ ReadNames parse_names(const char* data, size_t size, const QString& path) {
         return read;
     }
     ondemand::array records;
-    if (doc.get_array().get(records) || !read_records(records, read.names, read.elements) || !at_end(doc)) {
-        read.names = Names();
+    if (doc.get_array().get(records) || !read_records(records, names, read.elements) || !at_end(doc)) {
         read.error = describe(simdjson::TAPE_ERROR);
     }
     return read;
 }
 
 // A log longer than two pieces is read in pieces of records.
-constexpr qsizetype default_piece_size = qsizetype(4) << 20;
+constexpr qsizetype default_piece_size = qsizetype(1) << 20;
 std::atomic<qsizetype> piece_size_for_testing{0};
 
 qsizetype piece_size() {
@@ -423,126 +718,206 @@ qsizetype piece_size() {
     return testing > 0 ? testing : default_piece_size;
 }
 
-// How the logger ends a record of its list before the next: a raw line break never stands inside
-// a JSON string, so in a log of the logger's layout this is the end of a record of the list.
-constexpr std::string_view record_end = "\n    },";
+constexpr std::string_view record_end = common::log_record_end;
 
-// A long log is read in pieces that end where a record of the list does, each piece made a list of
-// its own ("[" piece "]") and parsed on another thread while the next is read from the file, so that
-// the whole text is never held at once. Each piece is checked as strictly as the whole log is: when
-// every piece reads, their lists joined are the log's list, and the first record of each call
-// counts across them in file order. Should a piece not read (a log of another layout with that text
-// elsewhere, or a broken one), the log is read whole instead, for the whole log's verdict.
+// A long log is read in pieces of records on several threads at once, each thread reading its
+// piece from the file itself, so that the whole text is never held at once. The k-th piece runs
+// from the first end of a record (record_end) at k piece sizes or later to the first one at k + 1
+// piece sizes or later: each thread finds both ends on its own, and a piece without a record's end
+// of its own is empty (the one before it runs on). Each piece is made a list of its own ("["
+// piece "]") and checked as strictly as the whole log is: when every piece reads, their lists
+// joined are the log's list. Its calls go into the names' shards once the pieces before it have,
+// by whichever thread finds a shard free, so that the first record of each call counts across the
+// pieces in file order. Should a piece not read (a log of another layout with that text elsewhere,
+// or a broken one), the log is read whole instead, for the whole log's verdict.
 class PieceReading {
 public:
-    explicit PieceReading(QFile& file) : file_(file) {}
+    PieceReading(int file, qint64 size, Names& names);
 
-    // False when the log must be read whole.
-    bool read(ReadNames& read);
+    // False when the log must be read whole; a failure to read the file is in `error`.
+    bool read(QString& error);
 
 private:
-    void parse(std::string_view body, bool last);
-    void take_oldest();
+    struct Piece {
+        PieceNames names;
+        size_t bytes = 0;
+        std::atomic<bool> ready{false};
+    };
+    struct ShardFill {
+        std::mutex lock;
+        size_t next = 0; // the piece that goes in next
+    };
+    struct Worker {
+        Parsers parsers;
+        std::string text;
+    };
 
-    QFile& file_;
-    std::deque<QFuture<ReadNames>> parsing_;
-    // The pieces' calls in file order, each call's first record.
-    Names names_;
-    bool first_ = true;
-    bool first_taken_ = true;
-    bool failed_ = false;
+    bool parse_piece(size_t worker, size_t piece);
+    // Up to `count` more bytes of the file onto the `held` bytes of `text` read from `from`, and
+    // the padding behind them; `at_end` once the file's end is read.
+    bool read_more(std::string& text, size_t& held, qint64 from, size_t count, bool& at_end);
+    // The pieces that are ready into the shard, in order, unless another thread is at it.
+    void fill(size_t shard);
+
+    const int file_;
+    const qint64 size_;
+    const size_t piece_;
+    // Read at once beyond a piece's size, for the record that ends it.
+    const size_t margin_;
+    Names& names_;
+    const size_t count_;
+    std::unique_ptr<Piece[]> pieces_;
+    std::array<ShardFill, shard_count> fills_;
+    std::vector<Worker> workers_;
+    std::atomic<bool> failed_{false};
+    std::mutex error_lock_;
+    QString error_;
 };
 
-void PieceReading::parse(std::string_view body, bool last) {
-    auto text = std::make_shared<simdjson::padded_string>(body.size() + 2);
-    size_t size = 0;
-    if (!first_) {
-        text->data()[size++] = '[';
-    }
-    std::memcpy(text->data() + size, body.data(), body.size());
-    size += body.size();
-    if (!last) {
-        text->data()[size++] = ']';
-    }
-    first_ = false;
-    parsing_.push_back(
-        QtConcurrent::run([text, size] { return parse_names(text->data(), size, QString()); }));
-}
+PieceReading::PieceReading(int file, qint64 size, Names& names)
+    : file_(file), size_(size), piece_(size_t(piece_size())),
+      margin_(std::clamp<size_t>(piece_ / 16, 64, size_t(64) << 10)), names_(names),
+      count_(size_t((size + qint64(piece_) - 1) / qint64(piece_))), pieces_(std::make_unique<Piece[]>(count_)),
+      workers_(common::piece_workers(count_)) {}
 
-void PieceReading::take_oldest() {
-    ReadNames piece = parsing_.front().takeResult();
-    parsing_.pop_front();
-    // A piece without a record is the list's end after a ",": no list ends so.
-    failed_ = failed_ || !piece.error.isEmpty() || piece.elements == 0;
-    if (failed_) {
-        return;
-    }
-    if (first_taken_) {
-        // The pieces hold about as many calls each: room for all of them at once.
-        first_taken_ = false;
-        names_.reserve(piece.names.size() * (file_.size() / piece_size() + 1));
-    }
-    names_.take_new(piece.names);
-}
-
-bool PieceReading::read(ReadNames& read) {
-    const qsizetype piece = piece_size();
-    const size_t at_once = pieces_at_once();
-    std::string pending;
-    for (;;) {
-        const qint64 got = read_more(file_, pending, piece);
-        if (got < 0) {
-            read.error = file_.errorString();
-            return true;
-        }
-        if (got == 0) {
-            break;
-        }
-        const size_t cut = pending.rfind(record_end);
-        if (cut == std::string::npos) {
+bool PieceReading::read_more(std::string& text, size_t& held, qint64 from, size_t count, bool& at_end) {
+    const qint64 at = from + qint64(held);
+    count = size_t(std::clamp<qint64>(size_ - at, 0, qint64(count)));
+    text.resize(held + count + simdjson::SIMDJSON_PADDING);
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(file_, text.data() + held + got, count - got, at + qint64(got));
+        if (n < 0 && errno == EINTR) {
             continue;
         }
-        const size_t end = cut + record_end.size() - 1; // just after the record's "}"
-        parse(std::string_view(pending).substr(0, end), false);
-        pending.erase(0, end + 1);
-        while (parsing_.size() > at_once || (!parsing_.empty() && parsing_.front().isFinished())) {
-            take_oldest();
-        }
-        if (failed_) {
+        if (n < 0) {
+            const std::lock_guard<std::mutex> lock(error_lock_);
+            error_ = qt_error_string(errno);
             return false;
         }
+        if (n == 0) {
+            break;
+        }
+        got += size_t(n);
     }
-    if (first_) {
-        // No record end in the whole log: what was read is the whole log.
-        const size_t size = pending.size();
-        pending.append(simdjson::SIMDJSON_PADDING, '\0');
-        read = parse_names(pending.data(), size, file_.fileName());
-        return true;
-    }
-    parse(pending, true);
-    std::string().swap(pending);
-    while (!parsing_.empty()) {
-        take_oldest();
-    }
-    if (failed_) {
-        return false;
-    }
-    read.names = std::move(names_);
+    at_end = got < count || at + qint64(got) >= size_;
+    held += got;
     return true;
 }
 
-ReadNames read_whole(QFile& file, common::FileLock& lock) {
-    ReadNames read;
+bool PieceReading::parse_piece(size_t worker, size_t index) {
+    if (failed_) {
+        return false;
+    }
+    Piece& piece = pieces_[index];
+    std::string& text = workers_[worker].text;
+    const qint64 from = qint64(index) * qint64(piece_);
+    size_t held = 0;
+    bool at_end = false;
+    if (!read_more(text, held, from, piece_ + margin_, at_end)) {
+        failed_ = true;
+        return false;
+    }
+    size_t begin = 0;
+    if (index > 0) {
+        const size_t cut = common::find_log_record_end(std::string_view(text.data(), held), 0);
+        if (cut == std::string_view::npos || cut >= piece_) {
+            piece.ready = true;
+            for (size_t shard = 0; shard < shard_count; ++shard) {
+                fill(shard);
+            }
+            return true;
+        }
+        begin = cut + record_end.size() - 1; // the "," that the list's "[" replaces
+        text[begin] = '[';
+    }
+    size_t end = std::string_view::npos; // the "," after the piece's last record, where its "]" goes
+    for (size_t look_from = piece_;;) {
+        const size_t cut = common::find_log_record_end(std::string_view(text.data(), held), look_from);
+        if (cut != std::string_view::npos) {
+            end = cut + record_end.size() - 1;
+            break;
+        }
+        if (at_end) {
+            break;
+        }
+        look_from = std::max(piece_, held - std::min(held, record_end.size() - 1));
+        if (!read_more(text, held, from, std::max(margin_, held), at_end)) {
+            failed_ = true;
+            return false;
+        }
+    }
+    if (end != std::string_view::npos) {
+        text[end] = ']';
+        held = end + 1;
+    }
+    std::memset(text.data() + held, 0, simdjson::SIMDJSON_PADDING);
+    piece.bytes = held - begin;
+    const Parsed parsed = parse_names(workers_[worker].parsers, text.data() + begin, held - begin, QString(),
+                                      piece.names);
+    // A piece without a record is the list's end after a ",": no list ends so.
+    if (!parsed.error.isEmpty() || parsed.elements == 0) {
+        failed_ = true;
+        return false;
+    }
+    piece.ready.store(true, std::memory_order_release);
+    // Each thread begins with shards of its own, so that they seldom meet.
+    const size_t first = worker * shard_count / workers_.size();
+    for (size_t i = 0; i < shard_count; ++i) {
+        fill((first + i) % shard_count);
+    }
+    return true;
+}
+
+void PieceReading::fill(size_t shard) {
+    ShardFill& state = fills_[shard];
+    std::unique_lock<std::mutex> lock(state.lock, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        // Its holder fills it; a piece it misses goes in at the end.
+        return;
+    }
+    Shard& names = names_.shard(shard);
+    for (; state.next < count_ && pieces_[state.next].ready.load(std::memory_order_acquire); ++state.next) {
+        Piece& piece = pieces_[state.next];
+        Batch& batch = piece.names.batches[shard];
+        if (state.next == 0 && piece.bytes > 0) {
+            // The pieces hold about as many calls a byte: room for all of them at once.
+            names.reserve(size_t(double(batch.count()) * double(size_) / double(piece.bytes)) + 1);
+        }
+        batch.each([&names](Hash hash, const Entry& entry) { names.insert(hash, entry); });
+        batch = Batch();
+    }
+}
+
+bool PieceReading::read(QString& error) {
+    common::parse_pieces(count_, [this](size_t worker, size_t piece) { return parse_piece(worker, piece); });
+    if (failed_) {
+        error = error_;
+        return !error.isEmpty();
+    }
+    for (size_t shard = 0; shard < shard_count; ++shard) {
+        fill(shard);
+    }
+    return true;
+}
+
+struct ReadNames {
+    std::shared_ptr<Names> names = std::make_shared<Names>();
+    QString error; // set when the file exists but cannot be used
+};
+
+void read_whole(QFile& file, common::FileLock& lock, ReadNames& read) {
     const qint64 size = file.size();
     simdjson::padded_string bytes(size_t(qMax<qint64>(size, 0)));
     if (!file.seek(0) || file.read(bytes.data(), size) != size) {
         read.error = file.errorString();
-        return read;
+        return;
     }
     file.close();
     // The bytes are ours now: the logger need not wait for the parse.
     lock = common::FileLock::none();
-    return parse_names(bytes.data(), bytes.size(), file.fileName());
+    Parsers parsers;
+    read.error = parse_names(parsers, bytes.data(), bytes.size(), file.fileName(), *read.names).error;
 }
 
 ReadNames read_names(const QString& path) {
@@ -562,10 +937,14 @@ ReadNames read_names(const QString& path) {
         read.error = file.errorString();
         return read;
     }
-    if (file.size() > 2 * piece_size() && PieceReading(file).read(read)) {
-        return read;
+    if (file.size() > 2 * piece_size() && file.handle() >= 0) {
+        if (PieceReading(file.handle(), file.size(), *read.names).read(read.error)) {
+            return read;
+        }
+        read.names = std::make_shared<Names>();
     }
-    return read_whole(file, lock.value());
+    read_whole(file, lock.value(), read);
+    return read;
 }
 
 } // namespace
@@ -576,7 +955,7 @@ common::Result<NameIndex> NameIndex::read(const QString& event_log_path) {
         return common::Result<NameIndex>::failure(read.error);
     }
     NameIndex index;
-    index.table_ = std::make_shared<const Table>(std::move(read.names));
+    index.names_ = std::move(read.names);
     return index;
 }
 
@@ -594,7 +973,7 @@ void NameIndex::set_piece_size_for_testing(qsizetype bytes) {
 }
 
 qsizetype NameIndex::size() const {
-    return table_ ? table_->size() : 0;
+    return names_ ? names_->size() : 0;
 }
 
 namespace {
@@ -616,135 +995,19 @@ QString text_of(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-// Entries hold their lengths as 32-bit numbers: no record's call or name comes near 4 GiB.
-constexpr size_t entry_head = 1 + 2 * sizeof(std::uint32_t);
-
-void put_length(std::string& text, size_t length) {
-    const auto n = static_cast<std::uint32_t>(length);
-    text.append(reinterpret_cast<const char*>(&n), sizeof n);
-}
-
-std::uint32_t take_length(const std::string& text, size_t at) {
-    std::uint32_t n = 0;
-    std::memcpy(&n, text.data() + at, sizeof n);
-    return n;
-}
-
-size_t hash_of(std::string_view call) {
-    return std::hash<std::string_view>{}(call);
-}
-
 } // namespace
 
 QString NameIndex::name_for(QStringView call) const {
-    const auto found = table_ ? table_->find(lookup_key(call)) : std::nullopt;
+    const auto found = names_ ? names_->find(lookup_key(call)) : std::nullopt;
     return found && *found ? text_of(**found) : QStringLiteral("-");
 }
 
 std::optional<QString> NameIndex::guest_name(const QString& call) const {
-    const auto found = table_ ? table_->find(lookup_key(call)) : std::nullopt;
+    const auto found = names_ ? names_->find(lookup_key(call)) : std::nullopt;
     if (!found || !*found || (*found)->empty()) {
         return std::nullopt;
     }
     return text_of(**found).toUpper();
-}
-
-NameIndex::Table::Entry NameIndex::Table::entry(size_t at) const {
-    const std::uint32_t call_length = take_length(text_, at + 1);
-    const std::string_view all(text_);
-    Entry found{all.substr(at + entry_head, call_length), std::nullopt};
-    if (text_[at] != 0) {
-        found.name = all.substr(at + entry_head + call_length, take_length(text_, at + 5));
-    }
-    return found;
-}
-
-namespace {
-
-// A slot holds the entry's offset + 1 in its low bits and some bits of the call's hash above them,
-// so that a probe looks at the entry's text only where those bits match.
-constexpr int offset_bits = 48;
-constexpr std::uint64_t offset_mask = (std::uint64_t(1) << offset_bits) - 1;
-
-std::uint64_t slot_tag(size_t hash) {
-    return std::uint64_t(hash) >> offset_bits << offset_bits;
-}
-
-} // namespace
-
-size_t NameIndex::Table::slot_of(std::string_view call, size_t hash) const {
-    const size_t mask = slots_.size() - 1;
-    const std::uint64_t tag = slot_tag(hash);
-    size_t slot = hash & mask;
-    for (std::uint64_t at = slots_[slot]; at != 0; at = slots_[slot]) {
-        if ((at & ~offset_mask) == tag && entry(size_t((at & offset_mask) - 1)).call == call) {
-            break;
-        }
-        slot = (slot + 1) & mask;
-    }
-    return slot;
-}
-
-void NameIndex::Table::reserve(qsizetype count) {
-    size_t wanted = 16;
-    while (wanted < size_t(count) * 2) {
-        wanted *= 2;
-    }
-    if (wanted <= slots_.size()) {
-        return;
-    }
-    std::vector<std::uint64_t> old(wanted, 0);
-    old.swap(slots_);
-    for (const std::uint64_t at : old) {
-        if (at != 0) {
-            const std::string_view call = entry(size_t((at & offset_mask) - 1)).call;
-            slots_[slot_of(call, hash_of(call))] = at;
-        }
-    }
-}
-
-void NameIndex::Table::insert(std::string_view call, const std::optional<std::string_view>& name) {
-    if (call.size() > UINT32_MAX || (name && name->size() > UINT32_MAX)) {
-        return;
-    }
-    if (size_t(count_ + 1) * 2 > slots_.size()) {
-        reserve(std::max<qsizetype>(8, count_ * 2));
-    }
-    const size_t hash = hash_of(call);
-    const size_t slot = slot_of(call, hash);
-    if (slots_[slot] != 0 || text_.size() + 1 > offset_mask) {
-        return;
-    }
-    slots_[slot] = slot_tag(hash) | (text_.size() + 1);
-    text_.push_back(name ? char(1) : char(0));
-    put_length(text_, call.size());
-    put_length(text_, name ? name->size() : 0);
-    text_.append(call);
-    if (name) {
-        text_.append(*name);
-    }
-    ++count_;
-}
-
-void NameIndex::Table::take_new(const Table& later) {
-    reserve(count_ + later.count_);
-    text_.reserve(text_.size() + later.text_.size());
-    for (size_t at = 0; at < later.text_.size();) {
-        const Entry next = later.entry(at);
-        insert(next.call, next.name);
-        at += entry_head + next.call.size() + (next.name ? next.name->size() : 0);
-    }
-}
-
-std::optional<std::optional<std::string_view>> NameIndex::Table::find(std::string_view call) const {
-    if (slots_.empty()) {
-        return std::nullopt;
-    }
-    const std::uint64_t at = slots_[slot_of(call, hash_of(call))];
-    if (at == 0) {
-        return std::nullopt;
-    }
-    return entry(size_t((at & offset_mask) - 1)).name;
 }
 
 std::optional<QString> get_guest_name_from_event(const QString& call, const QString& event_log_path) {

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringView>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +14,7 @@
 namespace tandamo {
 
 // Callsign -> holder's name of an event's JSON log, parsed once per table rebuild rather than
-// once per row. The names are held in one buffer behind a table of offsets (some tens of bytes a
+// once per row. The names are held in a few buffers behind tables of offsets (some tens of bytes a
 // callsign), and a copy shares them.
 class NameIndex {
 public:
@@ -42,39 +41,10 @@ public:
     static void set_piece_size_for_testing(qsizetype bytes);
 
     // Upper-cased call (UTF-8) -> name of its first record (nothing when that record has no name).
-    class Table {
-    public:
-        // Adds the call unless it is there already.
-        void insert(std::string_view call, const std::optional<std::string_view>& name);
-        // Every call of `later` not yet here, in its order.
-        void take_new(const Table& later);
-        // Room for `count` calls without growing.
-        void reserve(qsizetype count);
-        // The name of `call`; nothing when the call is missing, and an empty optional inside when its
-        // record has no name.
-        std::optional<std::optional<std::string_view>> find(std::string_view call) const;
-        qsizetype size() const { return count_; }
-
-    private:
-        // The entry at `at` of `text_`: its call and name.
-        struct Entry {
-            std::string_view call;
-            std::optional<std::string_view> name;
-        };
-        Entry entry(size_t at) const;
-        // The slot that holds `call`, or the empty slot where it would go.
-        size_t slot_of(std::string_view call, size_t hash) const;
-
-        // Per entry: whether it has a name, the call's and the name's lengths as variable-length
-        // numbers, the call, the name.
-        std::string text_;
-        // Open addressing: 0 for an empty slot, else the entry's offset + 1 and bits of its hash.
-        std::vector<std::uint64_t> slots_;
-        qsizetype count_ = 0;
-    };
+    class Names;
 
 private:
-    std::shared_ptr<const Table> table_;
+    std::shared_ptr<const Names> names_;
 };
 
 // Name for a callsign from the event log at `event_log_path`, upper-cased, for the card: nothing

@@ -145,6 +145,8 @@ TEST_F(NameLookupTest, ReadsExactlyWhatAPlainParseReads) {
         R"([{"call": 123, "name": 4.5}, {"call": "YB2", "name": null}, {"call": "YB3", "name": 7}])",
         R"([{"call": -0, "name": 1E400}, {"call": 12345678901234567890123, "name": {"x": [1]}}])",
         R"([{"name": "no call"}, {"call": "YB4"}, "text", [{"call": "YB5", "name": "inside"}]])",
+        // Numbers beyond 64 bits, which simdjson's own parse refuses and the plain parser takes.
+        R"([{"call": "YB6", "name": "Besar", "n": 12345678901234567890123, "m": [-9223372036854775809]}])",
         // Refused by both.
         "",
         "   ",
