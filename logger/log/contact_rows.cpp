@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logger/log/contact_rows.h"
 
+#include "common/big_integers.h"
 #include "common/log_pieces.h"
 #include "common/record_members.h"
 
@@ -305,54 +306,6 @@ private:
     size_t base_ = 0; // the indentation of the value being followed
 };
 
-bool overflows_64_bits(std::string_view digits, bool negative) {
-    const std::string_view limit = negative ? "9223372036854775808" : "18446744073709551615";
-    return digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit);
-}
-
-// Whole numbers beyond 64 bits are valid JSON, read as the nearest double; the fast reader refuses
-// them. A copy of the text with ".0" behind each such number reads as the same doubles. None when
-// the text has no such number.
-std::optional<std::string> widen_big_integers(std::string_view text) {
-    std::string widened;
-    size_t copied = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i) {
-                i += text[i] == '\\' ? 1 : 0;
-            }
-            ++i;
-            continue;
-        }
-        if (c != '-' && (c < '0' || c > '9')) {
-            ++i;
-            continue;
-        }
-        const size_t start = i;
-        while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '-' ||
-                                   text[i] == '+' || text[i] == '.' || text[i] == 'e' || text[i] == 'E')) {
-            ++i;
-        }
-        const bool negative = c == '-';
-        const std::string_view digits =
-            text.substr(start + (negative ? 1 : 0), i - start - (negative ? 1 : 0));
-        const bool whole = !digits.empty() && digits[0] != '0' &&
-                           std::all_of(digits.begin(), digits.end(),
-                                       [](char d) { return std::isdigit(static_cast<unsigned char>(d)); });
-        if (whole && overflows_64_bits(digits, negative)) {
-            widened.append(text.substr(copied, i - copied)).append(".0");
-            copied = i;
-        }
-    }
-    if (copied == 0) {
-        return std::nullopt;
-    }
-    widened.append(text.substr(copied));
-    return widened;
-}
-
 constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
 
 bool is_container(dom::element_type type) {
@@ -438,7 +391,7 @@ simdjson::error_code parse_log_text(LogParser& log_parser, std::string_view text
     // is within the log limit, and an empty one at most one level deeper.
     auto error = parse(max_log_depth);
     if (error == simdjson::NUMBER_ERROR) {
-        if (auto wider = widen_big_integers(text)) {
+        if (auto wider = common::with_big_integers_as_doubles(text)) {
             widened = std::move(*wider);
             exact_text = false;
             error = parse(max_log_depth);
