@@ -131,7 +131,7 @@ public:
         case dom::element_type::STRING:
             add_utf8(value.get_string().value_unsafe());
             return;
-        // Numbers as the logger's own reading shows them.
+        // A whole number as its digits, a fraction to 15 significant digits.
         case dom::element_type::INT64:
             add_text(QString::number(value.get_int64().value_unsafe()));
             return;
