@@ -623,8 +623,8 @@ struct Parsers {
 // the document would hold too much.
 constexpr size_t whole_parse_limit = size_t(16) << 20;
 
-// The names of a list parsed whole into `parser`'s document. False, with nothing added to `names`,
-// when the parse refuses the text or it is to be read strictly: no list, or a call or name that is
+// The names of a list parsed whole into `parser`'s document. False, with `names` emptied, when
+// the parse refuses the text or it is to be read strictly: no list, or a call or name that is
 // a number (whose text the plain parser gives).
 template <class Sink>
 bool parse_whole_names(simdjson::dom::parser& parser, simdjson::padded_string_view text, Sink& names,
@@ -638,19 +638,6 @@ bool parse_whole_names(simdjson::dom::parser& parser, simdjson::padded_string_vi
     if (parser.parse(text.data(), text.length(), false).get(root) || root.get_array().get(records)) {
         return false;
     }
-    for (const simdjson::dom::element record : records) {
-        simdjson::dom::object members;
-        if (record.get_object().get(members)) {
-            continue;
-        }
-        for (const simdjson::dom::key_value_pair field : members) {
-            const element_type type = field.value.type();
-            if ((field.key == "call" || field.key == "name") &&
-                (type == element_type::INT64 || type == element_type::UINT64 || type == element_type::DOUBLE)) {
-                return false;
-            }
-        }
-    }
     RecordText scratch;
     for (const simdjson::dom::element record : records) {
         ++elements;
@@ -658,15 +645,23 @@ bool parse_whole_names(simdjson::dom::parser& parser, simdjson::padded_string_vi
         if (record.get_object().get(members)) {
             continue;
         }
-        // A member given twice counts with its last value; a value other than a text is the empty text.
+        // A member given twice counts with its last value; a value other than a text or a number is
+        // the empty text.
         std::optional<std::string_view> call;
         std::optional<std::string_view> name;
         for (const simdjson::dom::key_value_pair field : members) {
             const bool is_call = field.key == "call";
-            if (is_call || field.key == "name") {
-                (is_call ? call : name) = field.value.is_string() ? field.value.get_string().value_unsafe()
-                                                                  : std::string_view();
+            if (!is_call && field.key != "name") {
+                continue;
             }
+            const element_type type = field.value.type();
+            if (type == element_type::INT64 || type == element_type::UINT64 || type == element_type::DOUBLE) {
+                names = Sink();
+                elements = 0;
+                return false;
+            }
+            (is_call ? call : name) =
+                type == element_type::STRING ? field.value.get_string().value_unsafe() : std::string_view();
         }
         names.add(call_key(call.value_or(std::string_view()), scratch.key), name);
     }
