@@ -14,12 +14,14 @@
 #include <mutex>
 #include <thread>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <emmintrin.h>
 #include <simdjson.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 #include <utility>
 
 namespace logger {
@@ -702,52 +704,133 @@ QByteArray record_tail(const Json& record) {
     return tail;
 }
 
-// A text of a piece of the file, with room behind it for the fast JSON reader; kept from piece to
-// piece, so that its memory is taken once.
-class PieceText {
+// Reads `count` bytes at `offset` of the file `fd` into `to`: how many it read, fewer at the file's
+// end, -1 on an error.
+qint64 read_at(int fd, char* to, qint64 count, qint64 offset) {
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd, to + done, static_cast<size_t>(count - done), offset + done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    return done;
+}
+
+// Bytes of the file, with room behind them for the fast JSON reader; kept from piece to piece, so
+// that its memory is taken once.
+class PieceBuffer {
 public:
     char* data() { return data_.get(); }
-    const char* data() const { return data_.get(); }
-    size_t size() const { return size_; }
-    // Room for `more` bytes behind the text, and the padding behind them.
-    char* room(size_t more) {
-        const size_t needed = size_ + more + simdjson::SIMDJSON_PADDING;
+    // Room for `size` bytes and the padding behind them; the first `kept` bytes stay.
+    void reserve(size_t size, size_t kept = 0) {
+        const size_t needed = size + simdjson::SIMDJSON_PADDING;
         if (needed > capacity_) {
-            const size_t capacity = std::max(needed, capacity_ * 2);
+            const size_t capacity = std::max(needed, capacity_ + capacity_ / 2);
             auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-            if (size_ > 0) {
-                std::memcpy(grown.get(), data_.get(), size_);
+            if (kept > 0) {
+                std::memcpy(grown.get(), data_.get(), kept);
             }
             data_ = std::move(grown);
             capacity_ = capacity;
         }
-        return data_.get() + size_;
     }
-    void grew(size_t by) { size_ += by; }
-    void resize(size_t size) { size_ = size; } // never beyond what room() made
-    void append(const char* bytes, size_t size) {
-        std::memcpy(room(size), bytes, size);
-        size_ += size;
-    }
-    // The padding behind the text, which stays out of its size.
-    void pad() { std::memset(room(0), 0, simdjson::SIMDJSON_PADDING); }
 
 private:
     std::unique_ptr<char[]> data_;
-    size_t size_ = 0, capacity_ = 0;
+    size_t capacity_ = 0;
 };
 
 // A piece of the file made an array of its own: "[" (standing for the "," before its first
-// element) unless it starts the file, its elements, and "\n]" unless it ends the file.
+// element) unless it starts the file, its elements, and "\n]" unless it ends the file. A piece
+// that a record longer than a piece spans holds nothing: that record is its neighbour's.
 struct LogPiece {
+    enum class State { waiting, empty, read, failed };
+    State state = State::waiting;
     qsizetype base = 0; // where the text's first byte stands in the file
-    size_t raw = 0;     // the file's bytes in the text, from its first on
-    PieceText text;
+    qsizetype raw = 0;  // the file's bytes in the text, from its first on
     ContactRows rows;
     QList<qsizetype> starts; // of its elements in the file, when it reads as the house style
     size_t hash = 0;         // of its raw bytes
-    bool parsed = false;
 };
+
+// Reads the piece that begins at the first split from `from` on and ends at the first split from
+// `nominal_end` on (or at the file's end), from the file `fd` into `buffer`, and parses it.
+LogPiece::State read_piece(int fd, qint64 from, qint64 nominal_end, bool first, PieceBuffer& buffer,
+                           LogParser& parser, LogPiece& piece) {
+    using State = LogPiece::State;
+    // A little more than the piece, for the split after its end.
+    const qint64 margin = std::min<qint64>(4096, nominal_end - from + 64);
+    qint64 want = nominal_end - from + margin;
+    buffer.reserve(static_cast<size_t>(want) + 2);
+    qint64 have = read_at(fd, buffer.data(), want, from);
+    if (have < 0) {
+        return State::failed;
+    }
+    size_t start = 0;
+    if (!first) {
+        start = std::string_view(buffer.data(), static_cast<size_t>(have)).find(piece_split);
+        if (start == std::string_view::npos || from + static_cast<qsizetype>(start) >= nominal_end) {
+            return State::empty;
+        }
+    }
+    size_t look = static_cast<size_t>(nominal_end - from);
+    size_t end = 0;
+    bool last = false;
+    for (;;) {
+        const size_t found = std::string_view(buffer.data(), static_cast<size_t>(have)).find(piece_split, look);
+        if (found != std::string_view::npos) {
+            end = found;
+            break;
+        }
+        if (have < want) {
+            // The file's end.
+            end = static_cast<size_t>(have);
+            last = true;
+            break;
+        }
+        // A record longer than what was read: the piece reads on.
+        look = std::max(look, static_cast<size_t>(have) - (piece_split.size() - 1));
+        const qint64 more = std::max(want, margin);
+        buffer.reserve(static_cast<size_t>(want + more) + 2, static_cast<size_t>(have));
+        want += more;
+        const qint64 got = read_at(fd, buffer.data() + have, want - have, from + have);
+        if (got < 0) {
+            return State::failed;
+        }
+        have += got;
+    }
+    char* text = buffer.data() + start;
+    const size_t raw = end - start;
+    if (!first) {
+        text[0] = '[';
+    }
+    size_t size = raw;
+    if (!last) {
+        text[size++] = '\n';
+        text[size++] = ']';
+    }
+    std::memset(text + size, 0, simdjson::SIMDJSON_PADDING);
+    const std::string_view view(text, size);
+    piece.base = from + static_cast<qsizetype>(start);
+    piece.raw = static_cast<qsizetype>(raw);
+    piece.rows = parse_rows(parser, view, true, StyleCheck::check);
+    if (piece.rows.state != EventLog::State::ok || piece.rows.elements == 0) {
+        return State::failed;
+    }
+    if (piece.rows.house_style) {
+        find_starts(view.substr(0, raw), piece.base, piece.starts);
+    }
+    piece.hash = qHash(QByteArrayView(text, static_cast<qsizetype>(raw)), size_t{0});
+    return State::read;
+}
 
 struct PiecesRead {
     ContactRows rows;
@@ -757,46 +840,43 @@ struct PiecesRead {
     qsizetype total = 0;
 };
 
-// Reads a long log piece by piece: this thread reads the file while workers parse the pieces
-// already read, and takes their rows in file order as they come. None when a piece does not read
-// (a log of another layout, or a broken one): the log is then read whole, for the whole log's
-// verdict. Pieces split at a "," before an element's line: "[" + each piece's elements + "]" is an
-// array exactly when the whole text is one, of those elements in turn (a split anywhere else leaves
-// a piece that is no array), and in the house style exactly when it is.
+// Reads a long log piece by piece, each piece read from the file and parsed by a worker, and takes
+// their rows in file order as they come. None when a piece does not read (a log of another layout,
+// or a broken one): the log is then read whole, for the whole log's verdict. Pieces split at a ","
+// before an element's line: "[" + each piece's elements + "]" is an array exactly when the whole
+// text is one, of those elements in turn (a split anywhere else leaves a piece that is no array),
+// and in the house style exactly when it is.
 std::optional<PiecesRead> read_in_pieces(QFile& file, qint64 size) {
-    const size_t workers = common::piece_workers(static_cast<size_t>(size / piece_bytes()) + 1);
+    const int fd = file.handle();
+    const qint64 piece_size = piece_bytes();
+    const auto count = static_cast<size_t>((size + piece_size - 1) / piece_size);
+    const size_t workers = common::piece_workers(count);
     // Enough pieces read ahead to keep every worker busy, few enough to hold little.
     const size_t ahead = 2 * workers;
+    std::vector<LogPiece> pieces(count);
     std::mutex mutex;
-    std::condition_variable to_parse, parsed;
-    std::vector<std::unique_ptr<LogPiece>> pieces; // those made so far, their index in file order
-    size_t next_to_parse = 0;
+    std::condition_variable to_read, done;
+    size_t next = 0, taken = 0;
     bool closing = false;
-    std::atomic<bool> failed{false};
 
     const auto work = [&] {
         LogParser parser;
+        PieceBuffer buffer;
         std::unique_lock lock(mutex);
         for (;;) {
-            to_parse.wait(lock, [&] { return closing || next_to_parse < pieces.size(); });
-            if (next_to_parse == pieces.size()) {
+            to_read.wait(lock, [&] { return closing || (next < count && next < taken + ahead); });
+            if (closing) {
                 return;
             }
-            LogPiece& piece = *pieces[next_to_parse++];
+            const size_t i = next++;
             lock.unlock();
-            if (!failed) {
-                const std::string_view text(piece.text.data(), piece.text.size());
-                piece.rows = parse_rows(parser, text, true, StyleCheck::check);
-                if (piece.rows.state != EventLog::State::ok || piece.rows.elements == 0) {
-                    failed = true;
-                } else if (piece.rows.house_style) {
-                    find_starts(text.substr(0, piece.raw), piece.base, piece.starts);
-                }
-                piece.hash = qHash(QByteArrayView(piece.text.data(), static_cast<qsizetype>(piece.raw)), size_t{0});
-            }
+            const qint64 from = static_cast<qint64>(i) * piece_size;
+            const LogPiece::State state =
+                read_piece(fd, from, std::min(size, from + piece_size), i == 0, buffer, parser, pieces[i]);
             lock.lock();
-            piece.parsed = true;
-            parsed.notify_one();
+            // Told under the lock: the piece is the taker's from here on.
+            pieces[i].state = state;
+            done.notify_one();
         }
     };
     std::vector<std::thread> threads;
@@ -808,121 +888,59 @@ std::optional<PiecesRead> read_in_pieces(QFile& file, qint64 size) {
     PiecesRead read;
     read.rows.state = EventLog::State::ok;
     read.rows.house_style = true;
-    std::vector<PieceText> spare; // texts of the pieces taken, for the next ones
-    size_t taken = 0;
-    // Takes the parsed pieces at the front, in file order; with `wait`, waits for the next one.
-    const auto take = [&](bool wait) {
-        for (;;) {
-            LogPiece* piece = nullptr;
-            {
-                std::unique_lock lock(mutex);
-                if (wait) {
-                    parsed.wait(lock, [&] { return pieces[taken]->parsed; });
-                }
-                if (taken == pieces.size() || !pieces[taken]->parsed) {
-                    return;
-                }
-                piece = pieces[taken].get();
-            }
-            wait = false;
-            if (!failed) {
-                if (taken == 0) {
-                    // Room for the rows of the whole file at the first piece's rate, so that the
-                    // rows are not moved while they grow.
-                    const double per_row = double(piece->raw) / double(std::max<size_t>(piece->rows.rows.size(), 1));
-                    read.rows.rows.reserve(static_cast<size_t>(double(size) / per_row * 1.05) + 16);
-                }
-                for (ContactRow& row : piece->rows.rows) {
-                    row.position += read.rows.elements;
-                    read.rows.rows.push_back(std::move(row));
-                }
-                read.rows.elements += piece->rows.elements;
-                read.rows.house_style = read.rows.house_style && piece->rows.house_style;
-                if (read.rows.house_style) {
-                    read.starts.append(piece->starts);
-                }
-                read.hash = qHash(piece->hash, read.hash);
-            }
-            spare.push_back(std::move(piece->text));
-            std::lock_guard lock(mutex);
-            pieces[taken++].reset(); // what it held goes; its place stays
-        }
-    };
-    const auto submit = [&](std::unique_ptr<LogPiece> piece) {
-        piece->text.pad();
-        std::lock_guard lock(mutex);
-        pieces.push_back(std::move(piece));
-        to_parse.notify_one();
-    };
-    const auto new_piece = [&](qsizetype base) {
-        auto piece = std::make_unique<LogPiece>();
-        piece->base = base;
-        if (!spare.empty()) {
-            piece->text = std::move(spare.back());
-            spare.pop_back();
-            piece->text.resize(0);
-        }
-        return piece;
-    };
-
-    std::unique_ptr<LogPiece> piece = new_piece(0);
     bool ok = true;
-    for (bool at_end = false; !at_end && !failed;) {
-        const size_t had = piece->text.size();
-        const qsizetype chunk = piece_bytes();
-        const qint64 got = file.read(piece->text.room(static_cast<size_t>(chunk)), chunk);
-        if (got < 0) {
-            ok = false;
-            break;
+    while (ok && taken < count) {
+        LogPiece* piece = nullptr;
+        {
+            std::unique_lock lock(mutex);
+            done.wait(lock, [&] { return pieces[taken].state != LogPiece::State::waiting; });
+            piece = &pieces[taken];
         }
-        if (read.head.size() < edge_bytes) {
-            read.head.append(piece->text.data() + had, std::min<qsizetype>(got, edge_bytes - read.head.size()));
+        if (piece->state == LogPiece::State::read) {
+            // Each piece begins where the one before it ended: else the file changed meanwhile.
+            ok = piece->base == read.total;
         }
-        piece->text.grew(static_cast<size_t>(got));
-        at_end = got == 0;
-        const std::string_view text(piece->text.data(), piece->text.size());
-        size_t split = text.size();
-        if (!at_end) {
-            // Only the bytes read now are looked at: those before held no split. None at the
-            // piece's first byte, which is the "," of the split before it.
-            const size_t from = std::max<size_t>(1, had >= piece_split.size() ? had - piece_split.size() + 1 : 0);
-            const size_t found = text.substr(from).rfind(piece_split);
-            if (found == std::string_view::npos) {
-                continue;
+        if (ok && piece->state == LogPiece::State::read) {
+            if (read.rows.rows.empty()) {
+                // Room for the rows of the whole file at the first piece's rate, so that the rows
+                // are not moved while they grow.
+                const double per_row = double(piece->raw) / double(std::max<size_t>(piece->rows.rows.size(), 1));
+                read.rows.rows.reserve(static_cast<size_t>(double(size) / per_row * 1.05) + 16);
             }
-            split = from + found;
+            for (ContactRow& row : piece->rows.rows) {
+                row.position += read.rows.elements;
+                read.rows.rows.push_back(std::move(row));
+            }
+            read.rows.elements += piece->rows.elements;
+            read.rows.house_style = read.rows.house_style && piece->rows.house_style;
+            if (read.rows.house_style) {
+                read.starts.append(piece->starts);
+            }
+            read.hash = qHash(piece->hash, read.hash);
+            read.total = piece->base + piece->raw;
+        } else if (piece->state != LogPiece::State::read) {
+            ok = piece->state == LogPiece::State::empty;
         }
-        std::unique_ptr<LogPiece> next;
-        if (!at_end) {
-            next = new_piece(piece->base + static_cast<qsizetype>(split));
-            next->text.append("[", 1);
-            next->text.append(text.data() + split + 1, text.size() - split - 1);
-        }
-        piece->raw = split;
-        piece->text.resize(split);
-        if (!at_end) {
-            piece->text.append("\n]", 2);
-        }
-        read.total = piece->base + static_cast<qsizetype>(split);
-        submit(std::move(piece));
-        piece = std::move(next);
-        take(false);
-        while (!failed && pieces.size() - taken >= ahead) {
-            take(true);
-        }
+        *piece = LogPiece{}; // what it held goes
+        std::lock_guard lock(mutex);
+        ++taken;
+        to_read.notify_all();
     }
     {
         std::lock_guard lock(mutex);
         closing = true;
-        to_parse.notify_all();
+        to_read.notify_all();
     }
     for (std::thread& thread : threads) {
         thread.join();
     }
-    if (!ok || failed) {
+    if (!ok || read.total == 0) {
         return std::nullopt;
     }
-    take(false);
+    read.head.resize(std::min<qsizetype>(edge_bytes, read.total));
+    if (read_at(fd, read.head.data(), read.head.size(), 0) != read.head.size()) {
+        return std::nullopt;
+    }
     return read;
 }
 
