@@ -106,6 +106,12 @@ struct Station {
         services.shell = &shell;
         app = std::make_unique<logger::LoggerApp>(services);
     }
+    // Runs the window's events until its steps (a big log's first reading among them) are done.
+    void settle() const {
+        while (app->steps()->busy()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+    }
     ~Station() {
         app.reset();
         QDir::setCurrent(previous);
@@ -211,9 +217,7 @@ double longest_gap_while(const Station& station, const std::function<void()>& st
     since.start();
     tick.start();
     start();
-    while (station.app->steps()->busy()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
+    station.settle();
     return static_cast<double>(std::max(gap, since.elapsed()));
 }
 
@@ -222,6 +226,7 @@ double longest_gap_while(const Station& station, const std::function<void()>& st
 void BM_WindowStepGap(benchmark::State& state) {
     Station station(100000);
     station.app->show();
+    station.settle();
     auto* button = station.app->findChild<QPushButton*>(
         QString::fromLatin1(state.range(0) == 0 ? "pdf_button" : "adif_button"));
     double longest = 0;
@@ -241,6 +246,7 @@ BENCHMARK(BM_WindowStepGap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseR
 void BM_RemovalNearTheEnd(benchmark::State& state) {
     Station station(100000);
     station.app->show();
+    station.settle();
     double longest = 0;
     int n = 0;
     for (auto _ : state) {
