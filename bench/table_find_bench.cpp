@@ -24,7 +24,7 @@ namespace {
 
 constexpr int contact_count = 100000;
 
-// The window shown on the event, its table painted once.
+// The window shown on the event, its table filled and painted once.
 struct Window {
     QTemporaryDir dir;
     QString previous = QDir::currentPath();
@@ -45,6 +45,10 @@ struct Window {
         app->show();
         while (app->windowHandle() == nullptr || !app->windowHandle()->isExposed()) {
             QCoreApplication::processEvents();
+        }
+        // The big log is read on the runner after the first paint.
+        while (app->steps()->busy()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         paint();
     }
