@@ -85,8 +85,13 @@ private:
     QProcess process_;
 };
 
+// The calls of a log's records; none while the log reads as no array (read without the event's
+// lock, it may be met halfway through a save written in place).
 std::multiset<std::string> calls_of(const Json& records) {
     std::multiset<std::string> calls;
+    if (!records.is_array()) {
+        return calls;
+    }
     for (const Json& record : records) {
         calls.insert(record.value("call", std::string()));
     }
