@@ -4,9 +4,11 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <simdjson.h>
 #include <thread>
+#include <unistd.h>
 
 namespace common {
 
@@ -37,6 +39,78 @@ size_t find_log_record_end(std::string_view text, size_t from) {
 qsizetype log_piece_size() {
     const qsizetype testing = piece_size_for_testing.load();
     return testing > 0 ? testing : default_piece_size;
+}
+
+namespace {
+
+// Up to `count` more bytes of the first `size` of the file `fd` onto the `held` bytes of `text`
+// read from `from`, and the padding behind them; `at_end` once the last of them is read.
+bool read_more(int fd, qint64 size, std::string& text, size_t& held, qint64 from, size_t count, bool& at_end,
+               int& error) {
+    const qint64 at = from + qint64(held);
+    count = size_t(std::clamp<qint64>(size - at, 0, qint64(count)));
+    text.resize(held + count + simdjson::SIMDJSON_PADDING);
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(fd, text.data() + held + got, count - got, at + qint64(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            error = errno;
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += size_t(n);
+    }
+    at_end = got < count || at + qint64(got) >= size;
+    held += got;
+    return true;
+}
+
+} // namespace
+
+FilePiece read_file_piece(int fd, qint64 size, size_t index, size_t piece_size, std::string& text) {
+    FilePiece piece;
+    // Read at once beyond the piece's size, for the record that ends it.
+    const size_t margin = std::clamp<size_t>(piece_size / 16, 64, size_t(64) << 10);
+    const qint64 from = qint64(index) * qint64(piece_size);
+    size_t held = 0;
+    bool at_end = false;
+    if (!read_more(fd, size, text, held, from, piece_size + margin, at_end, piece.error)) {
+        return piece;
+    }
+    const size_t comma = log_record_end.size() - 1;
+    if (index > 0) {
+        const size_t cut = find_log_record_end(std::string_view(text.data(), held), 0);
+        if (cut == std::string_view::npos || cut >= piece_size) {
+            piece.kind = FilePiece::Kind::empty;
+            return piece;
+        }
+        piece.begin = cut + comma;
+    }
+    for (size_t look_from = piece_size;;) {
+        const size_t cut = find_log_record_end(std::string_view(text.data(), held), look_from);
+        if (cut != std::string_view::npos) {
+            piece.end = cut + comma;
+            break;
+        }
+        if (at_end) {
+            piece.end = held;
+            piece.last = true;
+            break;
+        }
+        // A record longer than what was read: the piece reads on.
+        look_from = std::max(piece_size, held - std::min(held, comma));
+        if (!read_more(fd, size, text, held, from, std::max(margin, held), at_end, piece.error)) {
+            return piece;
+        }
+    }
+    text.resize(std::max(text.size(), piece.end + 2 + simdjson::SIMDJSON_PADDING));
+    piece.kind = FilePiece::Kind::read;
+    return piece;
 }
 
 std::vector<std::string_view> log_pieces(std::string_view text) {

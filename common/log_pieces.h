@@ -26,6 +26,24 @@ inline constexpr std::string_view log_record_end = "\n    },";
 // Where log_record_end stands first from `from` on in `text`; npos when it does not.
 size_t find_log_record_end(std::string_view text, size_t from);
 
+// A piece of a long log read from its file alone, so that several threads read theirs at once.
+// The piece `index` of pieces of `piece_size` runs from the "," of the first record end at `index`
+// piece sizes or later to the "," of the first one at `index` + 1 piece sizes or later; the first
+// piece from the file's start, the last to the file's end. A piece without a record end of its own
+// is empty: the one before it runs on.
+struct FilePiece {
+    enum class Kind { read, empty, failed };
+    Kind kind = Kind::failed;
+    int error = 0;     // errno, when the file could not be read
+    size_t begin = 0;  // in the text: 0 for the first piece, else the "," before its first record
+    size_t end = 0;    // in the text: the "," after its last record, or the file's end
+    bool last = false; // it runs to the file's end
+};
+// Reads the piece `index` of the first `size` bytes of the file `fd` into `text`, whose first byte
+// is the file's at `index` piece sizes, with room behind `end` for two bytes and the fast JSON
+// reader's padding.
+FilePiece read_file_piece(int fd, qint64 size, size_t index, size_t piece_size, std::string& text);
+
 // The array text of a piece in `out`, with room behind it for the fast JSON reader: "[" unless it
 // is the first piece, the piece, and "\n]" unless it is the last. Returns the text's length.
 size_t piece_array_text(std::string& out, std::string_view piece, bool first, bool last);

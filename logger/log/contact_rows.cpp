@@ -14,14 +14,12 @@
 #include <mutex>
 #include <thread>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <emmintrin.h>
 #include <simdjson.h>
 #include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 #include <utility>
 
 namespace logger {
@@ -678,7 +676,6 @@ qsizetype piece_bytes() {
 
 // In a house-style text an element, and only an element, begins a line with one indent and "{".
 constexpr std::string_view element_opener = "\n    {";
-constexpr std::string_view piece_split = ",\n    {";
 
 constexpr char house_start[] = "[\n    {\n";
 constexpr char house_end[] = "\n    }\n]";
@@ -704,50 +701,6 @@ QByteArray record_tail(const Json& record) {
     return tail;
 }
 
-// Reads `count` bytes at `offset` of the file `fd` into `to`: how many it read, fewer at the file's
-// end, -1 on an error.
-qint64 read_at(int fd, char* to, qint64 count, qint64 offset) {
-    qint64 done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd, to + done, static_cast<size_t>(count - done), offset + done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += got;
-    }
-    return done;
-}
-
-// Bytes of the file, with room behind them for the fast JSON reader; kept from piece to piece, so
-// that its memory is taken once.
-class PieceBuffer {
-public:
-    char* data() { return data_.get(); }
-    // Room for `size` bytes and the padding behind them; the first `kept` bytes stay.
-    void reserve(size_t size, size_t kept = 0) {
-        const size_t needed = size + simdjson::SIMDJSON_PADDING;
-        if (needed > capacity_) {
-            const size_t capacity = std::max(needed, capacity_ + capacity_ / 2);
-            auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-            if (kept > 0) {
-                std::memcpy(grown.get(), data_.get(), kept);
-            }
-            data_ = std::move(grown);
-            capacity_ = capacity;
-        }
-    }
-
-private:
-    std::unique_ptr<char[]> data_;
-    size_t capacity_ = 0;
-};
-
 // A piece of the file made an array of its own: "[" (standing for the "," before its first
 // element) unless it starts the file, its elements, and "\n]" unless it ends the file. A piece
 // that a record longer than a piece spans holds nothing: that record is its neighbour's.
@@ -761,65 +714,28 @@ struct LogPiece {
     size_t hash = 0;         // of its raw bytes
 };
 
-// Reads the piece that begins at the first split from `from` on and ends at the first split from
-// `nominal_end` on (or at the file's end), from the file `fd` into `buffer`, and parses it.
-LogPiece::State read_piece(int fd, qint64 from, qint64 nominal_end, bool first, PieceBuffer& buffer,
-                           LogParser& parser, LogPiece& piece) {
+// Reads the piece `index` of the file `fd` (common::read_file_piece) into `buffer` and parses it.
+LogPiece::State read_piece(int fd, qint64 size, size_t index, std::string& buffer, LogParser& parser,
+                           LogPiece& piece) {
     using State = LogPiece::State;
-    // A little more than the piece, for the split after its end.
-    const qint64 margin = std::min<qint64>(4096, nominal_end - from + 64);
-    qint64 want = nominal_end - from + margin;
-    buffer.reserve(static_cast<size_t>(want) + 2);
-    qint64 have = read_at(fd, buffer.data(), want, from);
-    if (have < 0) {
-        return State::failed;
+    const qsizetype piece_size = piece_bytes();
+    const common::FilePiece cut = common::read_file_piece(fd, size, index, static_cast<size_t>(piece_size), buffer);
+    if (cut.kind != common::FilePiece::Kind::read) {
+        return cut.kind == common::FilePiece::Kind::empty ? State::empty : State::failed;
     }
-    size_t start = 0;
-    if (!first) {
-        start = std::string_view(buffer.data(), static_cast<size_t>(have)).find(piece_split);
-        if (start == std::string_view::npos || from + static_cast<qsizetype>(start) >= nominal_end) {
-            return State::empty;
-        }
-    }
-    size_t look = static_cast<size_t>(nominal_end - from);
-    size_t end = 0;
-    bool last = false;
-    for (;;) {
-        const size_t found = std::string_view(buffer.data(), static_cast<size_t>(have)).find(piece_split, look);
-        if (found != std::string_view::npos) {
-            end = found;
-            break;
-        }
-        if (have < want) {
-            // The file's end.
-            end = static_cast<size_t>(have);
-            last = true;
-            break;
-        }
-        // A record longer than what was read: the piece reads on.
-        look = std::max(look, static_cast<size_t>(have) - (piece_split.size() - 1));
-        const qint64 more = std::max(want, margin);
-        buffer.reserve(static_cast<size_t>(want + more) + 2, static_cast<size_t>(have));
-        want += more;
-        const qint64 got = read_at(fd, buffer.data() + have, want - have, from + have);
-        if (got < 0) {
-            return State::failed;
-        }
-        have += got;
-    }
-    char* text = buffer.data() + start;
-    const size_t raw = end - start;
-    if (!first) {
+    char* text = buffer.data() + cut.begin;
+    const size_t raw = cut.end - cut.begin;
+    if (index > 0) {
         text[0] = '[';
     }
-    size_t size = raw;
-    if (!last) {
-        text[size++] = '\n';
-        text[size++] = ']';
+    size_t length = raw;
+    if (!cut.last) {
+        text[length++] = '\n';
+        text[length++] = ']';
     }
-    std::memset(text + size, 0, simdjson::SIMDJSON_PADDING);
-    const std::string_view view(text, size);
-    piece.base = from + static_cast<qsizetype>(start);
+    std::memset(text + length, 0, simdjson::SIMDJSON_PADDING);
+    const std::string_view view(text, length);
+    piece.base = static_cast<qsizetype>(index) * piece_size + static_cast<qsizetype>(cut.begin);
     piece.raw = static_cast<qsizetype>(raw);
     piece.rows = parse_rows(parser, view, true, StyleCheck::check);
     if (piece.rows.state != EventLog::State::ok || piece.rows.elements == 0) {
@@ -842,10 +758,8 @@ struct PiecesRead {
 
 // Reads a long log piece by piece, each piece read from the file and parsed by a worker, and takes
 // their rows in file order as they come. None when a piece does not read (a log of another layout,
-// or a broken one): the log is then read whole, for the whole log's verdict. Pieces split at a ","
-// before an element's line: "[" + each piece's elements + "]" is an array exactly when the whole
-// text is one, of those elements in turn (a split anywhere else leaves a piece that is no array),
-// and in the house style exactly when it is.
+// or a broken one): the log is then read whole, for the whole log's verdict. Pieces are cut where
+// common::log_pieces cuts a text, so that their arrays read as the whole log reads.
 std::optional<PiecesRead> read_in_pieces(QFile& file, qint64 size) {
     const int fd = file.handle();
     const qint64 piece_size = piece_bytes();
@@ -861,7 +775,7 @@ std::optional<PiecesRead> read_in_pieces(QFile& file, qint64 size) {
 
     const auto work = [&] {
         LogParser parser;
-        PieceBuffer buffer;
+        std::string buffer;
         std::unique_lock lock(mutex);
         for (;;) {
             to_read.wait(lock, [&] { return closing || (next < count && next < taken + ahead); });
@@ -870,9 +784,7 @@ std::optional<PiecesRead> read_in_pieces(QFile& file, qint64 size) {
             }
             const size_t i = next++;
             lock.unlock();
-            const qint64 from = static_cast<qint64>(i) * piece_size;
-            const LogPiece::State state =
-                read_piece(fd, from, std::min(size, from + piece_size), i == 0, buffer, parser, pieces[i]);
+            const LogPiece::State state = read_piece(fd, size, i, buffer, parser, pieces[i]);
             lock.lock();
             // Told under the lock: the piece is the taker's from here on.
             pieces[i].state = state;
@@ -937,8 +849,8 @@ std::optional<PiecesRead> read_in_pieces(QFile& file, qint64 size) {
     if (!ok || read.total == 0) {
         return std::nullopt;
     }
-    read.head.resize(std::min<qsizetype>(edge_bytes, read.total));
-    if (read_at(fd, read.head.data(), read.head.size(), 0) != read.head.size()) {
+    const qsizetype head = std::min<qsizetype>(edge_bytes, read.total);
+    if (!file.seek(0) || (read.head = file.read(head)).size() != head) {
         return std::nullopt;
     }
     return read;

@@ -13,14 +13,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <simdjson.h>
 #include <string_view>
-#include <unistd.h>
 
 namespace tandamo {
 
@@ -713,13 +711,9 @@ qsizetype piece_size() {
     return testing > 0 ? testing : default_piece_size;
 }
 
-constexpr std::string_view record_end = common::log_record_end;
-
 // A long log is read in pieces of records on several threads at once, each thread reading its
-// piece from the file itself, so that the whole text is never held at once. The k-th piece runs
-// from the first end of a record (record_end) at k piece sizes or later to the first one at k + 1
-// piece sizes or later: each thread finds both ends on its own, and a piece without a record's end
-// of its own is empty (the one before it runs on). Each piece is made a list of its own ("["
+// piece from the file itself (common::read_file_piece), so that the whole text is never held at
+// once. Each piece is made a list of its own ("["
 // piece "]") and checked as strictly as the whole log is: when every piece reads, their lists
 // joined are the log's list. Its calls go into the names' shards once the pieces before it have,
 // by whichever thread finds a shard free, so that the first record of each call counts across the
@@ -748,17 +742,12 @@ private:
     };
 
     bool parse_piece(size_t worker, size_t piece);
-    // Up to `count` more bytes of the file onto the `held` bytes of `text` read from `from`, and
-    // the padding behind them; `at_end` once the file's end is read.
-    bool read_more(std::string& text, size_t& held, qint64 from, size_t count, bool& at_end);
     // The pieces that are ready into the shard, in order, unless another thread is at it.
     void fill(size_t shard);
 
     const int file_;
     const qint64 size_;
     const size_t piece_;
-    // Read at once beyond a piece's size, for the record that ends it.
-    const size_t margin_;
     Names& names_;
     const size_t count_;
     std::unique_ptr<Piece[]> pieces_;
@@ -770,35 +759,9 @@ private:
 };
 
 PieceReading::PieceReading(int file, qint64 size, Names& names)
-    : file_(file), size_(size), piece_(size_t(piece_size())),
-      margin_(std::clamp<size_t>(piece_ / 16, 64, size_t(64) << 10)), names_(names),
+    : file_(file), size_(size), piece_(size_t(piece_size())), names_(names),
       count_(size_t((size + qint64(piece_) - 1) / qint64(piece_))), pieces_(std::make_unique<Piece[]>(count_)),
       workers_(common::piece_workers(count_)) {}
-
-bool PieceReading::read_more(std::string& text, size_t& held, qint64 from, size_t count, bool& at_end) {
-    const qint64 at = from + qint64(held);
-    count = size_t(std::clamp<qint64>(size_ - at, 0, qint64(count)));
-    text.resize(held + count + simdjson::SIMDJSON_PADDING);
-    size_t got = 0;
-    while (got < count) {
-        const ssize_t n = ::pread(file_, text.data() + held + got, count - got, at + qint64(got));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            const std::lock_guard<std::mutex> lock(error_lock_);
-            error_ = qt_error_string(errno);
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += size_t(n);
-    }
-    at_end = got < count || at + qint64(got) >= size_;
-    held += got;
-    return true;
-}
 
 bool PieceReading::parse_piece(size_t worker, size_t index) {
     if (failed_) {
@@ -806,45 +769,27 @@ bool PieceReading::parse_piece(size_t worker, size_t index) {
     }
     Piece& piece = pieces_[index];
     std::string& text = workers_[worker].text;
-    const qint64 from = qint64(index) * qint64(piece_);
-    size_t held = 0;
-    bool at_end = false;
-    if (!read_more(text, held, from, piece_ + margin_, at_end)) {
+    const common::FilePiece cut = common::read_file_piece(file_, size_, index, piece_, text);
+    if (cut.kind == common::FilePiece::Kind::failed) {
+        const std::lock_guard<std::mutex> lock(error_lock_);
+        error_ = qt_error_string(cut.error);
         failed_ = true;
         return false;
     }
-    size_t begin = 0;
+    if (cut.kind == common::FilePiece::Kind::empty) {
+        piece.ready = true;
+        for (size_t shard = 0; shard < shard_count; ++shard) {
+            fill(shard);
+        }
+        return true;
+    }
+    const size_t begin = cut.begin;
+    size_t held = cut.end;
     if (index > 0) {
-        const size_t cut = common::find_log_record_end(std::string_view(text.data(), held), 0);
-        if (cut == std::string_view::npos || cut >= piece_) {
-            piece.ready = true;
-            for (size_t shard = 0; shard < shard_count; ++shard) {
-                fill(shard);
-            }
-            return true;
-        }
-        begin = cut + record_end.size() - 1; // the "," that the list's "[" replaces
-        text[begin] = '[';
+        text[begin] = '['; // in place of the "," before its first record
     }
-    size_t end = std::string_view::npos; // the "," after the piece's last record, where its "]" goes
-    for (size_t look_from = piece_;;) {
-        const size_t cut = common::find_log_record_end(std::string_view(text.data(), held), look_from);
-        if (cut != std::string_view::npos) {
-            end = cut + record_end.size() - 1;
-            break;
-        }
-        if (at_end) {
-            break;
-        }
-        look_from = std::max(piece_, held - std::min(held, record_end.size() - 1));
-        if (!read_more(text, held, from, std::max(margin_, held), at_end)) {
-            failed_ = true;
-            return false;
-        }
-    }
-    if (end != std::string_view::npos) {
-        text[end] = ']';
-        held = end + 1;
+    if (!cut.last) {
+        text[held++] = ']'; // in place of the "," after its last record
     }
     std::memset(text.data() + held, 0, simdjson::SIMDJSON_PADDING);
     piece.bytes = held - begin;
